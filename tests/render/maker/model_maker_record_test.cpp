@@ -52,7 +52,7 @@ TEST(ModelMakerRecord, ReadsBackFromASavedCity) {
     ASSERT_TRUE(VX9RegisterOccupantClasses());
     ASSERT_TRUE(VX9RegisterRenderClasses());
     PersistTestFolder folder;
-    const cJNString path((folder.Path() + "maker.sc4").c_str());
+    const cJNString path((folder.Path() + "maker.vx9").c_str());
 
     cJNAutoRefCount<cVX9OccupantManager> manager(new cVX9OccupantManager);
     manager->SetCitySize(48 * 16.0f, 40 * 16.0f);

@@ -197,7 +197,7 @@ TEST_F(LuaCommandGeneratorTest, EveryCommandOfTheServerIsAFunction) {
     }
     // Commands that need no game service answer with their values.
     ASSERT_EQ(Run("s1, r = vx9app.GetRandomInteger(4, 4) "
-                  "s2, file = vx9app.GetPathFileName('maps/region/city.sc4') "
+                  "s2, file = vx9app.GetPathFileName('maps/region/city.vx9') "
                   "s3 = vx9app.ListCommands()"),
               kLua5StatusOK);
     EXPECT_EQ(Global("s1"), "0");

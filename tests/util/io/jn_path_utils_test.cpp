@@ -257,7 +257,7 @@ TEST(FileNames, Repair) {
         {"*?", "_"},
         {"", "_"},
         {"a/..\\b", "a..b"},
-        {"good name.sc4", "good name.sc4"},
+        {"good name.vx9", "good name.vx9"},
     };
     for (const Case& c : cases) {
         cJNString out;

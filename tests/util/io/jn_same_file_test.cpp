@@ -10,23 +10,23 @@
 
 TEST(SameFile, EveryNameOfOneObjectIsTheSameAndOthersAreNot) {
     TestFolder folder;
-    folder.WriteFile("city.sc4", "one");
-    folder.WriteFile("copy.sc4", "one");
-    ASSERT_EQ(symlink((folder / "city.sc4").c_str(), (folder / "link.sc4").c_str()), 0);
+    folder.WriteFile("city.vx9", "one");
+    folder.WriteFile("copy.vx9", "one");
+    ASSERT_EQ(symlink((folder / "city.vx9").c_str(), (folder / "link.vx9").c_str()), 0);
     ASSERT_EQ(mkdir((folder / "Regions").c_str(), 0700), 0);
-    const std::string city = folder / "city.sc4";
+    const std::string city = folder / "city.vx9";
 
     bool isFolder = true;
     EXPECT_TRUE(JNSameFile(city.c_str(), city.c_str(), &isFolder));
     EXPECT_FALSE(isFolder);
-    EXPECT_TRUE(JNSameFile(city.c_str(), (folder.Path() + "//city.sc4").c_str()));
-    EXPECT_TRUE(JNSameFile((folder / "link.sc4").c_str(), city.c_str()));
-    EXPECT_TRUE(JNSameFile((folder / "Regions/../city.sc4").c_str(), city.c_str()));
+    EXPECT_TRUE(JNSameFile(city.c_str(), (folder.Path() + "//city.vx9").c_str()));
+    EXPECT_TRUE(JNSameFile((folder / "link.vx9").c_str(), city.c_str()));
+    EXPECT_TRUE(JNSameFile((folder / "Regions/../city.vx9").c_str(), city.c_str()));
     EXPECT_TRUE(JNSameFile((folder / "Regions").c_str(), (folder / "Regions/").c_str(), &isFolder));
     EXPECT_TRUE(isFolder);
 
     // Equal content is not one file; a missing name or none at all is never the same as anything.
-    EXPECT_FALSE(JNSameFile(city.c_str(), (folder / "copy.sc4").c_str()));
+    EXPECT_FALSE(JNSameFile(city.c_str(), (folder / "copy.vx9").c_str()));
     EXPECT_FALSE(JNSameFile((folder / "missing").c_str(), (folder / "missing").c_str()));
     EXPECT_FALSE(JNSameFile(nullptr, city.c_str()));
     EXPECT_FALSE(JNSameFile(city.c_str(), nullptr));

@@ -90,10 +90,10 @@ TEST_F(TempNames, UniqueExclusivePrivateFiles) {
     std::set<std::string> names{path};
     for (int i = 0; i < 50; ++i) {
         cJNString next("city_");
-        const cJNString extension(".sc4");
+        const cJNString extension(".vx9");
         ASSERT_TRUE(cJNFile::MakeTempPathName(next, &extension));
         EXPECT_EQ(next.str().rfind(mFolder / "temp/city_", 0), 0u);
-        EXPECT_EQ(next.str().substr(next.Strlen() - 4), ".sc4");
+        EXPECT_EQ(next.str().substr(next.Strlen() - 4), ".vx9");
         names.insert(next.str());
     }
     EXPECT_EQ(names.size(), 51u) << "never the same name twice";
