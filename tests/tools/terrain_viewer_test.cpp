@@ -271,6 +271,35 @@ TEST(TerrainViewer, ATemporaryFolderThatIsNotThereDoesNotStopIt) {
     EXPECT_GT(MiddleBrightness(shot), 0.0) << shot;
 }
 
+// The viewer keeps its display settings in a folder of its run's own and leaves nothing behind in
+// the temporary folder: a fixed name there could be another user's file, and every run left one.
+TEST(TerrainViewer, LeavesNothingInTheTemporaryFolder) {
+    const fs::path folder = Scratch();
+    const fs::path temporary = folder / "own_tmpdir";
+    const fs::path shot = folder / "own_tmpdir.png", errors = folder / "own_tmpdir.log";
+    fs::remove_all(temporary);
+    fs::create_directories(temporary);
+    const char* was = std::getenv("TMPDIR");
+    const std::string kept = was ? was : "";
+    const AtScopeEnd restore([&] {
+        if (was)
+            ::setenv("TMPDIR", kept.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    });
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    ASSERT_EQ(
+        RunViewer({"--data", VELDRANE_DATA_FOLDER, "--flat", "60", "--cells", "64", "--shot", shot.string()},
+                  errors),
+        0)
+        << ReadText(errors);
+    EXPECT_GT(MiddleBrightness(shot), 0.0) << shot;
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(temporary))
+        left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << "left in the temporary folder: " << (left.empty() ? "" : left.front());
+}
+
 // A data folder whose listing fails part way (a failing disk, a network folder gone) ends the viewer
 // with an answer, not a crash: it says so, and goes on with the packed files it found.
 TEST(TerrainViewer, ADataFolderWhoseListingFailsPartWayIsToldNotACrash) {
