@@ -18,7 +18,7 @@ namespace {
 void SetUpDevice(benchmark::State& state, bool firstCopy) {
     for (auto _ : state) {
         std::string error;
-        cIKWGDriver* driver = benchgl::StartOffscreenDriver("/tmp/veldrane_device_setup_bench.conf", error);
+        cIKWGDriver* driver = benchgl::StartOffscreenDriver(error);
         if (!error.empty()) {
             if (driver)
                 driver->Release();

@@ -21,7 +21,7 @@ constexpr int kVerticesPerBatch = kTrianglesPerBatch * 3;
 
 struct Scene {
     Scene() {
-        driver = benchgl::StartOffscreenDriver("/tmp/veldrane_gdriver_bench.conf", error);
+        driver = benchgl::StartOffscreenDriver(error);
         if (!error.empty())
             return;
         // Two 64 x 64 textures.

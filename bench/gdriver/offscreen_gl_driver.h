@@ -1,6 +1,6 @@
 // The 3D driver on Mesa through SDL's offscreen video driver, in an 800-pixel-wide window mode, as
-// the drawing benchmarks need it. Each benchmark keeps its own preferences file so that runs of
-// different benchmarks never share a stored display choice.
+// the drawing benchmarks need it. Each run keeps its preferences in its own folder, removed when it
+// ends, so that runs of different benchmarks never share a stored display choice.
 #pragma once
 
 #include <cstdlib>
@@ -10,19 +10,20 @@
 #include "gdriver/gl/mac_display.h"
 #include "platform/desktop/display.h"
 #include "platform/system/preferences_store.h"
+#include "scratch_folder.h"
 
 namespace benchgl {
 
 // The driver, holding one reference for the caller, or null when there is no display. `error` says
 // why the driver cannot be used (no display, or no window mode); it stays empty on success.
-inline cIKWGDriver* StartOffscreenDriver(const char* preferencesFile, std::string& error) {
+inline cIKWGDriver* StartOffscreenDriver(std::string& error) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::string reason;
     if (!platform::StartDisplay(reason)) {
         error = "no offscreen display: " + reason;
         return nullptr;
     }
-    platform::SetPreferencesFilePath(preferencesFile);
+    platform::SetPreferencesFilePath(benchscratch::PathOf("platform.conf"));
     cIKWGDriver* driver = nKGLDX7::KWCOM_CreatecKGLDriverDX7();
     driver->AddRef();
     driver->Init();

@@ -69,7 +69,7 @@ std::vector<uint8> SourceTexels(eSupportedSourceFormat source) {
 
 struct Uploads {
     Uploads() {
-        driver = benchgl::StartOffscreenDriver("/tmp/veldrane_texel_bench.conf", error);
+        driver = benchgl::StartOffscreenDriver(error);
         if (!error.empty())
             return;
         GL().GenTextures(1, &reference);

@@ -22,6 +22,7 @@
 #include "imagelib/core/dravo_library.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "imagelib/factory/kw_dravo_reader.h"
+#include "scratch_folder.h"
 #include "util/io/jn_file.h"
 
 namespace {
@@ -47,9 +48,9 @@ std::vector<uint8> PicturePhoto(bool alpha) {
     return argb;
 }
 
-// Writes the picture with one of the library's modules to a file in the temporary folder.
+// Writes the picture with one of the library's modules to a file in the run's own folder.
 std::string PictureWrite(int32 format, const char* name, bool alpha, int32 storedBits, int32 quality) {
-    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    const std::string path = benchscratch::PathOf(name);
     static const std::vector<uint8> opaque = PicturePhoto(false);
     static const std::vector<uint8> clear = PicturePhoto(true);
     GINFO info{};

@@ -20,6 +20,7 @@
 #include "imagelib/memory_file.h"
 #include "imagelib/shapes/shape_format.h"
 #include "imagelib/shapes/shape_writer.h"
+#include "scratch_folder.h"
 #include "util/io/jn_file.h"
 
 namespace {
@@ -170,7 +171,7 @@ void ShapeRead8888(benchmark::State& state, bool fromDisk) {
     SHPWSetFrame(list, &info, picture.data(), side * 4, 0);
     std::vector<uint8> file;
     SHPWWriteBytes(list, file);
-    const std::string path = (std::filesystem::temp_directory_path() / "bench-8888.fsh").string();
+    const std::string path = benchscratch::PathOf("bench-8888.fsh");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     std::vector<ARGB> out(picture.size());
     cJNFile onDisk(path.c_str());

@@ -72,7 +72,7 @@ public:
 
 struct Scene : terraintest::CityTerrain {
     Scene() {
-        driver = benchgl::StartOffscreenDriver("/tmp/veldrane_terrain_view_bench.conf", error);
+        driver = benchgl::StartOffscreenDriver(error);
         if (!error.empty())
             return;
         // Two 128 x 128 textures.

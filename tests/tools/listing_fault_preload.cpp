@@ -35,7 +35,12 @@ bool IsFailingFolder(DIR* dir) {
 
 template <typename tEntry>
 tEntry* Read(DIR* dir, tEntry* (*next)(DIR*)) {
+    // A caller tells the end of a listing from a failure by errno, which it cleared before the
+    // call: the look at the folder's name must leave it as it was, or every other listing fails
+    // at its end.
+    const int callers = errno;
     const bool failing = IsFailingFolder(dir);
+    errno = callers;
     if (failing) {
         const std::lock_guard<std::mutex> lock(gMutex);
         if (gListed.count(dir) != 0) {

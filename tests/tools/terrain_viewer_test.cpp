@@ -63,6 +63,44 @@ int RunViewer(std::vector<std::string> args, const fs::path& errorFile, const ch
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// TMPDIR for the viewers the test runs, put back as it was when the test ends.
+class TemporaryFolderForChildren {
+public:
+    explicit TemporaryFolderForChildren(const fs::path& folder) {
+        const char* was = std::getenv("TMPDIR");
+        mHad = was != nullptr;
+        mWas = was ? was : "";
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TemporaryFolderForChildren() {
+        if (mHad)
+            ::setenv("TMPDIR", mWas.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+    TemporaryFolderForChildren(const TemporaryFolderForChildren&) = delete;
+    TemporaryFolderForChildren& operator=(const TemporaryFolderForChildren&) = delete;
+
+private:
+    bool mHad = false;
+    std::string mWas;
+};
+
+// A new empty folder of the test's own in the scratch folder.
+fs::path EmptyFolder(const std::string& name) {
+    const fs::path folder = Scratch() / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+// The name of an entry of `folder`, or "" when it holds none.
+std::string FirstEntry(const fs::path& folder) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        return entry.path().filename().string();
+    return "";
+}
+
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -255,20 +293,28 @@ TEST(TerrainViewer, ATemporaryFolderThatIsNotThereDoesNotStopIt) {
     const fs::path shot = folder / "no_tmpdir.png";
     const fs::path errors = folder / "no_tmpdir.log";
     fs::remove(shot);
-    const char* was = std::getenv("TMPDIR");
-    const std::string kept = was ? was : "";
-    const AtScopeEnd restore([&] {
-        if (was)
-            ::setenv("TMPDIR", kept.c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    });
-    ::setenv("TMPDIR", (folder / "gone").c_str(), 1);
+    const TemporaryFolderForChildren gone(folder / "gone");
     ASSERT_EQ(RunViewer({"--data", VELDRANE_DATA_FOLDER, "--flat", "60", "--cells", "64", "--shot", shot.string()},
                         errors),
               0)
         << ReadText(errors);
     EXPECT_GT(MiddleBrightness(shot), 0.0) << shot;
+}
+
+// The viewer keeps its display settings in a folder of its run's own and leaves nothing behind in
+// the temporary folder: a fixed name there could be another user's file, and every run left one.
+TEST(TerrainViewer, LeavesNothingInTheTemporaryFolder) {
+    const fs::path folder = Scratch();
+    const fs::path temporary = EmptyFolder("own_tmpdir");
+    const fs::path shot = folder / "own_tmpdir.png", errors = folder / "own_tmpdir.log";
+    const TemporaryFolderForChildren own(temporary);
+    ASSERT_EQ(
+        RunViewer({"--data", VELDRANE_DATA_FOLDER, "--flat", "60", "--cells", "64", "--shot", shot.string()},
+                  errors),
+        0)
+        << ReadText(errors);
+    EXPECT_GT(MiddleBrightness(shot), 0.0) << shot;
+    EXPECT_EQ(FirstEntry(temporary), "") << "left in the temporary folder";
 }
 
 // A data folder whose listing fails part way (a failing disk, a network folder gone) ends the viewer
@@ -277,6 +323,8 @@ TEST(TerrainViewer, ADataFolderWhoseListingFailsPartWayIsToldNotACrash) {
     const fs::path folder = Scratch();
     const fs::path shot = folder / "listing.png";
     const fs::path errors = folder / "listing.log";
+    const fs::path temporary = EmptyFolder("listing_tmpdir");
+    const TemporaryFolderForChildren own(temporary);
     const AtScopeEnd restore([] {
         ::unsetenv("LD_PRELOAD");
         ::unsetenv("VELDRANE_FAILING_FOLDER");
@@ -290,6 +338,8 @@ TEST(TerrainViewer, ADataFolderWhoseListingFailsPartWayIsToldNotACrash) {
     EXPECT_NE(told.find("the listing of " + std::string(VELDRANE_DATA_FOLDER) + " stopped early: "),
               std::string::npos)
         << told;
+    // Only the data folder's listing fails: the viewer's other folders come and go as usual.
+    EXPECT_EQ(FirstEntry(temporary), "") << "left in the temporary folder";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 // is needed beyond SDL's offscreen driver, which it then picks itself). A picture of another size
 // than the city's vertices is scaled to them; one that cannot be read ends the viewer (exit 1).
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,7 @@
 #include "terrain/lnd_terrain_tuning.h"
 #include "terrain/view/lnd_terrain_view_3d.h"
 #include "terrain/water/lnd_surface_water.h"
+#include "util/base/scope_exit.h"
 #include "util/io/jn_file.h"
 #include "util/text/jn_string.h"
 
@@ -210,12 +212,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no display: %s\n", reason.c_str());
         return 1;
     }
-    // TMPDIR may name a folder that is not there: the system's own temporary folder stands in.
+    // The display's preferences go in a folder of this run's own, removed when the viewer ends: it
+    // keeps no settings between runs, and a fixed name in the shared temporary folder could be
+    // another user's file. TMPDIR may name a folder that is not there: the system's own stands in.
     std::error_code noTemporary;
     fs::path temporary = fs::temp_directory_path(noTemporary);
     if (noTemporary)
         temporary = "/tmp";
-    platform::SetPreferencesFilePath((temporary / "veldrane_terrain_viewer.conf").string());
+    std::string settings = (temporary / "veldrane_terrain_viewer_XXXXXX").string();
+    if (::mkdtemp(settings.data()) == nullptr) {
+        std::fprintf(stderr, "no folder for the display's settings in %s: %s\n", temporary.c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    const cJNScopeExit removeSettings([&] {
+        std::error_code ignored;
+        fs::remove_all(settings, ignored);
+    });
+    platform::SetPreferencesFilePath(settings + "/platform.conf");
 
     // The framework's services: messages and the resources of the data folder.
     auto* fw = new cKWFramework;

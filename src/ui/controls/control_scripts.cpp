@@ -4,6 +4,7 @@
 // classes that can be made by id can also be read from and written to scripts.
 #include "ui/controls/control_scripts.h"
 
+#include "ui/base/controls/grid_interface.h"
 #include "ui/controls/browser/file_browser.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/buttons/option_group.h"
@@ -11,7 +12,6 @@
 #include "ui/controls/flat_rect.h"
 #include "ui/controls/folders.h"
 #include "ui/controls/framed_window.h"
-#include "ui/controls/grid/grid_interface.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/outline.h"
 #include "ui/controls/scroll_bar.h"

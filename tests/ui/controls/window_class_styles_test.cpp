@@ -7,7 +7,7 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_interface.h"
 #include "ui/base/controls/control_faces.h"
-#include "ui/controls/grid/grid_interface.h"
+#include "ui/base/controls/grid_interface.h"
 #include "ui/controls/text/text_edit.h"
 
 namespace {

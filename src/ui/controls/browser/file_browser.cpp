@@ -11,13 +11,13 @@
 
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "platform/system/folders.h"
+#include "ui/base/controls/grid_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/browser/file_list_view.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/dialogs/message_box.h"
-#include "ui/controls/grid/grid_interface.h"
 #include "ui/controls/text/text_edit.h"
 #include "util/io/jn_directory.h"
 

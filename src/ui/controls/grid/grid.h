@@ -20,8 +20,8 @@
 #include <set>
 #include <vector>
 
+#include "ui/base/controls/grid_interface.h"
 #include "ui/base/win/kw_win.h"
-#include "ui/controls/grid/grid_interface.h"
 #include "util/text/jn_string.h"
 
 class cIKWWinScrollbarControl;

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/base/controls/text_edit_interface.h"
 #include "ui/base/win/kw_win.h"
-#include "ui/controls/text/text_edit_interface.h"
 #include "util/system/time/jn_callback_timer.h"
 
 class cIKWClipboardManager;

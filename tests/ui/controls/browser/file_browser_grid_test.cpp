@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "ui/base/controls/grid_interface.h"
 #include "ui/controls/browser/file_browser.h"
 #include "ui/controls/controls_world.h"
-#include "ui/controls/grid/grid_interface.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/fakes/fixed_font.h"
 #include "util/io/io_test_folder.h"

@@ -5,15 +5,15 @@
 
 #include <algorithm>
 
+#include "../controls_world.h"
+#include "ui/base/controls/grid_interface.h"
 #include "ui/base/ime/kw_win_ime_proxy.h"
 #include "ui/base/ime/kw_win_ime_server.h"
 #include "ui/base/ime/kw_win_ime_windows.h"
 #include "ui/base/keys/jn_win_key_accelerator.h"
-#include "ui/controls/grid/grid_interface.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/fakes/fixed_font.h"
 #include "util/text/jn_string.h"
-#include "../controls_world.h"
 
 namespace {
 
