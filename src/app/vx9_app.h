@@ -149,7 +149,7 @@ public:
     // The open city's saved file while it is registered with the resource manager, or null.
     cIKWPersistDBSegment* GetCityDBSegment() const { return mpCityDBSegment; }
     // A city message on message server 2, posted or sent: `city` in void 1 and as the message's
-    // object, data 2 and 3 as given. False without message server 2.
+    // object, data 2 and 3 as given. False, and nothing sent, without a city or message server 2.
     bool PostCityMessage(cIVX9City* city, uint32 type, uint32 data2, uint32 data3, bool post);
     // The same for the open city; false while none is open.
     bool PostCityMessage(uint32 type, uint32 data2, uint32 data3, bool post);

@@ -702,8 +702,8 @@ TEST_F(StartedAppTest, ForcedIdleCheatPostsTheTimerMessageAndTheFaultReportCheat
 }
 
 // A city message names the city it is given, not only the open one: that city in void 1 and as the
-// message's object, with the two data words; sent at once or posted for the pump. Without an open
-// city the short form has no city to name and posts nothing.
+// message's object, with the two data words; sent at once or posted for the pump. A message for no
+// city (no open city for the short form, or none given) names nothing, and nothing is sent.
 TEST_F(StartedAppTest, CityMessagesNameTheGivenCity) {
     struct Seen {
         void* void1;
@@ -742,6 +742,9 @@ TEST_F(StartedAppTest, CityMessagesNameTheGivenCity) {
     EXPECT_EQ(target.seen[1].data2, 8u);
 
     EXPECT_FALSE(app->PostCityMessage(kType, 1, 0, false));
+    EXPECT_FALSE(app->PostCityMessage(nullptr, kType, 2, 0, false));
+    EXPECT_FALSE(app->PostCityMessage(nullptr, kType, 3, 0, true));
+    EXPECT_TRUE(app->RunMessageServer2Pump(0, 10, 1000));
     EXPECT_EQ(target.seen.size(), 2u);
 }
 

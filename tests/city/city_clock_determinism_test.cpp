@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "city/city_clock_classes.h"
 #include "city/clock/vx9_24_hour_clock.h"
 #include "city/history/vx9_history_warehouse.h"
@@ -70,40 +72,26 @@ protected:
     }
     cJNString Path() const { return cJNString((folder.Path() + "City - Steady.vx9").c_str()); }
 
-    PersistTestFolder folder;
-};
-
-} // namespace
-
-TEST_F(CityClockDeterminismTest, AReloadedCityRunsOnExactlyAsOneThatWasNeverSaved) {
-    // 203 frames is a whole number of clock steps (one every 7 frames at magnification 100), so no
-    // unsaved fraction of a step is pending at the save.
-    constexpr int kBefore = 203, kAfter = 197;
-    Town straight{new cVX9Simulator, new cVX924HourClock, new cVX9HistoryWarehouse, nullptr};
-    straight.Start(server);
-    Frames(straight, kBefore + kAfter);
-
-    Town first{new cVX9Simulator, new cVX924HourClock, new cVX9HistoryWarehouse, nullptr};
-    clock.AdvanceMs(0);
-    first.Start(server);
-    Frames(first, kBefore);
-    {
+    // Saves the scheduler, the clock and the history of `town` as the root object of a new file and
+    // stops it.
+    void SaveAndStop(Town& town) {
         cJNString temporary;
         cIKWPersistDBSegment* segment = VX9BeginSaveGame(Path(), temporary);
         ASSERT_NE(segment, nullptr);
         {
             cVX9AutoSaveStream root(segment, kRootType, 0, 0, 1);
             ASSERT_TRUE(root.IsOpen());
-            EXPECT_TRUE(VX9WriteKWSerializable(*root.GetStream(), static_cast<cIKWSerializable*>(first.sim)));
-            EXPECT_TRUE(VX9WriteKWSerializable(*root.GetStream(), static_cast<cIKWSerializable*>(first.hours)));
-            EXPECT_TRUE(VX9WriteKWSerializable(*root.GetStream(), static_cast<cIKWSerializable*>(first.history)));
+            EXPECT_TRUE(VX9WriteKWSerializable(*root.GetStream(), static_cast<cIKWSerializable*>(town.sim)));
+            EXPECT_TRUE(
+                VX9WriteKWSerializable(*root.GetStream(), static_cast<cIKWSerializable*>(town.hours)));
+            EXPECT_TRUE(
+                VX9WriteKWSerializable(*root.GetStream(), static_cast<cIKWSerializable*>(town.history)));
         }
         ASSERT_TRUE(VX9CommitSaveGame(segment, temporary, Path()));
+        town.Stop();
     }
-    first.Stop();
 
-    Town second;
-    {
+    void Load(Town& town) {
         cIKWPersistDBSegment* segment = VX9OpenSaveGame(Path(), false, true);
         ASSERT_NE(segment, nullptr);
         {
@@ -119,29 +107,67 @@ TEST_F(CityClockDeterminismTest, AReloadedCityRunsOnExactlyAsOneThatWasNeverSave
             ASSERT_TRUE(VX9ReadKWSerializable(*root.GetStream(), kIVX924HourClockIID, hours.AsPPVoidParam(), false));
             ASSERT_TRUE(
                 VX9ReadKWSerializable(*root.GetStream(), kIVX9HistoryWarehouseIID, history.AsPPVoidParam(), false));
-            second.sim = static_cast<cVX9Simulator*>(sim.get());
-            second.hours = static_cast<cVX924HourClock*>(hours.get());
-            second.history = static_cast<cVX9HistoryWarehouse*>(history.get());
+            town.sim = static_cast<cVX9Simulator*>(sim.get());
+            town.hours = static_cast<cVX924HourClock*>(hours.get());
+            town.history = static_cast<cVX9HistoryWarehouse*>(history.get());
         }
         ASSERT_TRUE(VX9CloseSaveGame(segment));
     }
-    second.Start(server);
-    Frames(second, kAfter);
 
+    PersistTestFolder folder;
+};
+
+} // namespace
+
+TEST_F(CityClockDeterminismTest, AReloadedCityRunsOnExactlyAsOneThatWasNeverSaved) {
+    // The clock steps every seventh frame at magnification 100 (70 game seconds). The city is saved
+    // on each of the seven frames of one step, the first just after a step, the others with real
+    // time gathered towards the next one, and the reloaded city must match the one never saved on
+    // every frame after.
+    constexpr int kFirstSave = 203, kTotal = 400;
+    struct Frame {
+        uint32 date;
+        uint32 timeOfDay;
+    };
+    std::vector<Frame> frames;
+    Town straight{new cVX9Simulator, new cVX924HourClock, new cVX9HistoryWarehouse, nullptr};
+    straight.Start(server);
+    for (int i = 0; i < kTotal; ++i) {
+        Frames(straight, 1);
+        frames.push_back({straight.sim->GetSimDateNumber(), straight.hours->GetTimeOfDay()});
+    }
     EXPECT_GE(straight.sim->GetSimDateNumber() - cJNDate(1, 1, 2000).DayNumber(), 399u);
-    EXPECT_EQ(second.sim->GetSimDateNumber(), straight.sim->GetSimDateNumber());
-    EXPECT_EQ(second.hours->GetTimeOfDay(), straight.hours->GetTimeOfDay());
     const auto& expected = straight.history->Series().at(kPopulationKey).Nodes();
-    const auto& actual = second.history->Series().at(kPopulationKey).Nodes();
     // A point a day, with 2000 merged into months by the yearly thinning of January 2001.
     EXPECT_GE(expected.size(), 60u);
     EXPECT_EQ(expected.front().day, cJNDate(1, 1, 2000).DayNumber());
     EXPECT_EQ(expected[1].day, cJNDate(2, 1, 2000).DayNumber());
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        ASSERT_EQ(actual[i].day, expected[i].day) << i;
-        ASSERT_EQ(actual[i].value, expected[i].value) << i;
+
+    for (int before = kFirstSave; before < kFirstSave + 7; ++before) {
+        SCOPED_TRACE(before);
+        Town first{new cVX9Simulator, new cVX924HourClock, new cVX9HistoryWarehouse, nullptr};
+        clock.AdvanceMs(0);
+        first.Start(server);
+        Frames(first, before);
+        SaveAndStop(first);
+        Town second;
+        Load(second);
+        if (HasFatalFailure())
+            return;
+        second.Start(server);
+        for (int i = before; i < kTotal; ++i) {
+            Frames(second, 1);
+            ASSERT_EQ(second.sim->GetSimDateNumber(), frames[i].date) << "frame " << i;
+            ASSERT_EQ(second.hours->GetTimeOfDay(), frames[i].timeOfDay) << "frame " << i;
+        }
+        const auto& actual = second.history->Series().at(kPopulationKey).Nodes();
+        ASSERT_EQ(actual.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(actual[i].day, expected[i].day) << i;
+            ASSERT_EQ(actual[i].value, expected[i].value) << i;
+        }
+        second.Stop();
+        Deliver();
     }
     straight.Stop();
-    second.Stop();
 }

@@ -68,8 +68,9 @@ bool cVX9App::PostCityMessage(uint32 type, uint32 data2, uint32 data3, bool post
 }
 
 bool cVX9App::PostCityMessage(cIVX9City* city, uint32 type, uint32 data2, uint32 data3, bool post) {
+    // A city's notice names its city: without one there is nothing to tell.
     cIKWMessageServer2* server = QP::spMS2;
-    if (server == nullptr)
+    if (city == nullptr || server == nullptr)
         return false;
     const auto fill = [&](cJNMessage2Standard& message) {
         message.SetType(type);

@@ -70,8 +70,9 @@ bool cVX924HourClock::Init() {
         mCheatCodes.Register(QP::spCCM, kCheatPauseClock, kVX9CheatCodePause24HourClockString);
         QP::spCCM->AddNotification2(this, kCheatPauseClock);
     }
+    // Started, not restarted: a loaded clock goes on from the real time it had gathered.
     if (mPauseCount <= 0 && mHiddenPauseCount <= 0)
-        mStepTimer.Restart();
+        mStepTimer.Start();
     ReadSimulatorTunableValues();
     // The visual time is not stored: a loaded clock shows its own time of day from the start, with
     // the day/night change for the night lights, where left at noon a city saved at dusk opened at
@@ -315,6 +316,9 @@ bool cVX924HourClock::Write(cIKWOStream& stream) const {
     stream.SetUint32(mTimeOfDay);
     stream.SetUint32(mNightStart);
     stream.SetUint32(mNightEnd);
+    uint64 gathered = 0;
+    mStepTimer.GetElapsedTime(gathered);
+    stream.SetUint64(gathered);
     return !stream.GetError();
 }
 
@@ -323,7 +327,9 @@ bool cVX924HourClock::Read(cIKWIStream& stream) {
     int32 pause = 0;
     float magnification = 0, maximum = 0;
     uint32 time = 0, nightStart = 0, nightEnd = 0;
-    stream.GetUint16(version);
+    uint64 gathered = 0;
+    if (!stream.GetUint16(version) || version > kStoredVersion)
+        return false;
     stream.GetSint32(pause);
     stream.GetFloat32(magnification);
     stream.GetFloat32(maximum);
@@ -337,6 +343,8 @@ bool cVX924HourClock::Read(cIKWIStream& stream) {
     }
     stream.GetUint32(nightStart);
     stream.GetUint32(nightEnd);
+    if (version >= 3)
+        stream.GetUint64(gathered);
     if (stream.GetError() || pause < 0 || time >= kSecondsPerDay || nightStart >= 24 || nightEnd >= 24 ||
         !std::isfinite(magnification) || magnification <= 0 || !std::isfinite(maximum) || maximum <= 0)
         return false;
@@ -346,6 +354,10 @@ bool cVX924HourClock::Read(cIKWIStream& stream) {
     mTimeOfDay = time;
     mNightStart = nightStart;
     mNightEnd = nightEnd;
+    // The gathered time stands in for the timer's: a clock already running starts its run again.
+    if (mStepTimer.IsTimerRunning())
+        mStepTimer.Restart();
+    mStepTimer.SetElapsedTime(gathered);
     // The visual time is not stored: it stays where it is until the clock starts (Init).
     return true;
 }

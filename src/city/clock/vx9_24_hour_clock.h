@@ -6,8 +6,12 @@
 //
 // Real time comes from the platform's monotonic clock (replaceable in tests). A step waits until at
 // least 61 game seconds have accumulated and never moves more than 1,200 game seconds at once.
-// Stored values are checked on reading: a time of day of a full day or more, event hours of 24 or
-// more or a magnification that is not a positive finite number fail the read.
+// The stored clock keeps the real time gathered towards its next step, in milliseconds (from
+// version 3; older records start from nothing), so a city saved between two steps goes on from
+// where it was.
+// Stored values are checked on reading: a record of a newer version, a time of day of a full day or
+// more, event hours of 24 or more or a magnification that is not a positive finite number fail the
+// read.
 #pragma once
 
 #include "city/city/vx9_city_cheat_codes.h"
@@ -69,7 +73,7 @@ class cVX924HourClock final : public cIVX924HourClock,
                               public cJNSystemService {
 public:
     static constexpr uint32 kSecondsPerDay = 86400;
-    static constexpr uint16 kStoredVersion = 2;
+    static constexpr uint16 kStoredVersion = 3;
     // Cheat codes: "HourCheckNow <hour>", "Haltclock pause|resume|magnify <factor>".
     static constexpr uint32 kCheatSetHour = 0x281F7858;
     static constexpr uint32 kCheatPauseClock = 0xC9B73FBB;

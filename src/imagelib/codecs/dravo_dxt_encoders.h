@@ -33,8 +33,9 @@ enum : uint32 {
 // Bytes a stream of `blocks` blocks takes (header included).
 int64 DXT_streambytes(int64 blocks, uint32 flags);
 
-// Exhaustive pairs: one 4 x 4 block of `width` x `height` pixels (at most 4 each; rows `stride`
-// pixels apart) into 8 bytes, in the byte order of the big-endian kind when `bigEndian`.
+// Exhaustive pairs: one 4 x 4 block of `width` x `height` pixels (rows `stride` pixels apart) into
+// 8 bytes, in the byte order of the big-endian kind when `bigEndian`. Sizes above 4 take the
+// block's 4 pixels; sizes below 1 take none (a black block).
 void CompressBlock(const ARGB* pixels, void* out, int32 stride, int32 width, int32 height,
                    bool bigEndian = false);
 // Exhaustive pairs over a whole picture of width x height pixels (rows `width` pixels apart): its

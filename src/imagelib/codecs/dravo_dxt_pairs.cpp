@@ -60,6 +60,9 @@ Colour16 Mix(const Colour16& p, const Colour16& q, bool nearP) {
 void CompressBlock(const ARGB* pixels, void* block, int32 stride, int32 width, int32 height, bool bigEndian) {
     using namespace dxt_pairs;
     uint8* out = static_cast<uint8*>(block);
+    // A block is at most 4 x 4: larger sizes are cut to it, as the picture walker passes them.
+    width = std::clamp(width, 0, 4);
+    height = std::clamp(height, 0, 4);
     Palette p;
     bool transparent = false;
     for (int32 y = 0; y < height; ++y)

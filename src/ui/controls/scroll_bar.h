@@ -1,7 +1,8 @@
 // cKWWinScrollbar, the scroll bar: a slider with an arrow button at each end, a track and a square
 // thumb, stepping by lines and pages and repeating every 200 ms while an arrow or the track is held.
 // The list box and the text edit hold scroll bars as child windows; every value change reaches
-// the notification target as the slider's command 0x887113a3.
+// the notification target as the slider's command 0x887113a3, and so does a step asked for past an
+// end, which leaves the value at that end.
 //
 // The repeat needs no timer: while a held part is under the pointer, each paint checks the toolkit
 // clock and invalidates the bar again, so painting goes on for as long as the button is held.

@@ -63,11 +63,12 @@ void cKWWinSlider::notify(uint32 code) {
 bool cKWWinSlider::SetValue(int32 value) {
     if (mBusy)
         return false;
-    // To the maximum first, then to the minimum: an inverted range keeps the minimum.
-    value = std::max(std::min(value, mMaximum), mMinimum);
-    // A value the bar already shows changes nothing and reports nothing.
+    // Only the value the bar already shows is refused. One beyond an end is taken to that end and
+    // reported, also when the bar stands there already: a step past the end is told as every step.
     if (value == GetValue())
         return false;
+    // To the maximum first, then to the minimum: an inverted range keeps the minimum.
+    value = std::max(std::min(value, mMaximum), mMinimum);
     // The target may close the slider when told; it stays until this call is done with it.
     cBusyScope alive(this);
     mBusy = true;

@@ -6,15 +6,20 @@
 // "Ann", established; six props, one carrying the property 0x5E5E0001 = 77; the ground raised at
 // four vertices by the ground tools' call and over two rectangles by "SetCellAltitude"; then 30
 // days run at the fastest speed. The file is kept as those bytes: it must read as it did then.
+// Its records are written back as they were, but for those whose stored form has a newer version
+// since, which the test names.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/saved_city_records.h"
+#include "city/city_clock_classes.h"
 #include "framework/core/qp_pointers.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/vx9_occupant_interface.h"
+#include "persist/savegame/vx9_com_serializer.h"
 #include "props/vx_property_holder.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_interface.h"
@@ -117,7 +122,26 @@ TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
         1, 0, uint8(bits), uint8(bits >> 8), uint8(bits >> 16), uint8(bits >> 24)};
     EXPECT_EQ(again[sea], level) << "version 1, then the level, little-endian";
     again.erase(sea);
-    ExpectSameRecords(SavedRecordsOf(fixture), again);
+    // The 24-hour clock's record, of version 2 then, is written as version 3: the same fields, then
+    // the real time its clock gathered towards its next step since the city was loaded.
+    SavedRecords before = SavedRecordsOf(fixture);
+    const SavedRecordKey clockKey{KWCOM_cVX924HourClockCLSID(), cVX9COMSerializer::kClassRecordGroup, 0};
+    ASSERT_EQ(before.count(clockKey), 1u);
+    ASSERT_EQ(again.count(clockKey), 1u);
+    const std::vector<uint8>& oldClock = before[clockKey];
+    const std::vector<uint8>& newClock = again[clockKey];
+    ASSERT_EQ(oldClock.size(), 12u + 26u) << "one entry: size, CRC, object id, then the clock";
+    ASSERT_EQ(newClock.size(), oldClock.size() + 8);
+    EXPECT_EQ(load_le32(newClock.data()), newClock.size());
+    EXPECT_EQ(load_le32(newClock.data() + 4),
+              cVX9COMSerializer::EntryCRC(newClock.data() + 8, uint32(newClock.size())));
+    EXPECT_EQ(load_le16(oldClock.data() + 12), 2u);
+    EXPECT_EQ(load_le16(newClock.data() + 12), 3u);
+    EXPECT_TRUE(std::equal(oldClock.begin() + 8, oldClock.begin() + 12, newClock.begin() + 8)) << "object id";
+    EXPECT_TRUE(std::equal(oldClock.begin() + 14, oldClock.end(), newClock.begin() + 14)) << "the fields";
+    before.erase(clockKey);
+    again.erase(clockKey);
+    ExpectSameRecords(before, again);
 
     // It runs on; the next save loads again as the city it was then.
     Run(1);

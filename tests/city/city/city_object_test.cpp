@@ -315,10 +315,9 @@ TEST_F(CityObjectTest, AReloadedCityRunsOnExactlyAsOneThatWasNeverSaved) {
     // Frames of 100 ms at the fastest speed are days. Past its first new year the city thins its 47
     // statistics one a day, from 2 January to 17 February 2001 (days 367 to 413). It is saved in
     // its first week, before that year, on the fifth day of the thinning, across the turn of the
-    // month, on the last day but seven, on the last day and after it. Each save falls on a frame
-    // where the 24-hour clock has just stepped (70 seconds every seventh frame here): the clock's
-    // stored form keeps nothing of the time gathered towards its next step, so a city saved between
-    // steps comes back behind.
+    // month, on the last day but seven, on the last day and after it. The 24-hour clock steps 70
+    // seconds every seventh frame here: most saves fall just after a step, three of them (5, 297
+    // and 410) with real time gathered towards the next step, which the loaded clock goes on from.
     extraSeries = 46;
     constexpr int kTotal = 603;
     Outcome straight;
@@ -326,7 +325,7 @@ TEST_F(CityObjectTest, AReloadedCityRunsOnExactlyAsOneThatWasNeverSaved) {
     EXPECT_GE(straight.date - cJNDate(1, 1, 2000).DayNumber(), 600u);
     ASSERT_EQ(straight.history.size(), 47u);
     EXPECT_GE(straight.history.at(kPopulationKey).size(), 60u);
-    for (const int before : {7, 294, 371, 399, 406, 413, 420}) {
+    for (const int before : {5, 7, 294, 297, 371, 399, 406, 410, 413, 420}) {
         SCOPED_TRACE(before);
         Outcome reloaded;
         RunSavedAt(before, kTotal - before, reloaded);
@@ -340,7 +339,7 @@ TEST_F(CityObjectTest, AReloadedCityRunsOnExactlyAsOneThatWasNeverSaved) {
 
 TEST_F(CityObjectTest, AReloadedCityOfManyStatisticsThinsThemAsOneThatWasNeverSaved) {
     // 400 statistics are thinned two a day from 2 January 2001: by day 385 (20 January), 38 of them.
-    // Saved inside the thinning on frames where the 24-hour clock has just stepped (as above).
+    // Saved inside the thinning, just after a step of the 24-hour clock and between two.
     extraSeries = 399;
     constexpr int kTotal = 385;
     Outcome straight;
@@ -350,7 +349,7 @@ TEST_F(CityObjectTest, AReloadedCityOfManyStatisticsThinsThemAsOneThatWasNeverSa
     for (const auto& [key, points] : straight.history)
         thinned += points.size() < 100 ? 1 : 0;
     EXPECT_EQ(thinned, 38u);
-    for (const int before : {371, 378}) {
+    for (const int before : {371, 375, 378}) {
         SCOPED_TRACE(before);
         Outcome reloaded;
         RunSavedAt(before, kTotal - before, reloaded);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "city/clock/vx9_24_hour_clock.h"
 #include "city/simulator/city_clock_fixture.h"
 #include "framework/commands/cheats/kw_cheat_code_manager.h"
@@ -150,35 +152,127 @@ TEST_F(HourClockTest, StoredValuesAreCheckedOnReading) {
     }
 }
 
-// Records before version 2 hold an old timer record after the time of day; it is read and
-// dropped, and the night hours after it are taken.
-TEST_F(HourClockTest, AVersionOneRecordSkipsItsOldTimer) {
-    cJNAutoRefCount<cRamRecord> record(new cRamRecord);
+// A record of version 2, as the game wrote it before the gathered time was stored: 09:00, pause
+// count 0, magnification 100 and its maximum 2000, night from 20:00 to 04:00.
+const std::vector<uint8> kHourClockVersionTwoRecord = {
+    0x02, 0x00,             // version
+    0x00, 0x00, 0x00, 0x00, // pause count
+    0x00, 0x00, 0xC8, 0x42, // magnification 100
+    0x00, 0x00, 0xFA, 0x44, // maximum 2000
+    0x90, 0x7E, 0x00, 0x00, // 32400 seconds
+    0x14, 0x00, 0x00, 0x00, // night start 20
+    0x04, 0x00, 0x00, 0x00, // night end 4
+};
+
+// The stored clock keeps the real time gathered towards its next step (here 300 ms, 30 game
+// seconds), so a clock saved between steps steps on time after loading, where it used to start
+// gathering again from nothing.
+TEST_F(HourClockTest, AClockSavedBetweenStepsGoesOnFromTheTimeItHadGathered) {
     hours->SetHour(9);
+    Idle(300);
+    cJNAutoRefCount<cRamRecord> record(new cRamRecord);
     ASSERT_TRUE(hours->Write(*record->AsIKWOStream()));
+    std::vector<uint8> expected = kHourClockVersionTwoRecord;
+    expected[0] = 3;
+    const uint8 gathered[8] = {0x2C, 0x01, 0, 0, 0, 0, 0, 0}; // 300 ms
+    expected.insert(expected.end(), gathered, gathered + sizeof gathered);
+    EXPECT_EQ(record->mBytes, expected);
+
+    cJNAutoRefCount<cVX924HourClock> loaded(new cVX924HourClock);
+    record->SeekAbsolute(0);
+    ASSERT_TRUE(loaded->Read(*record->AsIKWIStream()));
+    ASSERT_TRUE(loaded->Init());
+    clock.AdvanceMs(300);
+    loaded->OnIdle(0);
+    EXPECT_EQ(loaded->GetTimeOfDay(), 32400u) << "600 ms gathered: 60 game seconds, not yet a step";
+    clock.AdvanceMs(10);
+    loaded->OnIdle(0);
+    EXPECT_EQ(loaded->GetTimeOfDay(), 32461u);
+    loaded->Shutdown();
+
+    // Saved paused: the gathered time (200 ms after a step) waits for the pause to end.
+    hours->OnIdle(0);
+    ASSERT_EQ(hours->GetTimeOfDay(), 32461u);
+    Idle(200);
+    hours->Pause(true);
+    record->mBytes.clear();
+    record->SeekAbsolute(0);
+    ASSERT_TRUE(hours->Write(*record->AsIKWOStream()));
+    cJNAutoRefCount<cVX924HourClock> paused(new cVX924HourClock);
+    record->SeekAbsolute(0);
+    ASSERT_TRUE(paused->Read(*record->AsIKWIStream()));
+    ASSERT_TRUE(paused->Init());
+    clock.AdvanceMs(5000);
+    paused->OnIdle(0);
+    EXPECT_EQ(paused->GetTimeOfDay(), 32461u);
+    paused->Pause(false);
+    clock.AdvanceMs(400);
+    paused->OnIdle(0);
+    EXPECT_EQ(paused->GetTimeOfDay(), 32461u) << "600 ms gathered";
+    clock.AdvanceMs(10);
+    paused->OnIdle(0);
+    EXPECT_EQ(paused->GetTimeOfDay(), 32522u);
+    paused->Shutdown();
+}
+
+// Older records load as before, with nothing gathered; a record of a newer version than the clock
+// knows, or one cut short, fails the read and changes nothing.
+TEST_F(HourClockTest, OlderRecordsLoadAsBeforeAndNewerOrCutOnesAreRefused) {
+    cJNAutoRefCount<cRamRecord> record(new cRamRecord);
+    record->mBytes = kHourClockVersionTwoRecord;
+    cJNAutoRefCount<cVX924HourClock> two(new cVX924HourClock);
+    ASSERT_TRUE(two->Read(*record->AsIKWIStream()));
+    EXPECT_EQ(two->GetTimeOfDay(), 32400u);
+    EXPECT_EQ(two->GetEventHour(0), 20u);
+    ASSERT_TRUE(two->Init());
+    clock.AdvanceMs(600);
+    two->OnIdle(0);
+    EXPECT_EQ(two->GetTimeOfDay(), 32400u) << "nothing was gathered";
+    clock.AdvanceMs(10);
+    two->OnIdle(0);
+    EXPECT_EQ(two->GetTimeOfDay(), 32461u);
+    two->Shutdown();
+
+    // Records before version 2 hold an old timer record after the time of day; it is read and
+    // dropped, and the night hours after it are taken.
     std::vector<uint8>& b = record->mBytes;
-    ASSERT_EQ(b.size(), 26u);
+    b = kHourClockVersionTwoRecord;
     b[0] = 1;
-    b[1] = 0;
     const uint8 oldTimer[10] = {2, 1, 2, 3, 4, 5, 6, 7, 8, 1};
     b.insert(b.begin() + 18, oldTimer, oldTimer + sizeof oldTimer);
     store_le32(b.data() + 28, 21);
     store_le32(b.data() + 32, 5);
-    cJNAutoRefCount<cVX924HourClock> loaded(new cVX924HourClock);
+    cJNAutoRefCount<cVX924HourClock> one(new cVX924HourClock);
     record->SeekAbsolute(0);
-    ASSERT_TRUE(loaded->Read(*record->AsIKWIStream()));
-    EXPECT_EQ(loaded->GetHour(), 9u);
-    EXPECT_EQ(loaded->GetEventHour(0), 21u);
-    EXPECT_EQ(loaded->GetEventHour(1), 5u);
-    EXPECT_EQ(loaded->GetEventHour(2), 0u) << "no third event hour";
+    ASSERT_TRUE(one->Read(*record->AsIKWIStream()));
+    EXPECT_EQ(one->GetHour(), 9u);
+    EXPECT_EQ(one->GetEventHour(0), 21u);
+    EXPECT_EQ(one->GetEventHour(1), 5u);
+    EXPECT_EQ(one->GetEventHour(2), 0u) << "no third event hour";
 
-    // Cut inside the old timer: the read fails and takes nothing.
-    b.resize(24);
-    record->SeekAbsolute(0);
-    record->ClearError();
-    cJNAutoRefCount<cVX924HourClock> cut(new cVX924HourClock);
-    EXPECT_FALSE(cut->Read(*record->AsIKWIStream()));
-    EXPECT_EQ(cut->GetTimeOfDay(), 43200u);
+    cJNAutoRefCount<cRamRecord> current(new cRamRecord);
+    ASSERT_TRUE(hours->Write(*current->AsIKWOStream()));
+    std::vector<uint8> newer = current->mBytes;
+    newer[0] = 4;
+    struct Case {
+        const char* what;
+        std::vector<uint8> bytes;
+    } cases[] = {
+        {"version 1 cut inside the old timer", std::vector<uint8>(b.begin(), b.begin() + 24)},
+        {"version 2 cut inside the night hours",
+         std::vector<uint8>(kHourClockVersionTwoRecord.begin(), kHourClockVersionTwoRecord.end() - 2)},
+        {"cut inside the gathered time",
+         std::vector<uint8>(current->mBytes.begin(), current->mBytes.end() - 3)},
+        {"a newer version", newer}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        record->mBytes = c.bytes;
+        record->SeekAbsolute(0);
+        record->ClearError();
+        cJNAutoRefCount<cVX924HourClock> bad(new cVX924HourClock);
+        EXPECT_FALSE(bad->Read(*record->AsIKWIStream()));
+        EXPECT_EQ(bad->GetTimeOfDay(), 43200u) << "nothing taken";
+    }
 }
 
 TEST_F(HourClockTest, PercentageAndSecondsSettersPostNothing) {

@@ -359,6 +359,27 @@ TEST(DravoDxtEncoders, ExhaustivePairsReadOnlyTheEdgeBlocksPixels) {
         }
 }
 
+// A block is at most 4 x 4: a caller that names a wider or taller one (here 8 x 8 of 64 colours,
+// more than a block's palette holds) gets the block of its top-left 4 x 4 pixels, as the picture
+// walker passes them, and nothing written past the 8 bytes.
+TEST(DravoDxtEncoders, ExhaustivePairsTakeAtMostFourByFourPixels) {
+    std::vector<ARGB> pixels(64);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = ARGB{255, uint8(i * 4), uint8(255 - i * 4), uint8(i * 37)};
+    uint8 expected[8];
+    CompressBlock(pixels.data(), expected, 8, 4, 4, false);
+    const struct { int32 w, h; } sizes[] = {{8, 8}, {5, 4}, {4, 5}, {1000, 1000}};
+    for (const auto s : sizes) {
+        SCOPED_TRACE(testing::Message() << s.w << " x " << s.h);
+        uint8 out[12];
+        std::memset(out, 0xA5, sizeof out);
+        CompressBlock(pixels.data(), out, 8, s.w, s.h, false);
+        EXPECT_EQ(std::memcmp(out, expected, 8), 0);
+        for (size_t i = 8; i < sizeof out; ++i)
+            EXPECT_EQ(out[i], 0xA5) << "byte " << i;
+    }
+}
+
 // A whole picture through the exhaustive-pair encoder, block by block: sides that are no multiple
 // of four, in a buffer of exactly the picture's size; each block (two colours, changing from block
 // to block) comes back within the grid's reach, in the order the decoder reads the blocks.

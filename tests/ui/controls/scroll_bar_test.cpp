@@ -65,7 +65,9 @@ TEST_F(ScrollBar, StepsFollowTheLineAndPageCounts) {
     EXPECT_EQ(bar->GetLineSize(), 10) << "refused sizes change nothing";
 }
 
-TEST_F(ScrollBar, AStepAtTheEndReportsOnlyARealChange) {
+// A step asks for a value; one beyond the end differs from the value shown, so the bar is told
+// again, clamped at its end, as each press of an arrow is. Only the value it already has is refused.
+TEST_F(ScrollBar, AStepPastTheEndStaysThereAndReportsAgain) {
     bar->SetMinMax(0, 100);
     bar->SetLineAndPageCount(10, 4);
     ASSERT_TRUE(bar->SetValue(95));
@@ -75,11 +77,17 @@ TEST_F(ScrollBar, AStepAtTheEndReportsOnlyARealChange) {
     EXPECT_EQ(Changes(), 1);
     bar->MoveLineNext();
     EXPECT_EQ(bar->GetValue(), 100);
-    EXPECT_EQ(Changes(), 1) << "110 clamps to the 100 already shown: nothing to report";
+    EXPECT_EQ(Changes(), 2) << "110 differs from 100: clamped to it, and told";
     EXPECT_FALSE(bar->SetValue(100));
+    EXPECT_EQ(Changes(), 2) << "the value it has";
     bar->MovePagePrevious();
     EXPECT_EQ(bar->GetValue(), 75);
-    EXPECT_EQ(Changes(), 2);
+    EXPECT_EQ(Changes(), 3);
+    ASSERT_TRUE(bar->SetValue(0));
+    journal.clear();
+    bar->MoveLinePrevious();
+    EXPECT_EQ(bar->GetValue(), 0);
+    EXPECT_EQ(Changes(), 1) << "-10 at the start";
 }
 
 TEST_F(ScrollBar, LinesAndPagesOfTheRange) {

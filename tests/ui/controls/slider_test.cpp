@@ -44,6 +44,9 @@ TEST_F(Slider, ANewSliderAndItsValues) {
     EXPECT_EQ(Changes(), 1);
     EXPECT_FALSE(slider->SetValue(32)) << "the value it has";
     EXPECT_EQ(Changes(), 1);
+    EXPECT_TRUE(slider->SetValue(40)) << "beyond the end it stands at: taken to it, and told";
+    EXPECT_EQ(slider->GetValue(), 32);
+    EXPECT_EQ(Changes(), 2);
 
     EXPECT_TRUE(slider->SetPercentage(0.25f));
     EXPECT_TRUE(slider->SetPercentage(1.5f));
