@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/system/heap.h"
+#include "util/base/sanitizers.h"
 
 namespace {
 
@@ -60,6 +61,11 @@ template <typename Check> int HeapCheckInChild(Check check) {
 } // namespace
 
 TEST(HeapHugePages, TheHeapIsAdvisedAsItGrows) {
+#ifdef VELDRANE_THREAD_SANITIZER
+    // The thread checker's allocator serves every block from mappings of its own: the C library
+    // takes the heap settings, but its heap never grows for them.
+    GTEST_SKIP() << "the thread checker's allocator stands in for the C library's heap";
+#endif
     const int status = HeapCheckInChild([] {
         // A block made after start-up, too large for any spare block the heap had before, lies
         // in the first growth, advised already.
