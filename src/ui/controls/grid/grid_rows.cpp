@@ -263,43 +263,6 @@ void cKWWinGrid::SortLine(bool byColumn, int32 line, int32 direction, bool all, 
     cJNRect usedBefore;
     const bool hadCells = GetCellUsedRange(usedBefore);
 
-    // The key places (ascending) and their key cells.
-    std::vector<int32> keyPlaces;
-    std::vector<const CellData*> keys;
-    if (byColumn) {
-        for (const auto& [row, cells] : mCells.Rows())
-            if (auto c = cells.cells.find(line); c != cells.cells.end() && c->second.value != nullptr) {
-                keyPlaces.push_back(row);
-                keys.push_back(c->second.value);
-            }
-    } else if (const auto* cells = mCells.RowCells(line)) {
-        for (const auto& [column, cell] : *cells)
-            if (cell.value != nullptr) {
-                keyPlaces.push_back(column);
-                keys.push_back(cell.value);
-            }
-    }
-    const int32 n = int32(keys.size());
-    // The key cells with their positions, sorted as the reference sort would sort the cells.
-    struct Keyed {
-        const CellData* key;
-        int32 index;
-    };
-    std::vector<Keyed> order(static_cast<size_t>(n));
-    for (int32 i = 0; i < n; ++i)
-        order[size_t(i)] = {keys[size_t(i)], i};
-    if (direction == 0)
-        std::stable_sort(order.begin(), order.end(),
-                         [&](const Keyed& a, const Keyed& b) { return compare(a.key, b.key) < 0; });
-    else
-        std::stable_sort(order.begin(), order.end(),
-                         [&](const Keyed& a, const Keyed& b) { return compare(b.key, a.key) < 0; });
-    // newPlace[i]: the new place of the i-th key place.
-    std::vector<int32> newPlace(static_cast<size_t>(n));
-    for (int32 p = 0; p < n; ++p)
-        newPlace[size_t(order[size_t(p)].index)] = p;
-    const bool keysContiguous = n > 0 && int64(keyPlaces.back()) - keyPlaces.front() + 1 == n;
-
     // The lines to rearrange.
     std::vector<int32> lines;
     if (all) {
@@ -314,51 +277,31 @@ void cKWWinGrid::SortLine(bool byColumn, int32 line, int32 direction, bool all, 
         lines.push_back(line);
     }
 
-    // Places holding cells of the rearranged lines but no key: after the sorted ones, in their old
-    // order, the same for every line.
-    std::vector<int32> keyless;
-    if (all) {
-        if (byColumn) {
-            for (const auto& [row, cells] : mCells.Rows())
-                if (IndexIn(keyPlaces, row) < 0)
-                    keyless.push_back(row);
-        } else {
-            for (const auto& [column, count] : mCells.ColumnCounts())
-                if (IndexIn(keyPlaces, column) < 0)
-                    keyless.push_back(column);
-        }
-    }
-    auto placeAfterSort = [&](int32 place, int64& extra) -> int64 {
-        if (keysContiguous) {
-            if (place >= keyPlaces.front() && place <= keyPlaces.back())
-                return newPlace[size_t(place - keyPlaces.front())];
-        } else if (int64 k = IndexIn(keyPlaces, place); k >= 0) {
-            return newPlace[size_t(k)];
-        }
-        if (int64 k = IndexIn(keyless, place); k >= 0)
-            return n + k;
-        return int64(n) + int64(keyless.size()) + extra++;
-    };
-
-    // Each record of a line is moved once. When the line's records fill the places 0 .. m - 1 and
-    // go to places among them (the usual table), the records are written into the slots they
-    // already occupy, in their new order, with no change to the store's maps.
     // Every rearranged line's records with their places, in place order. Lines that are columns
-    // are collected in one pass over the rows.
+    // are collected in one pass over the rows: each row's cells come in column order, as the lines
+    // do, so one cursor walks the lines beside them.
     struct LineCells {
         std::vector<int32> places;
         std::vector<CellData**> slots;
     };
     std::vector<LineCells> collected(lines.size());
     if (byColumn && all) {
-        for (const auto& [row, cells] : mCells.Rows())
+        size_t k = 0;
+        for (const auto& [column, count] : mCells.ColumnCounts()) {
+            collected[k].places.reserve(count);
+            collected[k++].slots.reserve(count);
+        }
+        for (const auto& [row, cells] : mCells.Rows()) {
+            k = 0;
             for (const auto& [column, cell] : cells.cells) {
-                const int64 k = IndexIn(lines, column);
-                if (k < 0 || cell.value == nullptr)
+                while (k < lines.size() && lines[k] < column)
+                    ++k;
+                if (k == lines.size() || lines[k] != column || cell.value == nullptr)
                     continue;
-                collected[size_t(k)].places.push_back(row);
-                collected[size_t(k)].slots.push_back(const_cast<CellData**>(&cell.value));
+                collected[k].places.push_back(row);
+                collected[k].slots.push_back(const_cast<CellData**>(&cell.value));
             }
+        }
     } else {
         for (size_t k = 0; k < lines.size(); ++k) {
             const int32 l = lines[k];
@@ -378,6 +321,101 @@ void cKWWinGrid::SortLine(bool byColumn, int32 line, int32 direction, bool all, 
             }
         }
     }
+
+    // The key places (ascending) and their key cells: the key line's own records, when it is one of
+    // the rearranged lines (it is unless it holds no cell, and then there are no keys).
+    static const std::vector<int32> kNoPlaces;
+    const int64 keyLine = IndexIn(lines, line);
+    const std::vector<int32>& keyPlaces = keyLine >= 0 ? collected[size_t(keyLine)].places : kNoPlaces;
+    const int32 n = int32(keyPlaces.size());
+    std::vector<const CellData*> keys(static_cast<size_t>(n));
+    // Whether every key record names its own place, so that a sorted record tells where it came from.
+    bool placesKnown = true;
+    for (int32 i = 0; i < n; ++i) {
+        const CellData* key = *collected[size_t(keyLine)].slots[size_t(i)];
+        keys[size_t(i)] = key;
+        placesKnown = placesKnown && (byColumn ? key->row : key->column) == keyPlaces[size_t(i)];
+    }
+    const bool keysContiguous = n > 0 && int64(keyPlaces.back()) - keyPlaces.front() + 1 == n;
+
+    // newPlace[i]: the new place of the i-th key place. The key cells are sorted as the reference
+    // sort sorts them, comparison for comparison: as bare records when each names its place (the
+    // default comparison called directly), else with their positions beside them.
+    std::vector<int32> newPlace(static_cast<size_t>(n));
+    if (placesKnown) {
+        if (compare == &DefaultSortFunction) {
+            if (direction == 0)
+                std::stable_sort(keys.begin(), keys.end(), [](const CellData* a, const CellData* b) {
+                    return DefaultSortFunction(a, b) < 0;
+                });
+            else
+                std::stable_sort(keys.begin(), keys.end(), [](const CellData* a, const CellData* b) {
+                    return DefaultSortFunction(b, a) < 0;
+                });
+        } else if (direction == 0) {
+            std::stable_sort(keys.begin(), keys.end(),
+                             [&](const CellData* a, const CellData* b) { return compare(a, b) < 0; });
+        } else {
+            std::stable_sort(keys.begin(), keys.end(),
+                             [&](const CellData* a, const CellData* b) { return compare(b, a) < 0; });
+        }
+        for (int32 p = 0; p < n; ++p) {
+            const int32 place = byColumn ? keys[size_t(p)]->row : keys[size_t(p)]->column;
+            newPlace[size_t(keysContiguous ? int64(place) - keyPlaces.front() : IndexIn(keyPlaces, place))] =
+                p;
+        }
+    } else {
+        struct Keyed {
+            const CellData* key;
+            int32 index;
+        };
+        std::vector<Keyed> order(static_cast<size_t>(n));
+        for (int32 i = 0; i < n; ++i)
+            order[size_t(i)] = {keys[size_t(i)], i};
+        if (direction == 0)
+            std::stable_sort(order.begin(), order.end(),
+                             [&](const Keyed& a, const Keyed& b) { return compare(a.key, b.key) < 0; });
+        else
+            std::stable_sort(order.begin(), order.end(),
+                             [&](const Keyed& a, const Keyed& b) { return compare(b.key, a.key) < 0; });
+        for (int32 p = 0; p < n; ++p)
+            newPlace[size_t(order[size_t(p)].index)] = p;
+    }
+
+    // Places holding cells of the rearranged lines but no key: after the sorted ones, in their old
+    // order, the same for every line. Both walks are in ascending order, as the key places are.
+    std::vector<int32> keyless;
+    if (all) {
+        size_t k = 0;
+        const auto addKeyless = [&](int32 place) {
+            while (k < keyPlaces.size() && keyPlaces[k] < place)
+                ++k;
+            if (k == keyPlaces.size() || keyPlaces[k] != place)
+                keyless.push_back(place);
+        };
+        if (byColumn) {
+            for (const auto& [row, cells] : mCells.Rows())
+                addKeyless(row);
+        } else {
+            for (const auto& [column, count] : mCells.ColumnCounts())
+                addKeyless(column);
+        }
+    }
+    auto placeAfterSort = [&](int32 place, int64& extra) -> int64 {
+        if (keysContiguous) {
+            if (place >= keyPlaces.front() && place <= keyPlaces.back())
+                return newPlace[size_t(place - keyPlaces.front())];
+        } else if (int64 k = IndexIn(keyPlaces, place); k >= 0) {
+            return newPlace[size_t(k)];
+        }
+        if (int64 k = IndexIn(keyless, place); k >= 0)
+            return n + k;
+        return int64(n) + int64(keyless.size()) + extra++;
+    };
+
+    // Each record of a line is moved once. When the line's records fill the places 0 .. m - 1 and
+    // go to places among them (the usual table), the records are written into the slots they
+    // already occupy, in their new order, with no change to the store's maps.
     std::vector<int32> newPlaces;
     std::vector<CellData*> arranged;
     for (size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
