@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx2d/buffer/kw_buffer.h"
 #include "grid_world.h"
 
 namespace {
@@ -174,16 +175,33 @@ TEST_F(GridRows, EqualKeysKeepTheirRecordsInOrder) {
     EXPECT_EQ(Line(g, true, 1), "60251347");
 }
 
-// Many rows whose keys are a few words in mixed case (so most equal others), some rows without a
-// key: every row, whole, ends where std::stable_sort of its key record by the grid's comparison puts
-// it, in both directions, and the same when a key record does not name its own row.
+// Many rows whose keys mostly equal others (words in mixed case), some rows without a key: every
+// row, whole, ends where std::stable_sort of its key record by the grid's comparison puts it, in
+// both directions. Also with long texts that share their first letters (only the comparison tells
+// them apart), with pictures among the keys (which the comparison calls equal to anything), and
+// when a key record does not name its own row.
 TEST_F(GridRows, ALargeSortPutsEveryRowWhereStableSortPutsItsKey) {
-    const char* words[] = {"elm", "Elm", "ELM", "oak", "Oak", "ash", "aSh", "fir"};
+    struct Case {
+        const char* name;
+        std::vector<const char*> words; // "" stands for a picture
+        bool strayRecord;
+    } cases[] = {
+        {"short words, some beginning others",
+         {"elm", "Elm", "elms", "EL", "oak", "Oak Row", "ash", "aSh"},
+         false},
+        {"long texts alike at first",
+         {"Veldrane Street", "veldrane street", "Veldrane St", "VELDRANE", "veldrane", "Veldranes",
+          "Veldrane Avenue", "veldrane\x01"},
+         false},
+        {"pictures among the texts", {"elm", "Oak", "", "ash", "", "fir", "ELM", "oak"}, false},
+        {"a record naming another row", {"elm", "Elm", "ELM", "oak", "Oak", "ash", "aSh", "fir"}, true},
+    };
     constexpr int32 kRows = 3000;
-    for (const bool strayRecord : {false, true})
+    cJNAutoRefCount<cKWBuffer> picture(new cKWBuffer);
+    ASSERT_TRUE(picture->Init(2, 2, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+    for (const Case& c : cases)
         for (const int32 direction : {0, 1}) {
-            SCOPED_TRACE(std::string(strayRecord ? "a record naming another row, " : "") +
-                         (direction ? "descending" : "ascending"));
+            SCOPED_TRACE(std::string(c.name) + (direction ? ", descending" : ", ascending"));
             cKWWinGrid* g = Make();
             uint32 seed = 20261231;
             std::vector<int32> keyless;
@@ -192,8 +210,10 @@ TEST_F(GridRows, ALargeSortPutsEveryRowWhereStableSortPutsItsKey) {
                 const uint32 pick = (seed >> 16) % 9;
                 if (pick == 8)
                     keyless.push_back(r);
+                else if (*c.words[pick] == 0)
+                    g->SetCellBitmap(0, r, picture.get(), 0);
                 else
-                    g->SetCellTextValue(0, r, words[pick], 0, 0, false);
+                    g->SetCellTextValue(0, r, c.words[pick], 0, 0, false);
                 g->SetCellTextValue(1, r, std::to_string(r).c_str(), 0, 0, false);
                 if (r % 3 == 0)
                     g->SetCellTextValue(2, r, ("x" + std::to_string(r)).c_str(), 0, 0, false);
@@ -215,7 +235,7 @@ TEST_F(GridRows, ALargeSortPutsEveryRowWhereStableSortPutsItsKey) {
             for (const Grid::CellData* key : sorted)
                 expected.push_back(key->row);
             expected.insert(expected.end(), keyless.begin(), keyless.end());
-            if (strayRecord)
+            if (c.strayRecord)
                 keys[keys.size() / 2]->row = -5;
 
             g->SortColumn(0, direction, true, nullptr);
