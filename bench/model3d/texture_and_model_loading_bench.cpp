@@ -6,7 +6,8 @@
 //             reading the same records' bytes from the same file (ReadRecord of the segment);
 //   bindings: 1,000,000 GetBinding calls for one texture key that is in use (the cache hit every
 //             model frame makes), each followed by its Release, against 1,000,000 finds of the same
-//             key in a std::unordered_map (the goal: within 2 times).
+//             key in a std::unordered_map (the goal: within 2 times); and the same key bound 1,000,000
+//             times into the place that holds its binding (BindInto), as a caller that keeps one does.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -201,6 +202,26 @@ void BM_BindSameTextureKey(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kBindings);
 }
 BENCHMARK(BM_BindSameTextureKey)->Unit(benchmark::kMillisecond);
+
+// The same look-ups as a caller that keeps its binding makes them: bound into the place that holds
+// it, which takes no reference and needs no Release.
+void BM_BindSameTextureKeyIntoItsPlace(benchmark::State& state) {
+    BindingWorld world;
+    if (!world.held) {
+        state.SkipWithError("the texture did not bind");
+        return;
+    }
+    cIY3DTextureBindingFactory* factory = world.factory.get();
+    uint64 found = 0;
+    for (auto _ : state) {
+        for (uint32 i = 0; i < kBindings; ++i)
+            found += factory->BindInto(world.key, &world.held);
+    }
+    if (found != uint64(kBindings) * state.iterations())
+        state.SkipWithError("a binding was not found");
+    state.SetItemsProcessed(int64_t(state.iterations()) * kBindings);
+}
+BENCHMARK(BM_BindSameTextureKeyIntoItsPlace)->Unit(benchmark::kMillisecond);
 
 void BM_UnorderedMapFindSameKey(benchmark::State& state) {
     std::unordered_map<uint64, cY3DTextureBinding*> map;

@@ -52,6 +52,19 @@ public:
         return frame == 0 ? GetBindingSortValue(binding) : 0;
     }
 
+    // Binds the texture into a place the caller keeps a binding in: *held is the caller's
+    // reference (or null), and after the call the texture's binding with one reference for the
+    // caller, the binding it held let go. A place that holds the texture's binding already keeps it
+    // with the reference it had, so binding what is bound costs no reference. False, the place
+    // emptied, when the texture does not exist.
+    virtual bool BindInto(const cKWPersistResourceKey& key, cY3DTextureBinding** held) {
+        cY3DTextureBinding* binding = nullptr;
+        const bool found = GetBinding(key, &binding);
+        if (*held)
+            (*held)->Release();
+        *held = binding;
+        return found;
+    }
     // A texture of the shared texture group by instance.
     virtual bool GetBinding(uint32 instance, cY3DTextureBinding** out) {
         *out = nullptr;

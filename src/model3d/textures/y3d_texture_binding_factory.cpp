@@ -36,15 +36,9 @@ public:
     // With only the factory's reference left the binding goes back to the factory's free pool.
     uint32 Release() override {
         const uint32 left = --mRefCount;
-        if (left == 1 && mFactory) {
-            mFactory->FreeBinding(this);
-            return 1;
-        }
-        if (left == 0) {
-            delete this;
-            return 0;
-        }
-        return left;
+        if (left > 1) [[likely]]
+            return left;
+        return LastReleases(left);
     }
 
     // The factory lets go: without users the binding is deleted, else it forgets its textures and
@@ -60,6 +54,16 @@ public:
 
 private:
     ~cBinding() = default;
+
+    [[gnu::noinline]] uint32 LastReleases(uint32 left) {
+        if (left == 1 && mFactory) {
+            mFactory->FreeBinding(this);
+            return 1;
+        }
+        if (left == 0)
+            delete this;
+        return left;
+    }
 
     std::vector<uint32> mIds; // one driver texture per frame
     cY3DTextureBindingFactory* mFactory;
@@ -386,48 +390,85 @@ bool cY3DTextureBindingFactory::GetBinding(const cY3DTextureBufferInfo* image, c
     return true;
 }
 
+// The hit (a key bound already, the call every model frame makes for its textures) is kept to the
+// look-up, a test and the reference; everything else is out of its way.
 bool cY3DTextureBindingFactory::GetBinding(const cKWPersistResourceKey& key, cY3DTextureBinding** out) {
     *out = nullptr;
-    cRecord* record = nullptr;
-    if (auto it = mByKey.find(KeyOf(key.mGroup, key.mInstance)); it != mByKey.end()) {
-        record = it->second;
-        if (!record->inUse) {
-            TakeFromFreeList(record);
-            record->inUse = true;
-        }
-        // Textures the new display mode could not have yet are made now, and filled from the
-        // resource; until the driver can make and fill them the binding draws nothing, as before.
-        RemakeLostTextures(*record);
-    } else if (mResources) {
-        cJNAutoRefCount<cIY3DResTexture> texture;
-        const cKWPersistResourceKey textureKey(kY3DFSHTextureType, key.mGroup, key.mInstance);
-        if (mResources->GetResource(textureKey, kIY3DResTextureIID, texture.AsPPVoidParam(), 0, nullptr) &&
-            texture) {
-            const cY3DTextureBufferInfo* image = texture->GetBufInfo();
-            if (image && image->pixels) {
-                record = GetFreeBinding(*image);
-                if (!record)
-                    record = CreateNewBinding(*image);
-                if (record) {
-                    record->inUse = true;
-                    record->keyed = true;
-                    record->group = key.mGroup;
-                    record->instance = key.mInstance;
-                    mByKey[KeyOf(key.mGroup, key.mInstance)] = record;
-                    if (!Upload(*record, *image)) {
-                        // Not kept under its key either: a later look-up tries the resource again.
-                        DiscardInUse(record);
-                        record = nullptr;
-                    }
-                }
-            }
-        }
+    cRecord* const* found = mByKey.find(KeyOf(key.mGroup, key.mInstance));
+    if (!found) [[unlikely]]
+        return HandOut(BindFromResource(key), out);
+    cRecord* record = *found;
+    if (!record->inUse || LostTextures(*record)) [[unlikely]]
+        Revive(*record);
+    record->binding->AddRef();
+    *out = record->binding;
+    return true;
+}
+
+// The place's reference is the one the record's binding would be handed: while the place holds it
+// the binding is in use, so a hit needs neither a reference nor a Release. Its textures are read
+// through the place's pointer, which is at hand before the look-up ends.
+bool cY3DTextureBindingFactory::BindInto(const cKWPersistResourceKey& key, cY3DTextureBinding** held) {
+    cY3DTextureBinding* const holding = *held;
+    cRecord* const* found = mByKey.find(KeyOf(key.mGroup, key.mInstance));
+    if (found && holding && (*found)->binding == holding && (*found)->inUse) [[likely]] {
+        const std::vector<uint32>& ids = static_cast<const cBinding*>(holding)->Ids();
+        if (ids.empty() || ids[0] != 0) [[likely]]
+            return true;
     }
+    return Rebind(key, held);
+}
+
+bool cY3DTextureBindingFactory::Rebind(const cKWPersistResourceKey& key, cY3DTextureBinding** held) {
+    return cIY3DTextureBindingFactory::BindInto(key, held);
+}
+
+bool cY3DTextureBindingFactory::HandOut(cRecord* record, cY3DTextureBinding** out) {
     if (!record)
         return false;
     record->binding->AddRef();
     *out = record->binding;
     return true;
+}
+
+void cY3DTextureBindingFactory::Revive(cRecord& record) {
+    if (!record.inUse) {
+        TakeFromFreeList(&record);
+        record.inUse = true;
+    }
+    // Textures the new display mode could not have yet are made now, and filled from the resource;
+    // until the driver can make and fill them the binding draws nothing, as before.
+    RemakeLostTextures(record);
+}
+
+cY3DTextureBindingFactory::cRecord*
+cY3DTextureBindingFactory::BindFromResource(const cKWPersistResourceKey& key) {
+    if (!mResources)
+        return nullptr;
+    cJNAutoRefCount<cIY3DResTexture> texture;
+    const cKWPersistResourceKey textureKey(kY3DFSHTextureType, key.mGroup, key.mInstance);
+    if (!mResources->GetResource(textureKey, kIY3DResTextureIID, texture.AsPPVoidParam(), 0, nullptr) ||
+        !texture)
+        return nullptr;
+    const cY3DTextureBufferInfo* image = texture->GetBufInfo();
+    if (!image || !image->pixels)
+        return nullptr;
+    cRecord* record = GetFreeBinding(*image);
+    if (!record)
+        record = CreateNewBinding(*image);
+    if (!record)
+        return nullptr;
+    record->inUse = true;
+    record->keyed = true;
+    record->group = key.mGroup;
+    record->instance = key.mInstance;
+    *mByKey.insert(KeyOf(key.mGroup, key.mInstance), record).first = record;
+    if (!Upload(*record, *image)) {
+        // Not kept under its key either: a later look-up tries the resource again.
+        DiscardInUse(record);
+        return nullptr;
+    }
+    return record;
 }
 
 bool cY3DTextureBindingFactory::GetBinding(uint32 instance, cY3DTextureBinding** out) {
@@ -573,10 +614,10 @@ void cY3DTextureBindingFactory::FlushAll() {
 
 void cY3DTextureBindingFactory::SetResGroup(uint32 group) {
     if (group != mResGroup) {
-        for (auto& [key, record] : mByKey) {
+        mByKey.ForEach([](uint64, cRecord* record) {
             record->keyed = false;
             record->group = record->instance = 0;
-        }
+        });
         mByKey.clear();
     }
     mResGroup = group;
@@ -634,8 +675,7 @@ bool cY3DTextureBindingFactory::DoMessage(cIKWMessage2* message) {
     }
     if (message->GetType() != kGDMessageDeviceRecreateTextures || !mResources)
         return true;
-    for (auto& [key, record] : mByKey)
-        UploadFromResources(*record);
+    mByKey.ForEach([this](uint64, cRecord* record) { UploadFromResources(*record); });
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "framework/messages/kw_message2.h"
 #include "gdriver/kw_gdriver_types.h"
 #include "model3d/y3d_texture_binding.h"
+#include "util/data/open_hash_map.h"
 
 class cIKWGDriver;
 class cIKWPersistResourceManager;
@@ -65,6 +66,7 @@ public:
 
     bool GetBinding(const cKWPersistResourceKey& key, cY3DTextureBinding** out) override;
     bool GetBinding(uint32 instance, cY3DTextureBinding** out) override;
+    bool BindInto(const cKWPersistResourceKey& key, cY3DTextureBinding** held) override;
     bool GetBinding(const cY3DTextureBufferInfo* image, cY3DTextureBinding** out) override;
     bool GetBindingInfo(const cY3DTextureBinding* binding, cY3DTextureBindingInfo* out) const override;
     uint32 GetBindingSortValue(const cY3DTextureBinding* binding) const override;
@@ -118,6 +120,15 @@ private:
     uint32 DriverLargestSide() const;
     cRecord* CreateNewBinding(const cY3DTextureBufferInfo& image);
     cRecord* GetFreeBinding(const cY3DTextureBufferInfo& image);
+    // A key met for the first time (or again after its binding went): its texture resource bound
+    // and kept under the key; null when the texture does not exist or cannot be loaded.
+    [[gnu::noinline]] cRecord* BindFromResource(const cKWPersistResourceKey& key);
+    // The caller's reference to the record's binding; false for none.
+    [[gnu::noinline]] bool HandOut(cRecord* record, cY3DTextureBinding** out);
+    // BindInto for a place that does not hold the key's binding with its textures.
+    [[gnu::noinline]] bool Rebind(const cKWPersistResourceKey& key, cY3DTextureBinding** held);
+    // A keyed record asked for again: back from the free pool, its lost textures made again.
+    [[gnu::noinline]] void Revive(cRecord& record);
     void TakeFromFreeList(cRecord* record);
     void AdjustFreePoolSize(uint64 maximum);
     void DestroyBinding(cRecord* record);
@@ -138,7 +149,7 @@ private:
     void RemakeTextures();
 
     std::unordered_map<const cY3DTextureBinding*, cRecord*> mByBinding;
-    std::unordered_map<uint64, cRecord*> mByKey; // group << 32 | instance
+    cJNOpenHashMap<uint64, cRecord*> mByKey;     // group << 32 | instance
     tFreeList mFreeList;                         // front: freed last
     uint64 mFreeBytes = 0;
     uint64 mInUseBytes = 0;

@@ -251,6 +251,79 @@ TEST_F(BindingFactory, ATextureKeyIsSharedAndComesBackFromTheFreePool) {
     EXPECT_EQ(missing, nullptr);
 }
 
+// Binding into a place that keeps a binding: the texture it holds already costs no reference; any
+// other lets go of the one held, which waits in the free pool once its last user has gone.
+TEST_F(BindingFactory, BindingIntoAPlaceKeepsWhatItHoldsAndLetsGoOfTheRest) {
+    PutTexture(0x1ABE787D, 7, {{0x7D, 4, 4, 0, 64}});
+    PutTexture(0x1ABE787D, 8, {{0x7D, 4, 4, 0, 64}});
+    const cKWPersistResourceKey seven(kY3DFSHTextureType, 0x1ABE787D, 7),
+        eight(kY3DFSHTextureType, 0x1ABE787D, 8);
+    cIY3DTextureBindingFactory& bindings = *factory;
+    cY3DTextureBinding* place = nullptr;
+    ASSERT_TRUE(bindings.BindInto(seven, &place));
+    ASSERT_NE(place, nullptr);
+    cY3DTextureBinding* const first = place;
+    EXPECT_EQ(factory->InUseCount(), 1u);
+
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(bindings.BindInto(seven, &place));
+    EXPECT_EQ(place, first);
+    EXPECT_EQ(first->AddRef(), 3u) << "the factory's, the place's and this one";
+    first->Release();
+    EXPECT_EQ(Count("CreateTexture"), 1);
+
+    ASSERT_TRUE(bindings.BindInto(eight, &place));
+    EXPECT_NE(place, first);
+    EXPECT_EQ(factory->InUseCount(), 1u);
+    EXPECT_EQ(factory->FreeCount(), 1u) << "the first went back to the pool with its last user";
+    cY3DTextureBindingInfo info;
+    ASSERT_TRUE(factory->GetBindingInfo(place, &info));
+    EXPECT_EQ(info.instance, 8u);
+
+    EXPECT_FALSE(bindings.BindInto(cKWPersistResourceKey(kY3DFSHTextureType, 0x1ABE787D, 9), &place));
+    EXPECT_EQ(place, nullptr);
+    EXPECT_EQ(factory->InUseCount(), 0u);
+    EXPECT_EQ(factory->FreeCount(), 2u);
+}
+
+// A binding held in a place is never freed under it: not by the pool's budget, and after a flush
+// the place gets a new binding while the old one is deleted by its last Release (the sanitizer sees
+// any use after). Textures a display-mode change took are made again when it is bound again.
+TEST_F(BindingFactory, ABindingHeldInAPlaceLivesAsLongAsThePlaceHoldsIt) {
+    PutTexture(0x1ABE787D, 7, {{0x7D, 4, 4, 0, 64}});
+    const cKWPersistResourceKey seven(kY3DFSHTextureType, 0x1ABE787D, 7);
+    cY3DTextureBinding* place = nullptr;
+    ASSERT_TRUE(factory->BindInto(seven, &place));
+    ASSERT_TRUE(factory->BindInto(seven, &place));
+    factory->SetFreePoolMax(0);
+    factory->FlushFreePool();
+    EXPECT_NE(factory->GetBindingSortValue(place), 0u);
+    EXPECT_EQ(driver.liveTextures, 1);
+
+    cJNAutoRefCount<cKWCanvasMessage> gone(new cKWCanvasMessage);
+    gone->Initialize(cIKWCanvasMessage::kCanvasEventWindowDestroyed);
+    factory->DoMessage(gone.get());
+    ASSERT_EQ(factory->GetBindingSortValue(place), 0u);
+    driver.liveTextures = 0; // the mode change took the driver's textures with it
+    cY3DTextureBinding* const before = place;
+    driver.uploads.clear();
+    ASSERT_TRUE(factory->BindInto(seven, &place));
+    EXPECT_EQ(place, before);
+    EXPECT_NE(factory->GetBindingSortValue(place), 0u) << "made again, not left drawing nothing";
+    ASSERT_EQ(driver.uploads.size(), 1u);
+    EXPECT_EQ(driver.uploads[0].id, factory->GetBindingSortValue(place));
+    EXPECT_EQ(place->AddRef(), 3u);
+    place->Release();
+
+    factory->FlushAll();
+    ASSERT_TRUE(factory->BindInto(seven, &place));
+    EXPECT_NE(factory->GetBindingSortValue(place), 0u);
+    EXPECT_EQ(factory->InUseCount(), 1u);
+    place->Release();
+    EXPECT_EQ(factory->FreeCount(), 0u) << "a budget of 0 keeps none waiting";
+    EXPECT_EQ(driver.liveTextures, 0);
+}
+
 TEST_F(BindingFactory, TheFreePoolReusesAndEvictsTheLongestWaitingFirst) {
     Image a(64, 64), b(64, 64);
     cY3DTextureBinding* first = Bind(a);

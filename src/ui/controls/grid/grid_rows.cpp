@@ -2,8 +2,9 @@
 // or column, copies and moves of row and column blocks with their extra data and headings, the
 // stable sort of rows (or columns) by the cells of one column (or row), and text search.
 //
-// Sorting works on an array of the key cells, sorted as positions with std::stable_sort, then moves
-// every record of a rearranged line once. Rows that hold no key cell follow the sorted ones in their
+// Sorting collects the records of the rearranged lines, sorts the key records with std::stable_sort
+// (each record names its place, so the sorted records tell where each came from), then moves every
+// record of a rearranged line once. Rows that hold no key cell follow the sorted ones in their
 // old top-to-bottom order, and that order is worked out once for all the rearranged columns, so that
 // each such row stays whole.
 #include <algorithm>
@@ -263,43 +264,6 @@ void cKWWinGrid::SortLine(bool byColumn, int32 line, int32 direction, bool all, 
     cJNRect usedBefore;
     const bool hadCells = GetCellUsedRange(usedBefore);
 
-    // The key places (ascending) and their key cells.
-    std::vector<int32> keyPlaces;
-    std::vector<const CellData*> keys;
-    if (byColumn) {
-        for (const auto& [row, cells] : mCells.Rows())
-            if (auto c = cells.cells.find(line); c != cells.cells.end() && c->second.value != nullptr) {
-                keyPlaces.push_back(row);
-                keys.push_back(c->second.value);
-            }
-    } else if (const auto* cells = mCells.RowCells(line)) {
-        for (const auto& [column, cell] : *cells)
-            if (cell.value != nullptr) {
-                keyPlaces.push_back(column);
-                keys.push_back(cell.value);
-            }
-    }
-    const int32 n = int32(keys.size());
-    // The key cells with their positions, sorted as the reference sort would sort the cells.
-    struct Keyed {
-        const CellData* key;
-        int32 index;
-    };
-    std::vector<Keyed> order(static_cast<size_t>(n));
-    for (int32 i = 0; i < n; ++i)
-        order[size_t(i)] = {keys[size_t(i)], i};
-    if (direction == 0)
-        std::stable_sort(order.begin(), order.end(),
-                         [&](const Keyed& a, const Keyed& b) { return compare(a.key, b.key) < 0; });
-    else
-        std::stable_sort(order.begin(), order.end(),
-                         [&](const Keyed& a, const Keyed& b) { return compare(b.key, a.key) < 0; });
-    // newPlace[i]: the new place of the i-th key place.
-    std::vector<int32> newPlace(static_cast<size_t>(n));
-    for (int32 p = 0; p < n; ++p)
-        newPlace[size_t(order[size_t(p)].index)] = p;
-    const bool keysContiguous = n > 0 && int64(keyPlaces.back()) - keyPlaces.front() + 1 == n;
-
     // The lines to rearrange.
     std::vector<int32> lines;
     if (all) {
@@ -314,18 +278,171 @@ void cKWWinGrid::SortLine(bool byColumn, int32 line, int32 direction, bool all, 
         lines.push_back(line);
     }
 
-    // Places holding cells of the rearranged lines but no key: after the sorted ones, in their old
-    // order, the same for every line.
-    std::vector<int32> keyless;
-    if (all) {
+    // A line's records with their places, in place order.
+    struct LineCells {
+        std::vector<int32> places;
+        std::vector<CellData**> slots;
+    };
+    const auto collectLine = [&](int32 l, LineCells& into) {
         if (byColumn) {
             for (const auto& [row, cells] : mCells.Rows())
-                if (IndexIn(keyPlaces, row) < 0)
-                    keyless.push_back(row);
+                if (auto c = cells.cells.find(l); c != cells.cells.end() && c->second.value != nullptr) {
+                    into.places.push_back(row);
+                    into.slots.push_back(const_cast<CellData**>(&c->second.value));
+                }
+        } else if (const auto* cells = mCells.RowCells(l)) {
+            for (const auto& [column, cell] : *cells)
+                if (cell.value != nullptr) {
+                    into.places.push_back(column);
+                    into.slots.push_back(const_cast<CellData**>(&cell.value));
+                }
+        }
+    };
+
+    // The key places (ascending) and their key cells. They are sorted before the other lines are
+    // walked, while the key records are still at hand.
+    LineCells keyCells;
+    collectLine(line, keyCells);
+    const std::vector<int32> keyPlaces = std::move(keyCells.places);
+    const int32 n = int32(keyPlaces.size());
+    std::vector<const CellData*> keys(static_cast<size_t>(n));
+    // Whether every key record names its own place, so that a sorted record tells where it came from.
+    bool placesKnown = true;
+    for (int32 i = 0; i < n; ++i) {
+        const CellData* key = *keyCells.slots[size_t(i)];
+        keys[size_t(i)] = key;
+        placesKnown = placesKnown && (byColumn ? key->row : key->column) == keyPlaces[size_t(i)];
+    }
+    const bool keysContiguous = n > 0 && int64(keyPlaces.back()) - keyPlaces.front() + 1 == n;
+
+    // newPlace[i]: the new place of the i-th key place. The key cells end in the order
+    // std::stable_sort gives them: sorted as bare records when each names its place, else with
+    // their positions beside them.
+    //
+    // Texts alone under the default comparison are ordered as a strict weak order (bytes folded to
+    // lower case, then the shorter first), under which a stable sort has one answer. They are
+    // sorted by their first eight folded bytes as one number, the comparison itself deciding only
+    // between equal numbers: far less reading of the records and their texts. Any other key (or
+    // comparison) may order no strict weak order, and is sorted as std::stable_sort sorts the bare
+    // records, comparison for comparison.
+    std::vector<int32> newPlace(static_cast<size_t>(n));
+    const bool textsOnly =
+        compare == &DefaultSortFunction && std::all_of(keys.begin(), keys.end(), [](const CellData* k) {
+            return k->type == kCellTypeText && k->data != nullptr;
+        });
+    if (placesKnown) {
+        if (textsOnly) {
+            struct Prefixed {
+                uint64 prefix;
+                const CellData* key;
+            };
+            std::vector<Prefixed> order(static_cast<size_t>(n));
+            for (int32 i = 0; i < n; ++i) {
+                const auto* text = static_cast<const cJNString*>(keys[size_t(i)]->data);
+                const auto* bytes = reinterpret_cast<const unsigned char*>(text->Data());
+                const uint32 length = std::min<uint32>(text->Strlen(), 8);
+                uint64 prefix = 0;
+                for (uint32 b = 0; b < 8; ++b) {
+                    uint32 c = b < length ? bytes[b] : 0; // a shorter text orders first, as 0 does
+                    if (c >= 'A' && c <= 'Z')
+                        c += 32;
+                    prefix = prefix << 8 | c;
+                }
+                order[size_t(i)] = {prefix, keys[size_t(i)]};
+            }
+            if (direction == 0)
+                std::stable_sort(order.begin(), order.end(), [](const Prefixed& a, const Prefixed& b) {
+                    return a.prefix != b.prefix ? a.prefix < b.prefix : DefaultSortFunction(a.key, b.key) < 0;
+                });
+            else
+                std::stable_sort(order.begin(), order.end(), [](const Prefixed& a, const Prefixed& b) {
+                    return a.prefix != b.prefix ? b.prefix < a.prefix : DefaultSortFunction(b.key, a.key) < 0;
+                });
+            for (int32 p = 0; p < n; ++p)
+                keys[size_t(p)] = order[size_t(p)].key;
+        } else if (compare == &DefaultSortFunction) {
+            if (direction == 0)
+                std::stable_sort(keys.begin(), keys.end(), [](const CellData* a, const CellData* b) {
+                    return DefaultSortFunction(a, b) < 0;
+                });
+            else
+                std::stable_sort(keys.begin(), keys.end(), [](const CellData* a, const CellData* b) {
+                    return DefaultSortFunction(b, a) < 0;
+                });
+        } else if (direction == 0) {
+            std::stable_sort(keys.begin(), keys.end(),
+                             [&](const CellData* a, const CellData* b) { return compare(a, b) < 0; });
         } else {
-            for (const auto& [column, count] : mCells.ColumnCounts())
-                if (IndexIn(keyPlaces, column) < 0)
-                    keyless.push_back(column);
+            std::stable_sort(keys.begin(), keys.end(),
+                             [&](const CellData* a, const CellData* b) { return compare(b, a) < 0; });
+        }
+        for (int32 p = 0; p < n; ++p) {
+            const int32 place = byColumn ? keys[size_t(p)]->row : keys[size_t(p)]->column;
+            newPlace[size_t(keysContiguous ? int64(place) - keyPlaces.front() : IndexIn(keyPlaces, place))] =
+                p;
+        }
+    } else {
+        struct Keyed {
+            const CellData* key;
+            int32 index;
+        };
+        std::vector<Keyed> order(static_cast<size_t>(n));
+        for (int32 i = 0; i < n; ++i)
+            order[size_t(i)] = {keys[size_t(i)], i};
+        if (direction == 0)
+            std::stable_sort(order.begin(), order.end(),
+                             [&](const Keyed& a, const Keyed& b) { return compare(a.key, b.key) < 0; });
+        else
+            std::stable_sort(order.begin(), order.end(),
+                             [&](const Keyed& a, const Keyed& b) { return compare(b.key, a.key) < 0; });
+        for (int32 p = 0; p < n; ++p)
+            newPlace[size_t(order[size_t(p)].index)] = p;
+    }
+
+    // Every rearranged line's records. Lines that are columns are collected in one pass over the
+    // rows: each row's cells come in column order, as the lines do, so one cursor walks the lines
+    // beside them. The same pass notes the rows without a key: after the sorted ones they keep
+    // their old order, the same for every line.
+    std::vector<LineCells> collected(lines.size());
+    std::vector<int32> keyless;
+    if (!all) {
+        collected[0].places = keyPlaces;
+        collected[0].slots = std::move(keyCells.slots);
+    } else if (byColumn) {
+        size_t k = 0;
+        for (const auto& [column, count] : mCells.ColumnCounts()) {
+            collected[k].places.reserve(count);
+            collected[k++].slots.reserve(count);
+        }
+        for (const auto& [row, cells] : mCells.Rows()) {
+            k = 0;
+            bool keyed = false;
+            for (const auto& [column, cell] : cells.cells) {
+                while (k < lines.size() && lines[k] < column)
+                    ++k;
+                if (k == lines.size() || lines[k] != column || cell.value == nullptr)
+                    continue;
+                collected[k].places.push_back(row);
+                collected[k].slots.push_back(const_cast<CellData**>(&cell.value));
+                keyed = keyed || column == line;
+            }
+            if (!keyed)
+                keyless.push_back(row);
+        }
+    } else {
+        for (size_t k = 0; k < lines.size(); ++k)
+            collectLine(lines[k], collected[k]);
+    }
+
+    // Columns holding cells of the rearranged rows but no key, likewise: the used columns and the
+    // key places are both in ascending order.
+    if (all && !byColumn) {
+        size_t k = 0;
+        for (const auto& [column, count] : mCells.ColumnCounts()) {
+            while (k < keyPlaces.size() && keyPlaces[k] < column)
+                ++k;
+            if (k == keyPlaces.size() || keyPlaces[k] != column)
+                keyless.push_back(column);
         }
     }
     auto placeAfterSort = [&](int32 place, int64& extra) -> int64 {
@@ -343,41 +460,6 @@ void cKWWinGrid::SortLine(bool byColumn, int32 line, int32 direction, bool all, 
     // Each record of a line is moved once. When the line's records fill the places 0 .. m - 1 and
     // go to places among them (the usual table), the records are written into the slots they
     // already occupy, in their new order, with no change to the store's maps.
-    // Every rearranged line's records with their places, in place order. Lines that are columns
-    // are collected in one pass over the rows.
-    struct LineCells {
-        std::vector<int32> places;
-        std::vector<CellData**> slots;
-    };
-    std::vector<LineCells> collected(lines.size());
-    if (byColumn && all) {
-        for (const auto& [row, cells] : mCells.Rows())
-            for (const auto& [column, cell] : cells.cells) {
-                const int64 k = IndexIn(lines, column);
-                if (k < 0 || cell.value == nullptr)
-                    continue;
-                collected[size_t(k)].places.push_back(row);
-                collected[size_t(k)].slots.push_back(const_cast<CellData**>(&cell.value));
-            }
-    } else {
-        for (size_t k = 0; k < lines.size(); ++k) {
-            const int32 l = lines[k];
-            LineCells& into = collected[k];
-            if (byColumn) {
-                for (const auto& [row, cells] : mCells.Rows())
-                    if (auto c = cells.cells.find(l); c != cells.cells.end() && c->second.value != nullptr) {
-                        into.places.push_back(row);
-                        into.slots.push_back(const_cast<CellData**>(&c->second.value));
-                    }
-            } else if (const auto* cells = mCells.RowCells(l)) {
-                for (const auto& [column, cell] : *cells)
-                    if (cell.value != nullptr) {
-                        into.places.push_back(column);
-                        into.slots.push_back(const_cast<CellData**>(&cell.value));
-                    }
-            }
-        }
-    }
     std::vector<int32> newPlaces;
     std::vector<CellData*> arranged;
     for (size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
@@ -386,6 +468,7 @@ void cKWWinGrid::SortLine(bool byColumn, int32 line, int32 direction, bool all, 
         const std::vector<CellData**>& slots = collected[lineIndex].slots;
         newPlaces.clear();
         const size_t m = slots.size();
+        newPlaces.reserve(m);
         int64 extra = 0;
         bool inPlace = m > 0 && oldPlaces.front() == 0 && size_t(oldPlaces.back()) == m - 1;
         for (size_t i = 0; i < m; ++i) {
@@ -397,7 +480,11 @@ void cKWWinGrid::SortLine(bool byColumn, int32 line, int32 direction, bool all, 
             arranged.assign(m, nullptr);
             for (size_t i = 0; i < m; ++i)
                 arranged[size_t(newPlaces[i])] = *slots[i];
+            // The records lie about the heap in no order by now: each is asked for a few ahead.
+            constexpr size_t kAhead = 8;
             for (size_t k = 0; k < m; ++k) {
+                if (k + kAhead < m)
+                    __builtin_prefetch(arranged[k + kAhead]);
                 CellData* record = arranged[k];
                 *slots[k] = record;
                 (byColumn ? record->row : record->column) = int32(k);

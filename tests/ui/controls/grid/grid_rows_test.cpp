@@ -3,6 +3,11 @@
 // whole, the selection following its cells, and text search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gfx2d/buffer/kw_buffer.h"
 #include "grid_world.h"
 
 namespace {
@@ -168,6 +173,83 @@ TEST_F(GridRows, EqualKeysKeepTheirRecordsInOrder) {
     g->SortColumn(0, 1, true, nullptr);
     EXPECT_EQ(Line(g, true, 0), "cbBbaaAa");
     EXPECT_EQ(Line(g, true, 1), "60251347");
+}
+
+// Many rows whose keys mostly equal others (words in mixed case), some rows without a key: every
+// row, whole, ends where std::stable_sort of its key record by the grid's comparison puts it, in
+// both directions. Also with long texts that share their first letters (only the comparison tells
+// them apart), with pictures among the keys (which the comparison calls equal to anything), and
+// when a key record does not name its own row.
+TEST_F(GridRows, ALargeSortPutsEveryRowWhereStableSortPutsItsKey) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> words; // "" stands for a picture
+        bool strayRecord;
+    } cases[] = {
+        {"short words, some beginning others",
+         {"elm", "Elm", "elms", "EL", "oak", "Oak Row", "ash", "aSh"},
+         false},
+        {"long texts alike at first",
+         {"Veldrane Street", "veldrane street", "Veldrane St", "VELDRANE", "veldrane", "Veldranes",
+          "Veldrane Avenue", "veldrane\x01"},
+         false},
+        {"pictures among the texts", {"elm", "Oak", "", "ash", "", "fir", "ELM", "oak"}, false},
+        {"a record naming another row", {"elm", "Elm", "ELM", "oak", "Oak", "ash", "aSh", "fir"}, true},
+    };
+    constexpr int32 kRows = 3000;
+    cJNAutoRefCount<cKWBuffer> picture(new cKWBuffer);
+    ASSERT_TRUE(picture->Init(2, 2, MakeColorType(cKWBufferColorType::kColorTypeARGB8888)));
+    for (const Case& c : cases)
+        for (const int32 direction : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + (direction ? ", descending" : ", ascending"));
+            cKWWinGrid* g = Make();
+            uint32 seed = 20261231;
+            std::vector<int32> keyless;
+            for (int32 r = 0; r < kRows; ++r) {
+                seed = seed * 1103515245u + 12345u;
+                const uint32 pick = (seed >> 16) % 9;
+                if (pick == 8)
+                    keyless.push_back(r);
+                else if (*c.words[pick] == 0)
+                    g->SetCellBitmap(0, r, picture.get(), 0);
+                else
+                    g->SetCellTextValue(0, r, c.words[pick], 0, 0, false);
+                g->SetCellTextValue(1, r, std::to_string(r).c_str(), 0, 0, false);
+                if (r % 3 == 0)
+                    g->SetCellTextValue(2, r, ("x" + std::to_string(r)).c_str(), 0, 0, false);
+            }
+            const cJNSparseMatrix<Grid::CellData*>* matrix = nullptr;
+            g->GetMatrixData(matrix);
+            std::vector<Grid::CellData*> keys;
+            for (auto it = matrix->begin(); it != matrix->end(); ++it)
+                if (it.Column() == 0)
+                    keys.push_back(it.Value());
+            ASSERT_EQ(keys.size() + keyless.size(), size_t(kRows));
+            std::vector<Grid::CellData*> sorted = keys;
+            std::stable_sort(sorted.begin(), sorted.end(),
+                             [&](const Grid::CellData* a, const Grid::CellData* b) {
+                                 return (direction ? cKWWinGrid::DefaultSortFunction(b, a)
+                                                   : cKWWinGrid::DefaultSortFunction(a, b)) < 0;
+                             });
+            std::vector<int32> expected;
+            for (const Grid::CellData* key : sorted)
+                expected.push_back(key->row);
+            expected.insert(expected.end(), keyless.begin(), keyless.end());
+            if (c.strayRecord)
+                keys[keys.size() / 2]->row = -5;
+
+            g->SortColumn(0, direction, true, nullptr);
+            int32 wrong = 0;
+            for (int32 r = 0; r < kRows; ++r) {
+                const int32 from = expected[size_t(r)];
+                wrong += Text(g, 1, r) != std::to_string(from) ||
+                         Text(g, 2, r) != (from % 3 == 0 ? "x" + std::to_string(from) : ".");
+                if (const auto* record = matrix->Get(r, 1))
+                    wrong += (*record)->row != r;
+            }
+            EXPECT_EQ(wrong, 0) << "rows out of place, broken up or not knowing their row";
+            Main()->ChildDelete(g);
+        }
 }
 
 TEST_F(GridRows, OneColumnOrAllColumns) {
