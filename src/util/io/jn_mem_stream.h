@@ -3,10 +3,15 @@
 //
 // Both replace the fixed-width typed operations with inline versions that store or load the bytes
 // straight into the buffer, so code that holds the concrete type pays no call per value. The bytes
-// are those of the base classes in either byte order.
+// are those of the base classes in either byte order. For runs of 16- and 32-bit values both also
+// offer array operations, which check the room once and copy the run as a block: a value at a time,
+// the cursor goes through memory after every value (a read past the end must be able to change the
+// stream, and the bytes of the buffer may be any object), which costs several times the copy.
 #pragma once
 
 #include <bit>
+#include <cstddef>
+#include <type_traits>
 
 #include "util/io/jn_istream.h"
 #include "util/io/jn_ostream.h"
@@ -31,6 +36,13 @@ public:
     bool SetUint64(uint64 value) override { return Put64(value); }
     bool SetFloat32(float value) override { return Put32(std::bit_cast<uint32>(value)); }
     bool SetFloat64(double value) override { return Put64(std::bit_cast<uint64>(value)); }
+
+    // `count` values in a row, with exactly the bytes and the outcome of as many single writes (a
+    // stream in error fails every write, even of none, as SetVoid does); the room is found once and
+    // the values are copied (byte order turned) as one block.
+    bool SetUint16Array(const uint16* values, uint32 count) { return PutArray(values, count); }
+    bool SetUint32Array(const uint32* values, uint32 count) { return PutArray(values, count); }
+    bool SetFloat32Array(const float* values, uint32 count) { return PutArray(values, count); }
 
     const uint8* GetData() const { return mBegin; }
     uint32 GetSize() const { return static_cast<uint32>(mCursor - mBegin); }
@@ -72,6 +84,10 @@ private:
         mCursor = p + 8;
         return true;
     }
+    template <typename tValue> bool PutArray(const tValue* values, uint32 count);
+    // Makes room for `needed` bytes in all, as the growing writes do (doubling, at least 256 bytes,
+    // at most 4 GiB - 1); false, changing nothing, when that cannot be had.
+    bool Grow(uint64 needed);
     void Fail();
 
     uint8* mBegin = nullptr;
@@ -105,7 +121,7 @@ public:
     }
     bool GetUint8(uint8& value) override {
         if (mEnd - mCursor < 1) [[unlikely]]
-            return cJNIStream::GetUint8(value);
+            return FailRead();
         value = *mCursor++;
         return true;
     }
@@ -118,7 +134,7 @@ public:
     }
     bool GetUint16(uint16& value) override {
         if (mEnd - mCursor < 2) [[unlikely]]
-            return cJNIStream::GetUint16(value);
+            return FailRead();
         const uint16 word = load_le16(mCursor);
         value = mByteSwap ? word : __builtin_bswap16(word);
         mCursor += 2;
@@ -133,7 +149,7 @@ public:
     }
     bool GetUint32(uint32& value) override {
         if (mEnd - mCursor < 4) [[unlikely]]
-            return cJNIStream::GetUint32(value);
+            return FailRead();
         const uint32 word = load_le32(mCursor);
         value = mByteSwap ? word : __builtin_bswap32(word);
         mCursor += 4;
@@ -148,7 +164,7 @@ public:
     }
     bool GetUint64(uint64& value) override {
         if (mEnd - mCursor < 8) [[unlikely]]
-            return cJNIStream::GetUint64(value);
+            return FailRead();
         const uint64 word = load_le64(mCursor);
         value = mByteSwap ? word : __builtin_bswap64(word);
         mCursor += 8;
@@ -169,14 +185,84 @@ public:
         return true;
     }
 
+    // `count` values in a row into `values`, as as many single reads would: when fewer are left,
+    // the whole ones left are read, the rest of `values` is untouched, and the read fails and puts
+    // the stream in error (a stream in error fails every read, even of none, as GetVoid does). The
+    // room is checked once and the values are copied (byte order turned) as one block.
+    bool GetUint16Array(uint16* values, uint32 count) { return GetArray(values, count); }
+    bool GetUint32Array(uint32* values, uint32 count) { return GetArray(values, count); }
+    bool GetFloat32Array(float* values, uint32 count) { return GetArray(values, count); }
+
     uint32 GetPosition() const { return static_cast<uint32>(mCursor - mBegin); }
 
 protected:
     void SetError() override;
 
 private:
+    // A typed read with too few bytes left: puts the stream in error and returns false. Out of
+    // line and without the caller's variable, so that a loop of reads can keep its values in
+    // registers.
+    bool FailRead();
+    template <typename tValue> bool GetArray(tValue* values, uint32 count);
+
     const uint8* mBegin = nullptr;
     const uint8* mCursor = nullptr;
     // End of the readable bytes; pulled back to the cursor once the stream is in error.
     const uint8* mEnd = nullptr;
 };
+
+namespace nJNMemStream {
+
+// Copies `count` values of two or four bytes, reversing each one's bytes when `reverse` is set.
+void CopyWords16(uint8* to, const uint8* from, size_t count, bool reverse);
+void CopyWords32(uint8* to, const uint8* from, size_t count, bool reverse);
+
+template <typename tWord> inline void CopyWords(uint8* to, const uint8* from, size_t count, bool reverse) {
+    if constexpr (sizeof(tWord) == 2)
+        CopyWords16(to, from, count, reverse);
+    else
+        CopyWords32(to, from, count, reverse);
+}
+
+// Whether the stream's order (the flag set means little-endian) differs from the host's.
+inline bool Reversed(bool littleEndian) {
+    return littleEndian != (std::endian::native == std::endian::little);
+}
+
+} // namespace nJNMemStream
+
+template <typename tValue> bool cJNMemOStream::PutArray(const tValue* values, uint32 count) {
+    static_assert(sizeof(tValue) == 2 || sizeof(tValue) == 4);
+    using tWord = std::conditional_t<sizeof(tValue) == 2, uint16, uint32>;
+    if (mError)
+        return false;
+    const uint64 bytes = uint64(count) * sizeof(tValue);
+    if (bytes > uint64(mLimit - mCursor) && !Grow(uint64(GetSize()) + bytes)) {
+        // No room to be had in one piece: value by value, which fails where a single write would.
+        for (uint32 i = 0; i < count; ++i) {
+            const tWord word = std::bit_cast<tWord>(values[i]);
+            if (!(sizeof(tWord) == 2 ? Put16(uint16(word)) : Put32(uint32(word))))
+                return false;
+        }
+        return true;
+    }
+    if (count > 0)
+        nJNMemStream::CopyWords<tWord>(mCursor, reinterpret_cast<const uint8*>(values), count,
+                                       nJNMemStream::Reversed(mByteSwap));
+    mCursor += bytes;
+    return true;
+}
+
+template <typename tValue> bool cJNMemIStream::GetArray(tValue* values, uint32 count) {
+    static_assert(sizeof(tValue) == 2 || sizeof(tValue) == 4);
+    using tWord = std::conditional_t<sizeof(tValue) == 2, uint16, uint32>;
+    const size_t left = size_t(mEnd - mCursor) / sizeof(tValue);
+    const size_t whole = count < left ? count : left;
+    if (whole > 0)
+        nJNMemStream::CopyWords<tWord>(reinterpret_cast<uint8*>(values), mCursor, whole,
+                                       nJNMemStream::Reversed(mByteSwap));
+    mCursor += whole * sizeof(tValue);
+    if (whole < count || mError)
+        return FailRead();
+    return true;
+}
