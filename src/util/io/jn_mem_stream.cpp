@@ -104,23 +104,6 @@ cJNMemIStream::cJNMemIStream(const void* data, uint32 size, bool byteSwap) : cJN
     Attach(data, size);
 }
 
-void cJNMemIStream::Attach(const void* data, uint32 size) {
-    mBegin = static_cast<const uint8*>(data);
-    mCursor = mBegin;
-    mEnd = mBegin ? mBegin + size : mBegin;
-    mError = false;
-}
-
-void cJNMemIStream::SetError() {
-    cJNIStream::SetError();
-    mEnd = mCursor;
-}
-
-bool cJNMemIStream::FailRead() {
-    SetError();
-    return false;
-}
-
 bool cJNMemIStream::Skip(uint32 count) {
     if (mError || count > static_cast<uint32>(mEnd - mCursor)) {
         SetError();

@@ -5,8 +5,9 @@
 // straight into the buffer, so code that holds the concrete type pays no call per value. The bytes
 // are those of the base classes in either byte order. For runs of 16- and 32-bit values both also
 // offer array operations, which check the room once and copy the run as a block: a value at a time,
-// the cursor goes through memory after every value (a read past the end must be able to change the
-// stream, and the bytes of the buffer may be any object), which costs several times the copy.
+// each value pays its room check and its byte order, and a writer's cursor goes back through memory
+// after every value (its store may be to any object, as far as the compiler knows, and growing is
+// a call), which costs several times the copy.
 #pragma once
 
 #include <bit>
@@ -104,7 +105,12 @@ public:
     cJNMemIStream(const void* data, uint32 size, bool byteSwap = true);
 
     // Starts over on another block, clearing the error.
-    void Attach(const void* data, uint32 size);
+    void Attach(const void* data, uint32 size) {
+        mBegin = static_cast<const uint8*>(data);
+        mCursor = mBegin;
+        mEnd = mBegin ? mBegin + size : mBegin;
+        mError = false;
+    }
 
     // A read or skip past the end consumes nothing, fails and leaves the stream in error; so does
     // every later one.
@@ -196,13 +202,19 @@ public:
     uint32 GetPosition() const { return static_cast<uint32>(mCursor - mBegin); }
 
 protected:
-    void SetError() override;
+    void SetError() override {
+        cJNIStream::SetError();
+        mEnd = mCursor;
+    }
 
 private:
-    // A typed read with too few bytes left: puts the stream in error and returns false. Out of
-    // line and without the caller's variable, so that a loop of reads can keep its values in
-    // registers.
-    bool FailRead();
+    // A typed read with too few bytes left: puts the stream in error and returns false. Inline
+    // and without a call, so that in a loop of reads the compiler can see that nothing else
+    // changes the stream and carry the cursor from one read to the next in a register.
+    bool FailRead() {
+        SetError();
+        return false;
+    }
     template <typename tValue> bool GetArray(tValue* values, uint32 count);
 
     const uint8* mBegin = nullptr;
