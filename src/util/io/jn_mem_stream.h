@@ -60,12 +60,16 @@ private:
         return SetVoid(&value, 1);
     }
     // The inline writers store the little-endian bytes of the value, or of the value with its bytes
-    // reversed for the other order, so that the compiler emits one store and no branches per value.
+    // reversed for the other order: one store per value. The reversal is a branch marked unlikely
+    // (every file of the program is little-endian), which the compiler takes out of a loop of writes
+    // rather than choosing between the two words at every value.
     bool Put16(uint16 value) {
         uint8* p = mCursor;
         if (mLimit - p < 2) [[unlikely]]
             return cJNOStream::SetUint16(value);
-        store_le16(p, mByteSwap ? value : __builtin_bswap16(value));
+        if (!mByteSwap) [[unlikely]]
+            value = __builtin_bswap16(value);
+        store_le16(p, value);
         mCursor = p + 2;
         return true;
     }
@@ -73,7 +77,9 @@ private:
         uint8* p = mCursor;
         if (mLimit - p < 4) [[unlikely]]
             return cJNOStream::SetUint32(value);
-        store_le32(p, mByteSwap ? value : __builtin_bswap32(value));
+        if (!mByteSwap) [[unlikely]]
+            value = __builtin_bswap32(value);
+        store_le32(p, value);
         mCursor = p + 4;
         return true;
     }
@@ -81,7 +87,9 @@ private:
         uint8* p = mCursor;
         if (mLimit - p < 8) [[unlikely]]
             return cJNOStream::SetUint64(value);
-        store_le64(p, mByteSwap ? value : __builtin_bswap64(value));
+        if (!mByteSwap) [[unlikely]]
+            value = __builtin_bswap64(value);
+        store_le64(p, value);
         mCursor = p + 8;
         return true;
     }
@@ -141,8 +149,10 @@ public:
     bool GetUint16(uint16& value) override {
         if (mEnd - mCursor < 2) [[unlikely]]
             return FailRead();
-        const uint16 word = load_le16(mCursor);
-        value = mByteSwap ? word : __builtin_bswap16(word);
+        uint16 word = load_le16(mCursor);
+        if (!mByteSwap) [[unlikely]]
+            word = __builtin_bswap16(word);
+        value = word;
         mCursor += 2;
         return true;
     }
@@ -156,8 +166,10 @@ public:
     bool GetUint32(uint32& value) override {
         if (mEnd - mCursor < 4) [[unlikely]]
             return FailRead();
-        const uint32 word = load_le32(mCursor);
-        value = mByteSwap ? word : __builtin_bswap32(word);
+        uint32 word = load_le32(mCursor);
+        if (!mByteSwap) [[unlikely]]
+            word = __builtin_bswap32(word);
+        value = word;
         mCursor += 4;
         return true;
     }
@@ -171,8 +183,10 @@ public:
     bool GetUint64(uint64& value) override {
         if (mEnd - mCursor < 8) [[unlikely]]
             return FailRead();
-        const uint64 word = load_le64(mCursor);
-        value = mByteSwap ? word : __builtin_bswap64(word);
+        uint64 word = load_le64(mCursor);
+        if (!mByteSwap) [[unlikely]]
+            word = __builtin_bswap64(word);
+        value = word;
         mCursor += 8;
         return true;
     }
