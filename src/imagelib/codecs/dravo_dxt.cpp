@@ -35,11 +35,28 @@ uint32 Options(uint32 kind, uint8 flags) {
     return options;
 }
 
+using tBlockDecoder = void (*)(const uint8* block, uint8* dst, int64 stride);
+
 void DecodeBlock(uint32 kind, uint32 options, const uint8* block, uint8* dst, int64 stride) {
     switch (BaseKind(kind)) {
     case kDXTKindDXT3: DxtDecodeDxt3Block(block, options, dst, stride); break;
     case kDXTKindDXT5: DxtDecodeDxt5Block(block, options, dst, stride); break;
     default: DxtDecodeDxt1Block(block, options, dst, stride); break;
+    }
+}
+
+// The vector decoder of DXT1 and DXT5 blocks with plain end points, which gives the same pixels as
+// DecodeBlock; null for the other kinds and forms.
+tBlockDecoder FastDecoder(uint32 kind, uint32 options) {
+    if (options != kDxtArgbBytes)
+        return nullptr;
+    switch (BaseKind(kind)) {
+    case kDXTKindDXT1:
+        return &DxtDecodeDxt1BlockToArgbBytes;
+    case kDXTKindDXT5:
+        return &DxtDecodeDxt5BlockToArgbBytes;
+    default:
+        return nullptr;
     }
 }
 
@@ -114,8 +131,12 @@ uint32 DXT_decode(ARGB* dst, int64 dstBytes, const void* stream, int64 streamByt
     const uint32 options = dravo_dxt::Options(kind, flags);
     const uint8* in = b + kDXTHeaderSize;
     auto* out = reinterpret_cast<uint8*>(dst);
+    const dravo_dxt::tBlockDecoder fast = dravo_dxt::FastDecoder(kind, options);
     for (int64 i = 0; i < blocks; ++i, in += blockBytes, out += 64)
-        dravo_dxt::DecodeBlock(kind, options, in, out, 16);
+        if (fast != nullptr)
+            fast(in, out, 16);
+        else
+            dravo_dxt::DecodeBlock(kind, options, in, out, 16);
     if ((flags & kDXTFlagPremultiplied) != 0)
         dravo_dxt::Unpremultiply(dst, blocks * 16);
     return size;
@@ -133,13 +154,7 @@ bool DXT_decoderows(uint32 kind, uint8 flags, const uint8* blocks, int64 blockBy
         return false;
     const uint32 options = dravo_dxt::Options(kind, flags);
     const bool premultiplied = (flags & kDXTFlagPremultiplied) != 0;
-    // DXT1 and DXT5 blocks with plain end points take the vector decoders, which give the same
-    // pixels.
-    void (*const fast)(const uint8*, uint8*, int64) =
-        options != kDxtArgbBytes                    ? nullptr
-        : dravo_dxt::BaseKind(kind) == kDXTKindDXT1 ? &DxtDecodeDxt1BlockToArgbBytes
-        : dravo_dxt::BaseKind(kind) == kDXTKindDXT5 ? &DxtDecodeDxt5BlockToArgbBytes
-                                                    : nullptr;
+    const dravo_dxt::tBlockDecoder fast = dravo_dxt::FastDecoder(kind, options);
     auto* out = reinterpret_cast<uint8*>(dst);
     // Block number i of the stream, at block column bx and row by.
     const auto place = [&](int64 i, int64 bx, int64 by) {
