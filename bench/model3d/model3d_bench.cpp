@@ -48,6 +48,12 @@ void BM_TransformVerticesY3D(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+    // The run must give each point exactly what Transformed gives it.
+    for (size_t i = 0; i < kVertices; i += 9973)
+        if (!(out[i] == t.Transformed(in[i]))) {
+            state.SkipWithError("the run of points computes something else");
+            break;
+        }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kVertices));
 }
 BENCHMARK(BM_TransformVerticesY3D)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,15 @@
 // 32-bit values written to and read from the memory streams, against a plain memcpy loop over the
-// same buffer. The "Interface" cases call through cIKWOStream/cIKWIStream as serialisable objects do;
-// the others hold the concrete stream type, whose inline operations the compiler can see.
+// same buffer (goal: within 1.5 times). The "Interface" cases call through cIKWOStream/cIKWIStream
+// as serialisable objects do; the others hold the concrete stream type, whose inline operations the
+// compiler can see; the "Array" cases move all the values with one call.
+//
+// The reference loops copy one value at a time, as a stream does. They copy with the compiler's
+// own memcpy: with the checked C library memcpy, which the build's fortified headers choose where
+// the compiler cannot tell the destination's size (a vector's buffer), every four-byte copy was a
+// call, and the "plain" loop measured that call rather than the copy. The write loop is also kept
+// from being turned into one C library memcpy of the block: on processors where the library moves
+// blocks of a few KiB with its string-move instruction that took thirty times as long as the loop,
+// which would make a yardstick of the library rather than of copying values.
 
 #include <cstring>
 #include <vector>
@@ -28,13 +37,16 @@ void Count(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kValues * 4);
 }
 
+#if defined(__clang__)
+__attribute__((no_builtin("memcpy")))
+#endif
 void BM_Write32_Memcpy(benchmark::State& state) {
     const std::vector<uint32> values = Values();
     std::vector<uint8> buffer(kValues * 4);
     for (auto _ : state) {
         uint8* out = buffer.data();
         for (const uint32 v : values) {
-            std::memcpy(out, &v, 4);
+            __builtin_memcpy(out, &v, 4);
             out += 4;
         }
         benchmark::DoNotOptimize(buffer.data());
@@ -56,7 +68,7 @@ void BM_Write32_CheckedMemcpy(benchmark::State& state) {
         for (const uint32 v : values) {
             if (limit - out < 4)
                 break;
-            std::memcpy(out, &v, 4);
+            __builtin_memcpy(out, &v, 4);
             out += 4;
         }
         benchmark::DoNotOptimize(out);
@@ -80,6 +92,20 @@ void BM_Write32_MemOStream(benchmark::State& state) {
     Count(state);
 }
 BENCHMARK(BM_Write32_MemOStream);
+
+void BM_Write32_MemOStreamArray(benchmark::State& state) {
+    const std::vector<uint32> values = Values();
+    cJNMemOStream out;
+    out.Reserve(kValues * 4);
+    for (auto _ : state) {
+        out.Clear();
+        out.SetUint32Array(values.data(), kValues);
+        benchmark::DoNotOptimize(out.GetData());
+        benchmark::ClobberMemory();
+    }
+    Count(state);
+}
+BENCHMARK(BM_Write32_MemOStreamArray);
 
 void BM_Write32_MemOStreamInterface(benchmark::State& state) {
     const std::vector<uint32> values = Values();
@@ -112,7 +138,7 @@ void BM_Read32_Memcpy(benchmark::State& state) {
         const uint8* in = buffer.data();
         for (uint32 i = 0; i < kValues; ++i, in += 4) {
             uint32 v;
-            std::memcpy(&v, in, 4);
+            __builtin_memcpy(&v, in, 4);
             sum += v;
         }
         benchmark::DoNotOptimize(sum);
@@ -137,6 +163,23 @@ void BM_Read32_MemIStream(benchmark::State& state) {
     Count(state);
 }
 BENCHMARK(BM_Read32_MemIStream);
+
+// All the values with one read into an array, then summed as the other cases sum them.
+void BM_Read32_MemIStreamArray(benchmark::State& state) {
+    const std::vector<uint8> buffer = Encoded();
+    cJNMemIStream in(buffer.data(), static_cast<uint32>(buffer.size()));
+    std::vector<uint32> values(kValues);
+    for (auto _ : state) {
+        in.Attach(buffer.data(), static_cast<uint32>(buffer.size()));
+        in.GetUint32Array(values.data(), kValues);
+        uint32 sum = 0;
+        for (const uint32 v : values)
+            sum += v;
+        benchmark::DoNotOptimize(sum);
+    }
+    Count(state);
+}
+BENCHMARK(BM_Read32_MemIStreamArray);
 
 void BM_Read32_MemIStreamInterface(benchmark::State& state) {
     const std::vector<uint8> buffer = Encoded();

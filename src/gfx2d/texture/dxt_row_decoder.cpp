@@ -50,6 +50,34 @@ inline __m128i Palette(const uint8* block, bool threeColour) {
     return _mm_packus_epi16(endPoints, middle);
 }
 
+// The palette's words with their bytes reversed: alpha, red, green, blue in memory order.
+inline __m128i ToArgbBytes(__m128i palette) {
+    const __m128i halves =
+        _mm_shufflehi_epi16(_mm_shufflelo_epi16(palette, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1));
+    return _mm_or_si128(_mm_slli_epi16(halves, 8), _mm_srli_epi16(halves, 8));
+}
+
+// The colour block's palette in the word order asked for.
+template <bool kArgbBytes> inline __m128i OrderedPalette(const uint8* block, bool threeColour) {
+    const __m128i palette = Palette(block, threeColour);
+    return kArgbBytes ? ToArgbBytes(palette) : palette;
+}
+
+// What is left of a palette word once its alpha byte is cleared, and the alpha values of four
+// pixels (in the low byte of 16-bit lanes, lanes 0-3 or 4-7) moved to the alpha byte of their
+// words.
+template <bool kArgbBytes> inline __m128i ColourMask() {
+    return _mm_set1_epi32(kArgbBytes ? int(0xFFFFFF00u) : 0x00FFFFFF);
+}
+template <bool kArgbBytes> inline __m128i AlphaWordsLow(__m128i values) {
+    return kArgbBytes ? _mm_unpacklo_epi16(values, _mm_setzero_si128())
+                      : _mm_unpacklo_epi16(_mm_setzero_si128(), _mm_slli_epi16(values, 8));
+}
+template <bool kArgbBytes> inline __m128i AlphaWordsHigh(__m128i values) {
+    return kArgbBytes ? _mm_unpackhi_epi16(values, _mm_setzero_si128())
+                      : _mm_unpackhi_epi16(_mm_setzero_si128(), _mm_slli_epi16(values, 8));
+}
+
 // Picks each pixel's colour of a row by the two bits of its index, without a memory look-up:
 // lane x tests bits 2x and 2x + 1 of the row's index byte.
 struct RowSelector {
@@ -145,24 +173,58 @@ __attribute__((target("ssse3"))) inline __m128i ShuffledRow(__m128i palette, uin
     return _mm_shuffle_epi8(palette, control);
 }
 
+template <bool kArgbBytes>
 __attribute__((target("ssse3"))) void Dxt1Ssse3(const uint8* block, uint8* dst, int64 stride) {
-    const __m128i palette = Palette(block, true);
+    const __m128i palette = OrderedPalette<kArgbBytes>(block, true);
     for (int row = 0; row < 4; ++row)
         StoreRow(dst + row * stride, ShuffledRow(palette, block[4 + row]));
 }
 
+template <bool kArgbBytes>
 __attribute__((target("ssse3"))) void Dxt5Ssse3(const uint8* block, uint8* dst, int64 stride) {
-    const __m128i palette = _mm_and_si128(Palette(block + 8, false), _mm_set1_epi32(0x00FFFFFF));
+    const __m128i palette =
+        _mm_and_si128(OrderedPalette<kArgbBytes>(block + 8, false), ColourMask<kArgbBytes>());
     __m128i first, second;
     AlphaIndices(block + 2, first, second);
     const AlphaRamp ramp(block[0], block[1]);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i top = _mm_slli_epi16(ramp.Values(first), 8);
-    const __m128i bottom = _mm_slli_epi16(ramp.Values(second), 8);
-    StoreRow(dst, _mm_or_si128(ShuffledRow(palette, block[12]), _mm_unpacklo_epi16(zero, top)));
-    StoreRow(dst + stride, _mm_or_si128(ShuffledRow(palette, block[13]), _mm_unpackhi_epi16(zero, top)));
-    StoreRow(dst + 2 * stride, _mm_or_si128(ShuffledRow(palette, block[14]), _mm_unpacklo_epi16(zero, bottom)));
-    StoreRow(dst + 3 * stride, _mm_or_si128(ShuffledRow(palette, block[15]), _mm_unpackhi_epi16(zero, bottom)));
+    const __m128i top = ramp.Values(first);
+    const __m128i bottom = ramp.Values(second);
+    StoreRow(dst, _mm_or_si128(ShuffledRow(palette, block[12]), AlphaWordsLow<kArgbBytes>(top)));
+    StoreRow(dst + stride, _mm_or_si128(ShuffledRow(palette, block[13]), AlphaWordsHigh<kArgbBytes>(top)));
+    StoreRow(dst + 2 * stride,
+             _mm_or_si128(ShuffledRow(palette, block[14]), AlphaWordsLow<kArgbBytes>(bottom)));
+    StoreRow(dst + 3 * stride,
+             _mm_or_si128(ShuffledRow(palette, block[15]), AlphaWordsHigh<kArgbBytes>(bottom)));
+}
+
+template <bool kArgbBytes> void Dxt1Sse2(const uint8* block, uint8* dst, int64 stride) {
+    const RowSelector select(OrderedPalette<kArgbBytes>(block, true));
+    const __m128i indices = _mm_set1_epi32(int(LoadLittle32(block + 4)));
+    StoreRow(dst, select.Row(indices));
+    StoreRow(dst + stride, select.Row(_mm_srli_epi32(indices, 8)));
+    StoreRow(dst + 2 * stride, select.Row(_mm_srli_epi32(indices, 16)));
+    StoreRow(dst + 3 * stride, select.Row(_mm_srli_epi32(indices, 24)));
+}
+
+template <bool kArgbBytes> void Dxt5Sse2(const uint8* block, uint8* dst, int64 stride) {
+    // The colours without their alpha, which comes from the alpha half.
+    const RowSelector select(
+        _mm_and_si128(OrderedPalette<kArgbBytes>(block + 8, false), ColourMask<kArgbBytes>()));
+    const __m128i indices = _mm_set1_epi32(int(LoadLittle32(block + 12)));
+
+    // Each pixel's alpha in its 16-bit lane, then moved to the alpha byte of its 32-bit word.
+    __m128i first, second;
+    AlphaIndices(block + 2, first, second);
+    const AlphaRamp ramp(block[0], block[1]);
+    const __m128i top = ramp.Values(first);     // rows 0 and 1
+    const __m128i bottom = ramp.Values(second); // rows 2 and 3
+    StoreRow(dst, _mm_or_si128(select.Row(indices), AlphaWordsLow<kArgbBytes>(top)));
+    StoreRow(dst + stride,
+             _mm_or_si128(select.Row(_mm_srli_epi32(indices, 8)), AlphaWordsHigh<kArgbBytes>(top)));
+    StoreRow(dst + 2 * stride,
+             _mm_or_si128(select.Row(_mm_srli_epi32(indices, 16)), AlphaWordsLow<kArgbBytes>(bottom)));
+    StoreRow(dst + 3 * stride,
+             _mm_or_si128(select.Row(_mm_srli_epi32(indices, 24)), AlphaWordsHigh<kArgbBytes>(bottom)));
 }
 
 bool ProcessorHasSsse3() {
@@ -184,42 +246,34 @@ void DxtRowDecoderAllowSsse3(bool allow) {
 
 void DxtDecodeDxt1BlockToWords(const uint8* block, uint8* dst, int64 stride) {
     using namespace nDxtRows;
-    if (kHasSsse3 && gAllowSsse3) {
-        Dxt1Ssse3(block, dst, stride);
-        return;
-    }
-    const RowSelector select(Palette(block, true));
-    const __m128i indices = _mm_set1_epi32(int(LoadLittle32(block + 4)));
-    StoreRow(dst, select.Row(indices));
-    StoreRow(dst + stride, select.Row(_mm_srli_epi32(indices, 8)));
-    StoreRow(dst + 2 * stride, select.Row(_mm_srli_epi32(indices, 16)));
-    StoreRow(dst + 3 * stride, select.Row(_mm_srli_epi32(indices, 24)));
+    if (kHasSsse3 && gAllowSsse3)
+        Dxt1Ssse3<false>(block, dst, stride);
+    else
+        Dxt1Sse2<false>(block, dst, stride);
 }
 
 void DxtDecodeDxt5BlockToWords(const uint8* block, uint8* dst, int64 stride) {
     using namespace nDxtRows;
-    if (kHasSsse3 && gAllowSsse3) {
-        Dxt5Ssse3(block, dst, stride);
-        return;
-    }
-    // The colours without their alpha, which comes from the alpha half.
-    const RowSelector select(_mm_and_si128(Palette(block + 8, false), _mm_set1_epi32(0x00FFFFFF)));
-    const __m128i indices = _mm_set1_epi32(int(LoadLittle32(block + 12)));
+    if (kHasSsse3 && gAllowSsse3)
+        Dxt5Ssse3<false>(block, dst, stride);
+    else
+        Dxt5Sse2<false>(block, dst, stride);
+}
 
-    // Each pixel's alpha in its 16-bit lane, then moved to the top byte of its 32-bit word.
-    __m128i first, second;
-    AlphaIndices(block + 2, first, second);
-    const AlphaRamp ramp(block[0], block[1]);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i top = _mm_slli_epi16(ramp.Values(first), 8);     // rows 0 and 1
-    const __m128i bottom = _mm_slli_epi16(ramp.Values(second), 8); // rows 2 and 3
-    StoreRow(dst, _mm_or_si128(select.Row(indices), _mm_unpacklo_epi16(zero, top)));
-    StoreRow(dst + stride,
-             _mm_or_si128(select.Row(_mm_srli_epi32(indices, 8)), _mm_unpackhi_epi16(zero, top)));
-    StoreRow(dst + 2 * stride,
-             _mm_or_si128(select.Row(_mm_srli_epi32(indices, 16)), _mm_unpacklo_epi16(zero, bottom)));
-    StoreRow(dst + 3 * stride,
-             _mm_or_si128(select.Row(_mm_srli_epi32(indices, 24)), _mm_unpackhi_epi16(zero, bottom)));
+void DxtDecodeDxt1BlockToArgbBytes(const uint8* block, uint8* dst, int64 stride) {
+    using namespace nDxtRows;
+    if (kHasSsse3 && gAllowSsse3)
+        Dxt1Ssse3<true>(block, dst, stride);
+    else
+        Dxt1Sse2<true>(block, dst, stride);
+}
+
+void DxtDecodeDxt5BlockToArgbBytes(const uint8* block, uint8* dst, int64 stride) {
+    using namespace nDxtRows;
+    if (kHasSsse3 && gAllowSsse3)
+        Dxt5Ssse3<true>(block, dst, stride);
+    else
+        Dxt5Sse2<true>(block, dst, stride);
 }
 
 #else
@@ -236,6 +290,14 @@ void DxtDecodeDxt1BlockToWords(const uint8* block, uint8* dst, int64 stride) {
 
 void DxtDecodeDxt5BlockToWords(const uint8* block, uint8* dst, int64 stride) {
     DxtDecodeDxt5Block(block, 0, dst, stride);
+}
+
+void DxtDecodeDxt1BlockToArgbBytes(const uint8* block, uint8* dst, int64 stride) {
+    DxtDecodeDxt1Block(block, kDxtThreeColourMode | kDxtArgbBytes, dst, stride);
+}
+
+void DxtDecodeDxt5BlockToArgbBytes(const uint8* block, uint8* dst, int64 stride) {
+    DxtDecodeDxt5Block(block, kDxtArgbBytes, dst, stride);
 }
 
 #endif

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gfx2d/texture/dxt_block_decoder.h"
+#include "gfx2d/texture/dxt_row_decoder.h"
 #include "util/base/types.h"
 
 namespace dravo_dxt {
@@ -34,11 +35,28 @@ uint32 Options(uint32 kind, uint8 flags) {
     return options;
 }
 
+using tBlockDecoder = void (*)(const uint8* block, uint8* dst, int64 stride);
+
 void DecodeBlock(uint32 kind, uint32 options, const uint8* block, uint8* dst, int64 stride) {
     switch (BaseKind(kind)) {
     case kDXTKindDXT3: DxtDecodeDxt3Block(block, options, dst, stride); break;
     case kDXTKindDXT5: DxtDecodeDxt5Block(block, options, dst, stride); break;
     default: DxtDecodeDxt1Block(block, options, dst, stride); break;
+    }
+}
+
+// The vector decoder of DXT1 and DXT5 blocks with plain end points, which gives the same pixels as
+// DecodeBlock; null for the other kinds and forms.
+tBlockDecoder FastDecoder(uint32 kind, uint32 options) {
+    if (options != kDxtArgbBytes)
+        return nullptr;
+    switch (BaseKind(kind)) {
+    case kDXTKindDXT1:
+        return &DxtDecodeDxt1BlockToArgbBytes;
+    case kDXTKindDXT5:
+        return &DxtDecodeDxt5BlockToArgbBytes;
+    default:
+        return nullptr;
     }
 }
 
@@ -113,8 +131,12 @@ uint32 DXT_decode(ARGB* dst, int64 dstBytes, const void* stream, int64 streamByt
     const uint32 options = dravo_dxt::Options(kind, flags);
     const uint8* in = b + kDXTHeaderSize;
     auto* out = reinterpret_cast<uint8*>(dst);
+    const dravo_dxt::tBlockDecoder fast = dravo_dxt::FastDecoder(kind, options);
     for (int64 i = 0; i < blocks; ++i, in += blockBytes, out += 64)
-        dravo_dxt::DecodeBlock(kind, options, in, out, 16);
+        if (fast != nullptr)
+            fast(in, out, 16);
+        else
+            dravo_dxt::DecodeBlock(kind, options, in, out, 16);
     if ((flags & kDXTFlagPremultiplied) != 0)
         dravo_dxt::Unpremultiply(dst, blocks * 16);
     return size;
@@ -131,37 +153,45 @@ bool DXT_decoderows(uint32 kind, uint8 flags, const uint8* blocks, int64 blockBy
     if (across * down * bytes > blockBytes)
         return false;
     const uint32 options = dravo_dxt::Options(kind, flags);
+    const bool premultiplied = (flags & kDXTFlagPremultiplied) != 0;
+    const dravo_dxt::tBlockDecoder fast = dravo_dxt::FastDecoder(kind, options);
     auto* out = reinterpret_cast<uint8*>(dst);
-    uint8 scratch[64];
-    for (int64 i = 0; i < across * down; ++i) {
-        int64 bx, by;
-        if (tiled) {
-            const int64 tile = i / 4, inTile = i % 4, tilesAcross = across / 2;
-            bx = (tile % tilesAcross) * 2 + (inTile & 1);
-            by = (tile / tilesAcross) * 2 + (inTile >> 1);
-        } else {
-            bx = i % across;
-            by = i / across;
-        }
+    // Block number i of the stream, at block column bx and row by.
+    const auto place = [&](int64 i, int64 bx, int64 by) {
         const int64 x = bx * 4, y = by * 4;
         if (x >= width || y >= height)
-            continue;
+            return;
         const uint8* block = blocks + i * bytes;
         uint8* at = out + y * rowBytes + x * 4;
         if (x + 4 <= width && y + 4 <= height) {
-            dravo_dxt::DecodeBlock(kind, options, block, at, rowBytes);
-            if ((flags & kDXTFlagPremultiplied) != 0)
+            if (fast != nullptr)
+                fast(block, at, rowBytes);
+            else
+                dravo_dxt::DecodeBlock(kind, options, block, at, rowBytes);
+            if (premultiplied)
                 for (int r = 0; r < 4; ++r)
                     dravo_dxt::Unpremultiply(reinterpret_cast<ARGB*>(at + r * rowBytes), 4);
-            continue;
+            return;
         }
         // A block on the right or bottom edge: decoded aside, then only the pixels inside copied.
+        uint8 scratch[64];
         dravo_dxt::DecodeBlock(kind, options, block, scratch, 16);
-        if ((flags & kDXTFlagPremultiplied) != 0)
+        if (premultiplied)
             dravo_dxt::Unpremultiply(reinterpret_cast<ARGB*>(scratch), 16);
         const int64 w = width - x < 4 ? width - x : 4, h = height - y < 4 ? height - y : 4;
         for (int64 r = 0; r < h; ++r)
             std::memcpy(at + r * rowBytes, scratch + r * 16, size_t(w * 4));
+    };
+    if (!tiled) {
+        for (int64 by = 0, i = 0; by < down; ++by)
+            for (int64 bx = 0; bx < across; ++bx, ++i)
+                place(i, bx, by);
+        return true;
     }
+    // Tiles of 2 x 2 blocks, the grid being a whole number of tiles each way.
+    for (int64 ty = 0, i = 0; ty < down / 2; ++ty)
+        for (int64 tx = 0; tx < across / 2; ++tx)
+            for (int64 inTile = 0; inTile < 4; ++inTile, ++i)
+                place(i, tx * 2 + (inTile & 1), ty * 2 + (inTile >> 1));
     return true;
 }

@@ -123,23 +123,26 @@ public:
     void TransformPoint(cY3DVector3& p) const { p = Transformed(p); }
     // Carries `count` points through the transform, in[i] to out[i] (the two may be the same
     // array), with the arithmetic of Transformed. The parts are held in locals for the whole run,
-    // so that the compiler need not read them again after every store, and each point is moved as
-    // its twelve bytes, which lets it load and store several points at once. The compiler's own
-    // copy: the C library's checked memcpy, where the compiler can work out the arrays' sizes at run
-    // time (a caller's vector), makes every twelve-byte copy a call, five times the loop's time.
+    // so that the compiler need not read them again after every store. The points are walked as
+    // one run of floats, three to a point: the compiler then sees loads and stores three floats
+    // apart, which it takes several points at a time in whole registers and sorts into x, y and z
+    // lanes; read through the members (or copied whole), each float became a load of its own.
     void TransformPoints(const cY3DVector3* in, cY3DVector3* out, size_t count) const {
         const float m00 = mRotation.m[0].x, m01 = mRotation.m[0].y, m02 = mRotation.m[0].z;
         const float m10 = mRotation.m[1].x, m11 = mRotation.m[1].y, m12 = mRotation.m[1].z;
         const float m20 = mRotation.m[2].x, m21 = mRotation.m[2].y, m22 = mRotation.m[2].z;
         const float s = mScale, tx = mTranslation.x, ty = mTranslation.y, tz = mTranslation.z;
         static_assert(sizeof(cY3DVector3) == 3 * sizeof(float));
-        for (size_t i = 0; i < count; ++i) {
-            float p[3];
-            __builtin_memcpy(p, &in[i], sizeof p);
-            const float o[3] = {(m00 * p[0] + m01 * p[1] + m02 * p[2]) * s + tx,
-                                (m10 * p[0] + m11 * p[1] + m12 * p[2]) * s + ty,
-                                (m20 * p[0] + m21 * p[1] + m22 * p[2]) * s + tz};
-            __builtin_memcpy(&out[i], o, sizeof o);
+        const float* from = &in->x;
+        float* to = &out->x;
+        for (size_t i = 0; i < count; ++i, from += 3, to += 3) {
+            const float x = from[0], y = from[1], z = from[2];
+            const float o0 = (m00 * x + m01 * y + m02 * z) * s + tx;
+            const float o1 = (m10 * x + m11 * y + m12 * z) * s + ty;
+            const float o2 = (m20 * x + m21 * y + m22 * z) * s + tz;
+            to[0] = o0;
+            to[1] = o1;
+            to[2] = o2;
         }
     }
     // rotation·v, without scale or translation.

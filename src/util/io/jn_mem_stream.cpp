@@ -4,6 +4,49 @@
 #include <cstdlib>
 #include <cstring>
 
+// The copies are loops the compiler turns into vector loads and stores; it must not turn the plain
+// one into a call of the C library's memcpy, whose string-move instruction, on processors where the
+// library picks it for blocks of a few KiB, was thirty times slower than the loop.
+#if defined(__clang__)
+#define JN_OWN_COPY_LOOP __attribute__((no_builtin("memcpy")))
+#else
+#define JN_OWN_COPY_LOOP
+#endif
+
+namespace nJNMemStream {
+
+template <typename tWord>
+inline void CopyWordsLoop(uint8* to, const uint8* from, size_t count, bool reverse) {
+    // Two loops, so that each is one vector loop.
+    if (!reverse) {
+        for (size_t i = 0; i < count; ++i) {
+            tWord word;
+            __builtin_memcpy(&word, from + i * sizeof(tWord), sizeof word);
+            __builtin_memcpy(to + i * sizeof(tWord), &word, sizeof word);
+        }
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        tWord word;
+        __builtin_memcpy(&word, from + i * sizeof(tWord), sizeof word);
+        if constexpr (sizeof(tWord) == 2)
+            word = __builtin_bswap16(word);
+        else
+            word = __builtin_bswap32(word);
+        __builtin_memcpy(to + i * sizeof(tWord), &word, sizeof word);
+    }
+}
+
+JN_OWN_COPY_LOOP void CopyWords16(uint8* to, const uint8* from, size_t count, bool reverse) {
+    CopyWordsLoop<uint16>(to, from, count, reverse);
+}
+
+JN_OWN_COPY_LOOP void CopyWords32(uint8* to, const uint8* from, size_t count, bool reverse) {
+    CopyWordsLoop<uint32>(to, from, count, reverse);
+}
+
+} // namespace nJNMemStream
+
 cJNMemOStream::~cJNMemOStream() {
     std::free(mBegin);
 }
@@ -33,24 +76,24 @@ bool cJNMemOStream::Reserve(uint32 capacity) {
     return true;
 }
 
+bool cJNMemOStream::Grow(uint64 needed) {
+    if (needed > 0xFFFFFFFFu)
+        return false;
+    if (needed <= static_cast<uint64>(mCapacityEnd - mBegin))
+        return true;
+    const uint64 doubled = 2 * static_cast<uint64>(mCapacityEnd - mBegin);
+    const uint64 capacity = std::min<uint64>(std::max<uint64>({needed, doubled, 256}), 0xFFFFFFFFu);
+    return Reserve(static_cast<uint32>(capacity));
+}
+
 bool cJNMemOStream::SetVoid(const void* data, uint32 count) {
     if (mError)
         return false;
     if (count == 0)
         return true;
-    const uint64 size = static_cast<uint64>(mCursor - mBegin);
-    const uint64 needed = size + count;
-    if (needed > 0xFFFFFFFFu) {
+    if (!Grow(static_cast<uint64>(mCursor - mBegin) + count)) {
         Fail();
         return false;
-    }
-    if (needed > static_cast<uint64>(mCapacityEnd - mBegin)) {
-        const uint64 doubled = 2 * static_cast<uint64>(mCapacityEnd - mBegin);
-        const uint64 capacity = std::min<uint64>(std::max<uint64>({needed, doubled, 256}), 0xFFFFFFFFu);
-        if (!Reserve(static_cast<uint32>(capacity))) {
-            Fail();
-            return false;
-        }
     }
     std::memcpy(mCursor, data, count);
     mCursor += count;
@@ -59,18 +102,6 @@ bool cJNMemOStream::SetVoid(const void* data, uint32 count) {
 
 cJNMemIStream::cJNMemIStream(const void* data, uint32 size, bool byteSwap) : cJNIStream(byteSwap) {
     Attach(data, size);
-}
-
-void cJNMemIStream::Attach(const void* data, uint32 size) {
-    mBegin = static_cast<const uint8*>(data);
-    mCursor = mBegin;
-    mEnd = mBegin ? mBegin + size : mBegin;
-    mError = false;
-}
-
-void cJNMemIStream::SetError() {
-    cJNIStream::SetError();
-    mEnd = mCursor;
 }
 
 bool cJNMemIStream::Skip(uint32 count) {

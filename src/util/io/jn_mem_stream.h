@@ -3,10 +3,16 @@
 //
 // Both replace the fixed-width typed operations with inline versions that store or load the bytes
 // straight into the buffer, so code that holds the concrete type pays no call per value. The bytes
-// are those of the base classes in either byte order.
+// are those of the base classes in either byte order. For runs of 16- and 32-bit values both also
+// offer array operations, which check the room once and copy the run as a block: a value at a time,
+// each value pays its room check and its byte order, and a writer's cursor goes back through memory
+// after every value (its store may be to any object, as far as the compiler knows, and growing is
+// a call), which costs several times the copy.
 #pragma once
 
 #include <bit>
+#include <cstddef>
+#include <type_traits>
 
 #include "util/io/jn_istream.h"
 #include "util/io/jn_ostream.h"
@@ -32,6 +38,13 @@ public:
     bool SetFloat32(float value) override { return Put32(std::bit_cast<uint32>(value)); }
     bool SetFloat64(double value) override { return Put64(std::bit_cast<uint64>(value)); }
 
+    // `count` values in a row, with exactly the bytes and the outcome of as many single writes (a
+    // stream in error fails every write, even of none, as SetVoid does); the room is found once and
+    // the values are copied (byte order turned) as one block.
+    bool SetUint16Array(const uint16* values, uint32 count) { return PutArray(values, count); }
+    bool SetUint32Array(const uint32* values, uint32 count) { return PutArray(values, count); }
+    bool SetFloat32Array(const float* values, uint32 count) { return PutArray(values, count); }
+
     const uint8* GetData() const { return mBegin; }
     uint32 GetSize() const { return static_cast<uint32>(mCursor - mBegin); }
     // Forgets what was written and the error; keeps the buffer.
@@ -47,12 +60,16 @@ private:
         return SetVoid(&value, 1);
     }
     // The inline writers store the little-endian bytes of the value, or of the value with its bytes
-    // reversed for the other order, so that the compiler emits one store and no branches per value.
+    // reversed for the other order: one store per value. The reversal is a branch marked unlikely
+    // (every file of the program is little-endian), which the compiler takes out of a loop of writes
+    // rather than choosing between the two words at every value.
     bool Put16(uint16 value) {
         uint8* p = mCursor;
         if (mLimit - p < 2) [[unlikely]]
             return cJNOStream::SetUint16(value);
-        store_le16(p, mByteSwap ? value : __builtin_bswap16(value));
+        if (!mByteSwap) [[unlikely]]
+            value = __builtin_bswap16(value);
+        store_le16(p, value);
         mCursor = p + 2;
         return true;
     }
@@ -60,7 +77,9 @@ private:
         uint8* p = mCursor;
         if (mLimit - p < 4) [[unlikely]]
             return cJNOStream::SetUint32(value);
-        store_le32(p, mByteSwap ? value : __builtin_bswap32(value));
+        if (!mByteSwap) [[unlikely]]
+            value = __builtin_bswap32(value);
+        store_le32(p, value);
         mCursor = p + 4;
         return true;
     }
@@ -68,10 +87,16 @@ private:
         uint8* p = mCursor;
         if (mLimit - p < 8) [[unlikely]]
             return cJNOStream::SetUint64(value);
-        store_le64(p, mByteSwap ? value : __builtin_bswap64(value));
+        if (!mByteSwap) [[unlikely]]
+            value = __builtin_bswap64(value);
+        store_le64(p, value);
         mCursor = p + 8;
         return true;
     }
+    template <typename tValue> bool PutArray(const tValue* values, uint32 count);
+    // Makes room for `needed` bytes in all, as the growing writes do (doubling, at least 256 bytes,
+    // at most 4 GiB - 1); false, changing nothing, when that cannot be had.
+    bool Grow(uint64 needed);
     void Fail();
 
     uint8* mBegin = nullptr;
@@ -88,7 +113,12 @@ public:
     cJNMemIStream(const void* data, uint32 size, bool byteSwap = true);
 
     // Starts over on another block, clearing the error.
-    void Attach(const void* data, uint32 size);
+    void Attach(const void* data, uint32 size) {
+        mBegin = static_cast<const uint8*>(data);
+        mCursor = mBegin;
+        mEnd = mBegin ? mBegin + size : mBegin;
+        mError = false;
+    }
 
     // A read or skip past the end consumes nothing, fails and leaves the stream in error; so does
     // every later one.
@@ -105,7 +135,7 @@ public:
     }
     bool GetUint8(uint8& value) override {
         if (mEnd - mCursor < 1) [[unlikely]]
-            return cJNIStream::GetUint8(value);
+            return FailRead();
         value = *mCursor++;
         return true;
     }
@@ -118,9 +148,11 @@ public:
     }
     bool GetUint16(uint16& value) override {
         if (mEnd - mCursor < 2) [[unlikely]]
-            return cJNIStream::GetUint16(value);
-        const uint16 word = load_le16(mCursor);
-        value = mByteSwap ? word : __builtin_bswap16(word);
+            return FailRead();
+        uint16 word = load_le16(mCursor);
+        if (!mByteSwap) [[unlikely]]
+            word = __builtin_bswap16(word);
+        value = word;
         mCursor += 2;
         return true;
     }
@@ -133,9 +165,11 @@ public:
     }
     bool GetUint32(uint32& value) override {
         if (mEnd - mCursor < 4) [[unlikely]]
-            return cJNIStream::GetUint32(value);
-        const uint32 word = load_le32(mCursor);
-        value = mByteSwap ? word : __builtin_bswap32(word);
+            return FailRead();
+        uint32 word = load_le32(mCursor);
+        if (!mByteSwap) [[unlikely]]
+            word = __builtin_bswap32(word);
+        value = word;
         mCursor += 4;
         return true;
     }
@@ -148,9 +182,11 @@ public:
     }
     bool GetUint64(uint64& value) override {
         if (mEnd - mCursor < 8) [[unlikely]]
-            return cJNIStream::GetUint64(value);
-        const uint64 word = load_le64(mCursor);
-        value = mByteSwap ? word : __builtin_bswap64(word);
+            return FailRead();
+        uint64 word = load_le64(mCursor);
+        if (!mByteSwap) [[unlikely]]
+            word = __builtin_bswap64(word);
+        value = word;
         mCursor += 8;
         return true;
     }
@@ -169,14 +205,90 @@ public:
         return true;
     }
 
+    // `count` values in a row into `values`, as as many single reads would: when fewer are left,
+    // the whole ones left are read, the rest of `values` is untouched, and the read fails and puts
+    // the stream in error (a stream in error fails every read, even of none, as GetVoid does). The
+    // room is checked once and the values are copied (byte order turned) as one block.
+    bool GetUint16Array(uint16* values, uint32 count) { return GetArray(values, count); }
+    bool GetUint32Array(uint32* values, uint32 count) { return GetArray(values, count); }
+    bool GetFloat32Array(float* values, uint32 count) { return GetArray(values, count); }
+
     uint32 GetPosition() const { return static_cast<uint32>(mCursor - mBegin); }
 
 protected:
-    void SetError() override;
+    void SetError() override {
+        cJNIStream::SetError();
+        mEnd = mCursor;
+    }
 
 private:
+    // A typed read with too few bytes left: puts the stream in error and returns false. Inline
+    // and without a call, so that in a loop of reads the compiler can see that nothing else
+    // changes the stream and carry the cursor from one read to the next in a register.
+    bool FailRead() {
+        SetError();
+        return false;
+    }
+    template <typename tValue> bool GetArray(tValue* values, uint32 count);
+
     const uint8* mBegin = nullptr;
     const uint8* mCursor = nullptr;
     // End of the readable bytes; pulled back to the cursor once the stream is in error.
     const uint8* mEnd = nullptr;
 };
+
+namespace nJNMemStream {
+
+// Copies `count` values of two or four bytes, reversing each one's bytes when `reverse` is set.
+void CopyWords16(uint8* to, const uint8* from, size_t count, bool reverse);
+void CopyWords32(uint8* to, const uint8* from, size_t count, bool reverse);
+
+template <typename tWord> inline void CopyWords(uint8* to, const uint8* from, size_t count, bool reverse) {
+    if constexpr (sizeof(tWord) == 2)
+        CopyWords16(to, from, count, reverse);
+    else
+        CopyWords32(to, from, count, reverse);
+}
+
+// Whether the stream's order (the flag set means little-endian) differs from the host's.
+inline bool Reversed(bool littleEndian) {
+    return littleEndian != (std::endian::native == std::endian::little);
+}
+
+} // namespace nJNMemStream
+
+template <typename tValue> bool cJNMemOStream::PutArray(const tValue* values, uint32 count) {
+    static_assert(sizeof(tValue) == 2 || sizeof(tValue) == 4);
+    using tWord = std::conditional_t<sizeof(tValue) == 2, uint16, uint32>;
+    if (mError)
+        return false;
+    const uint64 bytes = uint64(count) * sizeof(tValue);
+    if (bytes > uint64(mLimit - mCursor) && !Grow(uint64(GetSize()) + bytes)) {
+        // No room to be had in one piece: value by value, which fails where a single write would.
+        for (uint32 i = 0; i < count; ++i) {
+            const tWord word = std::bit_cast<tWord>(values[i]);
+            if (!(sizeof(tWord) == 2 ? Put16(uint16(word)) : Put32(uint32(word))))
+                return false;
+        }
+        return true;
+    }
+    if (count > 0)
+        nJNMemStream::CopyWords<tWord>(mCursor, reinterpret_cast<const uint8*>(values), count,
+                                       nJNMemStream::Reversed(mByteSwap));
+    mCursor += bytes;
+    return true;
+}
+
+template <typename tValue> bool cJNMemIStream::GetArray(tValue* values, uint32 count) {
+    static_assert(sizeof(tValue) == 2 || sizeof(tValue) == 4);
+    using tWord = std::conditional_t<sizeof(tValue) == 2, uint16, uint32>;
+    const size_t left = size_t(mEnd - mCursor) / sizeof(tValue);
+    const size_t whole = count < left ? count : left;
+    if (whole > 0)
+        nJNMemStream::CopyWords<tWord>(reinterpret_cast<uint8*>(values), mCursor, whole,
+                                       nJNMemStream::Reversed(mByteSwap));
+    mCursor += whole * sizeof(tValue);
+    if (whole < count || mError)
+        return FailRead();
+    return true;
+}

@@ -2,7 +2,8 @@
 // blocks of every form: DXT1 with four colours (c0 > c1) and with three and transparent black
 // (c0 < c1 and c0 == c1), DXT5 with eight interpolated alphas (a0 > a1) and with six plus 0 and 255
 // (a0 < a1 and a0 == a1). Each block is written into a wider picture so that a store outside its
-// 4 x 4 pixels shows. Both roads of the fast decoders are checked, SSSE3 and SSE2.
+// 4 x 4 pixels shows. Both roads of the fast decoders are checked, SSSE3 and SSE2, in both word
+// orders.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -41,28 +42,39 @@ void Arrange(uint8* p, int size, eForm form) {
 
 using tDecoder = void (*)(const uint8*, uint8*, int64);
 
-// Decodes `block` both ways into pictures filled with a marker; the first byte that differs, or
-// nothing when every byte is the same.
+// Decodes `block` both ways into pictures filled with a marker, in both word orders (native words
+// and ARGB byte records); the first byte that differs, or nothing when every byte is the same.
 // Both roads of the fast decoder are checked: the SSSE3 one (where the processor has it) and SSE2.
-std::string Difference(const uint8* block, bool dxt5, tDecoder fast) {
-    std::vector<uint8> want(kPicture, 0xA5);
-    if (dxt5)
-        DxtDecodeDxt5Block(block, 0, want.data() + kOrigin, kStride);
-    else
-        DxtDecodeDxt1Block(block, kDxtThreeColourMode, want.data() + kOrigin, kStride);
-    for (const bool ssse3 : {true, false}) {
-        std::vector<uint8> got(kPicture, 0xA5);
-        DxtRowDecoderAllowSsse3(ssse3);
-        const char* road = DxtRowDecoderUsesSsse3() ? "SSSE3" : "SSE2";
-        fast(block, got.data() + kOrigin, kStride);
-        DxtRowDecoderAllowSsse3(true);
-        for (size_t i = 0; i < kPicture; ++i)
-            if (want[i] != got[i]) {
-                std::ostringstream text;
-                text << road << ": byte " << i << " (row " << int64(i) / kStride << ", byte " << int64(i) % kStride
-                     << ") is 0x" << std::hex << int(got[i]) << ", the plain decoder gives 0x" << int(want[i]);
-                return text.str();
-            }
+std::string Difference(const uint8* block, bool dxt5) {
+    struct Order {
+        const char* name;
+        uint32 options;
+        tDecoder fast;
+    };
+    const Order orders[] = {{"words", 0, dxt5 ? &DxtDecodeDxt5BlockToWords : &DxtDecodeDxt1BlockToWords},
+                            {"ARGB bytes", kDxtArgbBytes,
+                             dxt5 ? &DxtDecodeDxt5BlockToArgbBytes : &DxtDecodeDxt1BlockToArgbBytes}};
+    for (const Order& order : orders) {
+        std::vector<uint8> want(kPicture, 0xA5);
+        if (dxt5)
+            DxtDecodeDxt5Block(block, order.options, want.data() + kOrigin, kStride);
+        else
+            DxtDecodeDxt1Block(block, kDxtThreeColourMode | order.options, want.data() + kOrigin, kStride);
+        for (const bool ssse3 : {true, false}) {
+            std::vector<uint8> got(kPicture, 0xA5);
+            DxtRowDecoderAllowSsse3(ssse3);
+            const char* road = DxtRowDecoderUsesSsse3() ? "SSSE3" : "SSE2";
+            order.fast(block, got.data() + kOrigin, kStride);
+            DxtRowDecoderAllowSsse3(true);
+            for (size_t i = 0; i < kPicture; ++i)
+                if (want[i] != got[i]) {
+                    std::ostringstream text;
+                    text << road << ", " << order.name << ": byte " << i << " (row " << int64(i) / kStride
+                         << ", byte " << int64(i) % kStride << ") is 0x" << std::hex << int(got[i])
+                         << ", the plain decoder gives 0x" << int(want[i]);
+                    return text.str();
+                }
+        }
     }
     return {};
 }
@@ -77,8 +89,7 @@ TEST(DxtRowDecoder, Dxt1MatchesThePlainDecoderInEveryForm) {
             Arrange(block, 2, form);
             const uint32 c0 = uint32(block[0] | block[1] << 8), c1 = uint32(block[2] | block[3] << 8);
             ASSERT_EQ(c0 > c1, form == eForm::kOrdered);
-            ASSERT_EQ(Difference(block, false, &DxtDecodeDxt1BlockToWords), "")
-                << "c0 " << c0 << " c1 " << c1;
+            ASSERT_EQ(Difference(block, false), "") << "c0 " << c0 << " c1 " << c1;
         }
     }
     // End points at the edges of the channels' ranges.
@@ -88,7 +99,7 @@ TEST(DxtRowDecoder, Dxt1MatchesThePlainDecoderInEveryForm) {
                               {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
                               {0x1F, 0xF8, 0xE0, 0x07, 0xE4, 0xE4, 0xE4, 0xE4}};
     for (const auto& block : edges)
-        EXPECT_EQ(Difference(block, false, &DxtDecodeDxt1BlockToWords), "");
+        EXPECT_EQ(Difference(block, false), "");
 }
 
 TEST(DxtRowDecoder, Dxt1MatchesForEveryEndPoint) {
@@ -98,8 +109,7 @@ TEST(DxtRowDecoder, Dxt1MatchesForEveryEndPoint) {
         for (const uint32 other : {0xFFFFu - c, c}) {
             const uint8 block[8] = {uint8(c), uint8(c >> 8), uint8(other), uint8(other >> 8),
                                     0x1B,     0xE4,          0x39,         0xC6};
-            ASSERT_EQ(Difference(block, false, &DxtDecodeDxt1BlockToWords), "")
-                << "c0 " << c << " c1 " << other;
+            ASSERT_EQ(Difference(block, false), "") << "c0 " << c << " c1 " << other;
         }
 }
 
@@ -115,8 +125,7 @@ TEST(DxtRowDecoder, Dxt5MatchesThePlainDecoderInBothAlphaModes) {
                 Arrange(block, 1, alphaForm);
                 Arrange(block + 8, 2, colourForm);
                 ASSERT_EQ(block[0] > block[1], alphaForm == eForm::kOrdered);
-                ASSERT_EQ(Difference(block, true, &DxtDecodeDxt5BlockToWords), "")
-                    << "a0 " << int(block[0]) << " a1 " << int(block[1]);
+                ASSERT_EQ(Difference(block, true), "") << "a0 " << int(block[0]) << " a1 " << int(block[1]);
             }
         }
     }
@@ -129,7 +138,7 @@ TEST(DxtRowDecoder, Dxt5MatchesThePlainDecoderInBothAlphaModes) {
         {255, 255, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
     for (const auto& block : edges)
-        EXPECT_EQ(Difference(block, true, &DxtDecodeDxt5BlockToWords), "");
+        EXPECT_EQ(Difference(block, true), "");
 }
 
 TEST(DxtRowDecoder, Dxt5AlphaMatchesForEveryPairOfEndPoints) {
@@ -144,7 +153,7 @@ TEST(DxtRowDecoder, Dxt5AlphaMatchesForEveryPairOfEndPoints) {
         for (int a1 = 0; a1 < 256; ++a1) {
             block[0] = uint8(a0);
             block[1] = uint8(a1);
-            ASSERT_EQ(Difference(block, true, &DxtDecodeDxt5BlockToWords), "") << "a0 " << a0 << " a1 " << a1;
+            ASSERT_EQ(Difference(block, true), "") << "a0 " << a0 << " a1 " << a1;
         }
 }
 

@@ -1,3 +1,5 @@
+#include <bit>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -46,6 +48,93 @@ TEST(JNMemIStream, ReadPastTheEndConsumesNothingAndSticks) {
     EXPECT_EQ(in.GetAvailable(), 0u);
     EXPECT_FALSE(in.GetError());
     EXPECT_TRUE(in.Skip(0));
+}
+
+// Reading `count` values with one array read and with as many single reads, from every stream
+// length up to a few values and in both byte orders: the same values, the same untouched rest,
+// the same position and error, and a stream in error gives nothing more either way.
+template <typename tValue, typename tSingle, typename tArray>
+void ExpectArrayReadsLikeSingleReads(tSingle single, tArray array) {
+    std::vector<uint8> bytes(4 * sizeof(tValue) + sizeof(tValue) - 1);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8(0x11 * (i + 1));
+    const tValue sentinel = std::bit_cast<tValue>(
+        static_cast<std::conditional_t<sizeof(tValue) == 2, uint16, uint32>>(0xA5A5A5A5u));
+    for (const bool little : {true, false})
+        for (uint32 length = 0; length <= bytes.size(); ++length)
+            for (uint32 count = 0; count <= 5; ++count) {
+                SCOPED_TRACE(testing::Message()
+                             << "little " << little << " length " << length << " count " << count);
+                cJNMemIStream one(bytes.data(), length, little), all(bytes.data(), length, little);
+                std::vector<tValue> wanted(6, sentinel), got(6, sentinel);
+                bool wantedOk = true;
+                for (uint32 i = 0; i < count; ++i)
+                    wantedOk = (one.*single)(wanted[i]) && wantedOk;
+                const uint32 whole = std::min<uint32>(count, length / uint32(sizeof(tValue)));
+                ASSERT_EQ(wantedOk, whole == count);
+                ASSERT_EQ(one.GetPosition(), whole * sizeof(tValue));
+                EXPECT_EQ((all.*array)(got.data(), count), wantedOk);
+                EXPECT_EQ(std::memcmp(got.data(), wanted.data(), got.size() * sizeof(tValue)), 0);
+                EXPECT_EQ(all.GetPosition(), one.GetPosition());
+                EXPECT_EQ(all.GetError(), one.GetError());
+                EXPECT_EQ(all.GetAvailable(), one.GetAvailable());
+                if (!wantedOk) {
+                    uint8 byte;
+                    EXPECT_FALSE(all.GetUint8(byte));
+                    EXPECT_FALSE((all.*array)(got.data(), 0)) << "a stream in error fails every read";
+                }
+            }
+    // The stored order, value by value.
+    const uint8 two[] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
+    tValue v[8 / sizeof(tValue)];
+    cJNMemIStream big(two, sizeof two, false);
+    ASSERT_TRUE((big.*array)(v, 8 / sizeof(tValue)));
+    if constexpr (sizeof(tValue) == 2)
+        EXPECT_EQ(std::bit_cast<uint16>(v[1]), 0x0304u);
+    else
+        EXPECT_EQ(std::bit_cast<uint32>(v[1]), 0x05060708u);
+}
+
+TEST(JNMemIStream, ArrayReadsAreSingleReadsInARow) {
+    ExpectArrayReadsLikeSingleReads<uint16>(&cJNMemIStream::GetUint16, &cJNMemIStream::GetUint16Array);
+    ExpectArrayReadsLikeSingleReads<uint32>(&cJNMemIStream::GetUint32, &cJNMemIStream::GetUint32Array);
+    ExpectArrayReadsLikeSingleReads<float>(&cJNMemIStream::GetFloat32, &cJNMemIStream::GetFloat32Array);
+}
+
+TEST(JNMemOStream, ArrayWritesAreSingleWritesInARow) {
+    std::vector<uint32> values(700);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = uint32(i) * 0x01020305u + 0x0A0B0C0Du;
+    for (const bool little : {true, false})
+        // Counts that fit in the room there is, that need it to grow and that more than double it.
+        for (const uint32 count : {0u, 1u, 3u, 70u, 700u}) {
+            SCOPED_TRACE(testing::Message() << "little " << little << " count " << count);
+            std::vector<uint16> halves(count);
+            std::vector<float> floats(count);
+            for (uint32 i = 0; i < count; ++i) {
+                halves[i] = uint16(values[i]);
+                floats[i] = std::bit_cast<float>(values[i]);
+            }
+            // Each kind as one block, after an odd byte.
+            cJNMemOStream single(little), block(little);
+            ASSERT_TRUE(single.SetUint8(9) && block.SetUint8(9));
+            for (uint32 i = 0; i < count; ++i)
+                ASSERT_TRUE(single.SetUint32(values[i]));
+            for (uint32 i = 0; i < count; ++i)
+                ASSERT_TRUE(single.SetUint16(halves[i]));
+            for (uint32 i = 0; i < count; ++i)
+                ASSERT_TRUE(single.SetFloat32(floats[i]));
+            ASSERT_TRUE(block.SetUint32Array(values.data(), count));
+            ASSERT_TRUE(block.SetUint16Array(halves.data(), count));
+            ASSERT_TRUE(block.SetFloat32Array(floats.data(), count));
+            ASSERT_EQ(block.GetSize(), single.GetSize());
+            EXPECT_EQ(std::memcmp(block.GetData(), single.GetData(), single.GetSize()), 0);
+        }
+    cJNMemOStream big(false);
+    const uint32 one[] = {0x01020304u};
+    ASSERT_TRUE(big.SetUint32Array(one, 1));
+    EXPECT_EQ(big.GetData()[0], 0x01);
+    EXPECT_EQ(big.GetData()[3], 0x04);
 }
 
 } // namespace
