@@ -133,8 +133,10 @@ public:
         const float m20 = mRotation.m[2].x, m21 = mRotation.m[2].y, m22 = mRotation.m[2].z;
         const float s = mScale, tx = mTranslation.x, ty = mTranslation.y, tz = mTranslation.z;
         static_assert(sizeof(cY3DVector3) == 3 * sizeof(float));
-        const float* from = &in->x;
-        float* to = &out->x;
+        // The arrays' own addresses (a point's x is its first member): no member is read through
+        // them when there are no points, and an empty vector's data may be null.
+        const float* from = reinterpret_cast<const float*>(in);
+        float* to = reinterpret_cast<float*>(out);
         for (size_t i = 0; i < count; ++i, from += 3, to += 3) {
             const float x = from[0], y = from[1], z = from[2];
             const float o0 = (m00 * x + m01 * y + m02 * z) * s + tx;
