@@ -11,11 +11,12 @@
 // Each should cost the same per occupant (or per result) at every size. Beside them, floors: what
 // any manager must do to the occupants themselves (filing: a reference and the box; a move: the
 // nudge, alone and under a lock, and touching occupants one after another, with or without the line
-// of the entry a refiling move leaves; filing and taking out the 10,000: the box and one entry's
-// line each; a read: each reference resolved and its occupant's box; a query: each result's box,
-// reference and list node), so that the growth of the manager's own work can be told from the
-// growth of touching a random occupant. Fills and insertions report the page faults they cause:
-// memory new to the process costs far more the first time it is touched than the work done in it.
+// of the entry a refiling move leaves, or with it for the moves that refile only; filing and taking
+// out the 10,000: the box and one entry's line each; a read: each reference resolved and its
+// occupant's box; a query: each result's box, reference and list node), so that the growth of the
+// manager's own work can be told from the growth of touching a random occupant. Fills and
+// insertions report the page faults they cause: memory new to the process costs far more the first
+// time it is touched than the work done in it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 
 #include "framework/object/auto_ref_count.h"
 #include "occupants/manager/occupant_hash_set.h"
+#include "occupants/manager/occupant_manager_cells.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/vx9_occupant.h"
 #include "persist/savegame/reference_streams.h"
@@ -390,6 +392,7 @@ void ScaleMove(benchmark::State& state, const std::vector<BoxOccupant*>& order) 
     }
     state.SetItemsProcessed(state.iterations());
 }
+// Its floor is BM_Scale_MoveFloorInTurn.
 void BM_Scale_Move(benchmark::State& state) {
     ScaleMove(state, WorldOf(int(state.range(0))).movers);
 }
@@ -563,6 +566,62 @@ void BM_Scale_RefileFloor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Scale_RefileFloor)->Arg(10000)->Arg(100000)->Arg(1000000);
+
+// The floor under BM_Scale_Move, the same moves in turn: BM_Scale_TouchOccupantInTurn holds for a
+// move that keeps the occupant's cells, but a move that changes them must also reach a list entry
+// of the cells it leaves, at a place of memory only its record tells (BM_Scale_RefileFloor); those
+// moves, about a fifth, took a touch of the occupant alone for their floor, less than any manager
+// that keeps a list per cell must do. Each occupant in the same order asked for its box, then, when
+// its nudge (the first the move benchmark gives it) takes it into other cells, a line at a random
+// place of memory as large as all the cells' entries, as RefileFloor. Which nudges change cells is
+// worked out before the timing, by the box rule; "refiling" is their share.
+void BM_Scale_MoveFloorInTurn(benchmark::State& state) {
+    ScaledWorld& world = WorldOf(int(state.range(0)));
+    const auto nudges = Nudges();
+    const size_t count = world.movers.size();
+    size_t entries = 0, refiling = 0;
+    for (const BoxOccupant* o : world.all) {
+        uint8 box[4];
+        if (o->GetOccupantManagerBBox(box))
+            entries += size_t(box[2] - box[0] + 1) * size_t(box[3] - box[1] + 1);
+    }
+    const size_t size = std::bit_ceil(std::max<size_t>(entries, 64));
+    std::vector<uint64_t, cVX9LargeBlockAllocator<uint64_t>> lines(size, 0);
+    // The line each occupant waits for: for one whose nudge keeps its cells, the first line, always
+    // at hand (so that every occupant waits for the one before alike, with no branch to foresee).
+    std::vector<uint32> places(count);
+    std::mt19937 rng(23);
+    for (size_t i = 0; i < count; ++i) {
+        BoxOccupant* o = world.movers[i];
+        float saved[6];
+        std::copy(o->mBox, o->mBox + 6, saved);
+        Nudge(o, nudges[i % nudges.size()]);
+        uint8 filed[4], now[4];
+        const bool refiles = o->GetOccupantManagerBBox(filed) &&
+                             vx9cells::ManagerBoxOf(o->mBox, o->mBox + 3, now) &&
+                             !std::equal(filed, filed + 4, now);
+        std::copy(saved, saved + 6, o->mBox);
+        const uint32 place = uint32(rng() & (size - 1));
+        places[i] = refiles ? place : 0;
+        refiling += refiles ? 1 : 0;
+    }
+    size_t next = 0;
+    float sum = 0;
+    for (auto _ : state) {
+        const size_t i = next % count;
+        const cIVX9Occupant* o = world.movers[i];
+        float mn[3], mx[3];
+        o->GetBoundingBox(mn, mx);
+        sum += mn[0] + mx[2];
+        // The line's place waits for the box (a box is never NaN), the next occupant for the line.
+        const size_t at = (places[i] + (mn[0] == mn[0] ? 0 : 1)) & (size - 1);
+        next += lines[at] == 0 ? 1 : 2;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["refiling"] = double(refiling) / double(count);
+}
+BENCHMARK(BM_Scale_MoveFloorInTurn)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 // 10,000 occupants filed into the city and taken out again; an item is one of the two.
 void BM_Scale_InsertRemove(benchmark::State& state) {

@@ -2,7 +2,7 @@
 // under and where the places of its entries are), kept in an open hash table keyed by the
 // occupant's address.
 //
-// The records themselves are the slots (16 bytes: the occupant, its box, its places; linear probing,
+// The records themselves are the slots (32 bytes: the occupant, its box, its places; linear probing,
 // at most half full, erasing by shifting the following slots back), so finding an occupant's record
 // reads one slot. Nothing outside refers to a slot: a record is always found afresh by its occupant.
 // The table is only ever asked, never walked: nothing depends on the order of the addresses.
@@ -19,7 +19,13 @@
 // and size are mirrored in relaxed atomics for it, so it may run on any thread; an address from a
 // table that has just moved is only a wasted prefetch, never a read.
 //
-// The table lies in large blocks (vx9_large_blocks.h): at a million occupants it holds 32 MiB, and
+// A box of up to five cells (nearly every occupant) keeps the places of its entries in its record:
+// a move or removal in a large city then waits for the record's line and goes straight on to the
+// entries, where a place kept apart cost a further miss in between (at a million occupants, moves
+// in a random order took some 8 % less time). The slot is twice the size that a place kept
+// apart needs, so the table is twice as large.
+//
+// The table lies in large blocks (vx9_large_blocks.h): at a million occupants it holds 64 MiB, and
 // looked up at random places in 4 KiB pages nearly every lookup would also miss the address
 // translation caches; huge pages keep it within their reach, and a table let go (a city closed, a
 // table grown) is kept for the next one instead of being faulted in again.
@@ -39,15 +45,21 @@
 
 class cIVX9Occupant;
 
-struct cVX9OccupantRecord {
+struct alignas(32) cVX9OccupantRecord {
+    // Boxes of up to this many cells keep the places of their entries here.
+    static constexpr uint32 kPlacesKept = 5;
+
     cIVX9Occupant* occupant; // null: a free slot
     uint8 box[4];            // minimum x, minimum z, maximum x, maximum z (world cells, inclusive)
-    // A single cell's entry place, or where the box's run of places (x-major) starts in the pool.
-    uint32 places;
+    // The places of the entries in the box's cells (x-major) when there are at most kPlacesKept of
+    // them; for a larger box, places[0] is where its run of places starts in the pool.
+    uint32 places[kPlacesKept];
 
     bool IsSingleCell() const { return box[2] == box[0] && box[3] == box[1]; }
     uint32 Area() const { return uint32(box[2] - box[0] + 1) * uint32(box[3] - box[1] + 1); }
+    bool KeepsPlaces() const { return Area() <= kPlacesKept; }
 };
+static_assert(sizeof(cVX9OccupantRecord) == 32, "a record is half a line, and never straddles two");
 
 class cVX9OccupantRecords {
 public:
@@ -95,7 +107,7 @@ public:
         if ((mCount + 1) * 2 > mSlots.size())
             Grow();
         cVX9OccupantRecord& slot = FreeSlotFor(occupant);
-        slot = cVX9OccupantRecord{occupant, {}, 0};
+        slot = cVX9OccupantRecord{occupant, {}, {}};
         ++mCount;
         return slot;
     }
@@ -198,7 +210,7 @@ private:
         if (doubling)
             old.resize(size); // not cleared: MoveIntoDouble clears it
         else
-            old.assign(size, cVX9OccupantRecord{nullptr, {}, 0});
+            old.assign(size, cVX9OccupantRecord{nullptr, {}, {}});
         old.swap(mSlots);
         mMask = size - 1;
         mShift = 64;

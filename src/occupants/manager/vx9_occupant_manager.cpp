@@ -338,21 +338,20 @@ void cVX9OccupantManager::PlacePool::Give(uint32 start, uint32 length) noexcept 
 }
 
 void cVX9OccupantManager::TakePlaces(Record& record, PlacePool& pool) {
-    const uint32 area = record.Area();
-    record.places = area > 1 ? pool.Take(area) : 0;
+    if (!record.KeepsPlaces())
+        record.places[0] = pool.Take(record.Area());
 }
 
 void cVX9OccupantManager::GivePlaces(const Record& record, PlacePool& pool) {
-    const uint32 area = record.Area();
-    if (area > 1)
-        pool.Give(record.places, area);
+    if (!record.KeepsPlaces())
+        pool.Give(record.places[0], record.Area());
 }
 
 void cVX9OccupantManager::File(cIVX9Occupant* occupant, const uint8 box[4]) {
     // What may run out of memory comes first, the appends last: an append that fails takes out the
     // entries put before it and the record, and the grid is as it was.
     const uint32 area = uint32(box[2] - box[0] + 1) * uint32(box[3] - box[1] + 1);
-    if (area > 1)
+    if (area > Record::kPlacesKept)
         mPlacePool.Reserve(area);
     Record& record = mRecords.Insert(occupant);
     ++mFilings;
@@ -733,15 +732,15 @@ void cVX9OccupantManager::MoveToCell(Record& record, cIVX9Occupant* occupant, co
     // Both lines are asked for first, so that in a large city they are waited for together.
     Cell& to = CellAt(now[0], now[1]);
     __builtin_prefetch(to.Entries() + to.length, 1);
-    __builtin_prefetch(CellAt(record.box[0], record.box[1]).Entries() + record.places, 1);
+    __builtin_prefetch(CellAt(record.box[0], record.box[1]).Entries() + record.places[0], 1);
     const uint32 place = to.length;
     mGrid.Append(to, Entry(occupant, now));
     ++mFilings;
     occupant->SetOccupantManagerBBox(now);
     // Closing the old cell up finds other records and leaves this one where it is.
-    MakeHole(record.box[0], record.box[1], record.places);
+    MakeHole(record.box[0], record.box[1], record.places[0]);
     std::copy(now, now + 4, record.box);
-    record.places = place;
+    record.places[0] = place;
 }
 
 bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
@@ -789,7 +788,7 @@ bool cVX9OccupantManager::MoveOccupant(cIVX9Occupant* occupant, bool notify) {
 void cVX9OccupantManager::MoveBox(Record& record, cIVX9Occupant* occupant, const uint8 now[4]) {
     // The old box's places, then the ends of the lists entered, then the old entries
     // (which wait on those places and cells).
-    if (!record.IsSingleCell())
+    if (!record.KeepsPlaces())
         __builtin_prefetch(&PlaceIn(record, record.box[0], record.box[1]));
     uint8 old[4];
     std::copy(record.box, record.box + 4, old);
@@ -811,7 +810,7 @@ void cVX9OccupantManager::MoveBox(Record& record, cIVX9Occupant* occupant, const
     const auto placeOf = [&](int32 x, int32 z) -> uint32& {
         return places[static_cast<size_t>(x - now[0]) * depth + (z - now[1])];
     };
-    if (area > 1)
+    if (area > Record::kPlacesKept)
         mPlacePool.Reserve(area);
     // The cells entered get the entry last; should one of their lists not grow, the entries
     // put before it are taken out again and the move is undone.
@@ -1032,7 +1031,7 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
                     met.push_back({occupant, {box[0], box[1], box[2], box[3]}});
                     const uint32 area = uint32(box[2] - box[0] + 1) * uint32(box[3] - box[1] + 1);
                     areas += area;
-                    places += area > 1 ? area : 0;
+                    places += area > Record::kPlacesKept ? area : 0;
                 }
             }
             entries += cell.length;
@@ -1072,10 +1071,7 @@ bool cVX9OccupantManager::Read(cIKWIStream& stream) {
                     std::copy(met[next].box, met[next].box + 4, record->box);
                     ++next;
                     TakePlaces(*record, pool);
-                    if (record->IsSingleCell())
-                        record->places = kUnplaced;
-                    else
-                        std::fill_n(&pool.places[record->places], record->Area(), kUnplaced);
+                    std::fill_n(Places(*record, pool), record->Area(), kUnplaced);
                 } else if (!record || !InBox(record->box, static_cast<int32>(x), z)) {
                     return fail();
                 }

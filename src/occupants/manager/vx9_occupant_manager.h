@@ -177,13 +177,15 @@ private:
         // Never fails: a run that cannot be listed for reuse when memory runs out stays unused.
         void Give(uint32 start, uint32 length) noexcept;
     };
+    // The places of the record's entries, x-major over its box: in the record itself for a small
+    // box (a move or removal then finds them in the line it reads anyway), else in the pool.
+    static uint32* Places(Record& record, PlacePool& pool) {
+        return record.KeepsPlaces() ? record.places : &pool.places[record.places[0]];
+    }
     // The place of the record's entry in cell (x, z) of its box.
     static uint32& PlaceIn(Record& record, PlacePool& pool, int32 x, int32 z) {
-        if (record.IsSingleCell())
-            return record.places;
-        return pool.places[record.places +
-                           static_cast<size_t>(x - record.box[0]) * (record.box[3] - record.box[1] + 1u) +
-                           (z - record.box[1])];
+        const uint32 depth = record.box[3] - record.box[1] + 1u;
+        return Places(record, pool)[static_cast<size_t>(x - record.box[0]) * depth + (z - record.box[1])];
     }
     uint32& PlaceIn(Record& record, int32 x, int32 z) { return PlaceIn(record, mPlacePool, x, z); }
 

@@ -17,6 +17,7 @@
 #include "occupants/manager/occupant_hash_set.h"
 #include "occupants/manager/occupant_manager_cells.h"
 #include "occupants/occupant_box_query.h"
+#include "persist/savegame/reference_streams.h"
 #include "persist/savegame/vx9_large_blocks.h"
 #include "util/io/jn_mem_stream.h"
 
@@ -452,6 +453,187 @@ TEST_F(OccupantManager, ALongListClosedUpKeepsThePlacesOfItsOccupantsInOtherCell
     removeAtRandom(doubles, doubles.size(), "two-cell");
     EXPECT_EQ(InCells(a, a).size(), singles.size() - 180);
     EXPECT_TRUE(manager->IsCellEmpty(65, 64));
+}
+
+namespace {
+
+// A filter that includes the occupants of a set, or (removing) takes each of them out of the
+// manager when it is asked about it and includes none.
+class SetFilter final : public cVX9OccupantFilter {
+public:
+    SetFilter(cVX9OccupantManager* manager, const std::vector<cIVX9Occupant*>& chosen, bool removing)
+        : mManager(manager), mChosen(chosen), mRemoving(removing) {}
+    bool IsOccupantIncluded(cIVX9Occupant* occupant) override {
+        const bool chosen = std::find(mChosen.begin(), mChosen.end(), occupant) != mChosen.end();
+        if (!mRemoving || !chosen)
+            return chosen && !mRemoving;
+        mManager->RemoveOccupant(occupant, false, 0);
+        return false;
+    }
+
+private:
+    cVX9OccupantManager* mManager;
+    std::vector<cIVX9Occupant*> mChosen;
+    bool mRemoving;
+};
+
+} // namespace
+
+TEST_F(OccupantManager, BoxesOfEverySizeKeepTheirEntriesPlacesThroughMovesRemovalsAndAReload) {
+    // Occupants over boxes of 1 to 18 cells of a block of 6 x 3 cells, the block's cells crowded by
+    // single-cell ones, moved at random between boxes of any size (into boxes that share cells with
+    // the old one, to the cells they are in, twice in a row), taken out one by one, by a filter and
+    // by a filter during a walk, and filed again; halfway, the city is saved and read back and the
+    // steps go on in the manager read. A move or a removal that took an entry out at a wrong place
+    // would take out another occupant's entry or leave its own: after every step each of the
+    // block's cells lists newest first exactly what a plain list says.
+    std::mt19937 rng(41);
+    const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    struct Shape {
+        int x0, z0, x1, z1; // cells of the block, inclusive
+        bool Has(int x, int z) const { return x0 <= x && x <= x1 && z0 <= z && z <= z1; }
+        bool operator==(const Shape&) const = default;
+    };
+    const auto randomShape = [&]() {
+        if (pick(3) == 0) {
+            const int x = pick(6), z = pick(3);
+            return Shape{x, z, x, z};
+        }
+        int x0 = pick(6), x1 = pick(6), z0 = pick(3), z1 = pick(3);
+        return Shape{std::min(x0, x1), std::min(z0, z1), std::max(x0, x1), std::max(z0, z1)};
+    };
+    // A bounding box over the shape's cells, anywhere within them.
+    const auto place = [&](BoxOccupant* o, const Shape& s) {
+        const float in = float(pick(8));
+        o->SetBox(64.0f * float(s.x0) + 4 + in, 64.0f * float(s.z0) + 4 + in, 64.0f * float(s.x1) + 40 + in,
+                  64.0f * float(s.z1) + 40 + in);
+    };
+    std::vector<cJNAutoRefCount<BoxOccupant>> all;
+    std::vector<Shape> shapes;
+    std::vector<bool> filed;
+    List lists[6][3]; // newest first
+    cVX9OccupantManager* m = manager;
+    const auto file = [&](size_t i) {
+        ASSERT_TRUE(m->InsertOccupant(all[i].get(), 0));
+        filed[i] = true;
+        for (int x = 0; x < 6; ++x)
+            for (int z = 0; z < 3; ++z)
+                if (shapes[i].Has(x, z))
+                    lists[x][z].insert(lists[x][z].begin(), all[i].get());
+    };
+    const auto takenOut = [&](size_t i) {
+        filed[i] = false;
+        for (auto& row : lists)
+            for (List& list : row)
+                list.erase(std::remove(list.begin(), list.end(), all[i].get()), list.end());
+    };
+    const auto move = [&](size_t i, const Shape& to) {
+        place(all[i].get(), to);
+        ASSERT_TRUE(m->MoveOccupant(all[i].get(), false));
+        for (int x = 0; x < 6; ++x)
+            for (int z = 0; z < 3; ++z) {
+                List& list = lists[x][z];
+                if (shapes[i].Has(x, z) && !to.Has(x, z))
+                    list.erase(std::find(list.begin(), list.end(), all[i].get()));
+                else if (!shapes[i].Has(x, z) && to.Has(x, z))
+                    list.insert(list.begin(), all[i].get());
+            }
+        shapes[i] = to;
+    };
+    const auto check = [&]() {
+        for (int x = 0; x < 6; ++x)
+            for (int z = 0; z < 3; ++z) {
+                const int32 cell[2] = {64 + x, 64 + z};
+                tVX9OccupantList list;
+                ASSERT_TRUE(m->GetOccupantsByOccupantManagerCells(list, cell, cell, 0u, 0xFFFFFFFF));
+                const List got(list.begin(), list.end());
+                m->ReleaseOccupantList(list);
+                ASSERT_EQ(got, lists[x][z]) << "cell " << x << ", " << z;
+            }
+        size_t count = 0;
+        for (bool f : filed)
+            count += f ? 1 : 0;
+        ASSERT_EQ(m->GetOccupantCount(), count);
+    };
+    for (int i = 0; i < 150; ++i) {
+        all.push_back(Make(0, 0, 1, 1));
+        shapes.push_back(i < 90 ? Shape{i % 6, i / 6 % 3, i % 6, i / 6 % 3} : randomShape());
+        filed.push_back(false);
+        place(all.back().get(), shapes.back());
+        file(all.size() - 1);
+    }
+    check();
+    // The first 90 are the crowd: single-cell, taken out and filed again, so that the cells fill
+    // with holes and are closed up; the others move.
+    cVX9OccupantManager loaded;
+    for (int step = 0; step < 1200; ++step) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        if (step == 600) {
+            // Saved and read back into another manager; the steps go on there.
+            std::vector<const void*> ids;
+            std::vector<cIKWSerializable*> objects;
+            for (auto& o : all) {
+                ids.push_back(static_cast<cIKWUnknown*>(static_cast<cIVX9Occupant*>(o.get())));
+                objects.push_back(o.get());
+            }
+            cMemReferenceOStream out(ids);
+            ASSERT_TRUE(m->Write(out));
+            for (size_t i = 0; i < all.size(); ++i)
+                if (filed[i])
+                    ASSERT_TRUE(m->RemoveOccupant(all[i].get(), false, 0));
+            cMemReferenceIStream in(out.GetData(), out.GetSize(), objects);
+            ASSERT_TRUE(loaded.Read(in));
+            ASSERT_TRUE(loaded.Init());
+            m = &loaded;
+            check();
+        }
+        const size_t i = size_t(pick(int(all.size())));
+        const int op = pick(20);
+        if (!filed[i]) {
+            if (i >= 90 && pick(2) == 0)
+                shapes[i] = randomShape();
+            place(all[i].get(), shapes[i]);
+            file(i);
+        } else if (i < 90 || op < 2) {
+            ASSERT_TRUE(m->RemoveOccupant(all[i].get(), false, 0));
+            takenOut(i);
+        } else if (op < 4) {
+            move(i, shapes[i]); // within its cells
+        } else if (op < 6) {
+            move(i, randomShape());
+            check();
+            move(i, randomShape());
+        } else if (op == 6) {
+            // A few of the movers taken out: by a removal through a filter that includes them, by
+            // that filter removing them itself when the removal's walk or a list query's walk asks it.
+            std::vector<cIVX9Occupant*> chosen;
+            std::vector<size_t> which;
+            for (size_t k = 90; k < all.size(); ++k)
+                if (filed[k] && pick(8) == 0) {
+                    chosen.push_back(all[k].get());
+                    which.push_back(k);
+                }
+            const int how = pick(3);
+            SetFilter filter(m, chosen, how != 0);
+            if (how < 2) {
+                ASSERT_TRUE(m->RemoveOccupants(&filter, false, 0));
+            } else {
+                const int32 lo[2] = {64, 64}, hi[2] = {69, 66};
+                tVX9OccupantList walked;
+                ASSERT_TRUE(m->GetOccupantsByOccupantManagerCells(walked, lo, hi, &filter, 0xFFFFFFFF));
+                EXPECT_TRUE(walked.empty());
+                m->ReleaseOccupantList(walked);
+            }
+            for (size_t k : which) {
+                ASSERT_FALSE(all[k]->IsFlagSet(kVX9OccupantFlagInManager)) << how;
+                takenOut(k);
+            }
+        } else {
+            move(i, randomShape());
+        }
+        check();
+    }
+    loaded.Shutdown();
 }
 
 TEST_F(OccupantManager, FindOccupantLooksInTheFirstCellOrEverywhere) {

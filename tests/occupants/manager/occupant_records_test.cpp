@@ -79,8 +79,10 @@ std::vector<Pattern> Patterns() {
 }
 
 cVX9OccupantRecord RecordOf(uint64 address) {
-    return {At(address), {uint8(address >> 4), uint8(address >> 12), uint8(address >> 20), uint8(address >> 28)},
-            uint32(address >> 8)};
+    return {At(address),
+            {uint8(address >> 4), uint8(address >> 12), uint8(address >> 20), uint8(address >> 28)},
+            {uint32(address >> 8), uint32(address >> 9), uint32(address >> 10), uint32(address >> 11),
+             uint32(address >> 12)}};
 }
 
 void ExpectHolds(cVX9OccupantRecords& records, const std::unordered_map<uint64, bool>& held,
@@ -98,7 +100,9 @@ void ExpectHolds(cVX9OccupantRecords& records, const std::unordered_map<uint64, 
         ASSERT_EQ(found->occupant, want.occupant) << pattern;
         ASSERT_EQ(std::vector<uint8>(found->box, found->box + 4), std::vector<uint8>(want.box, want.box + 4))
             << pattern;
-        ASSERT_EQ(found->places, want.places) << pattern;
+        ASSERT_EQ(std::vector<uint32>(std::begin(found->places), std::end(found->places)),
+                  std::vector<uint32>(std::begin(want.places), std::end(want.places)))
+            << pattern;
     }
     EXPECT_EQ(records.size(), count) << pattern;
 }
