@@ -1498,10 +1498,10 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
         ++info.readInPass;
         if (readBefore)
             continue;
+        mNoted = info.referenceOffsets;
         mNotedCount = 0;
         const eRead result = ReadObject(info, object, entry, own);
-        // All of them, whatever the count says: a copy of a fixed size needs no call.
-        std::memcpy(info.referenceOffsets, mNoted, sizeof mNoted);
+        mNoted = mNotedAside;
         info.referenceCount = mNotedCount;
         if (result == eRead::kThrew) {
             ok = false;

@@ -603,8 +603,12 @@ private:
     bool mSaved = false;
     bool mSaveFailed = false;
     uint32 mLoadDepth = 0;
-    // Load: the offsets of the references of the object the class pass is reading (the first few).
-    uint32 mNoted[kLearnedReferences] = {};
+    // Load: where the offsets of the references of the object the class pass is reading go (the
+    // first few): straight into its class's, so that nothing copies them after the read. A copy
+    // of them all in one load waited for the read's stores of one offset each to reach the cache
+    // (a sixth of a small city's class passes' own time). Points at mNotedAside outside a pass.
+    uint32* mNoted = mNotedAside;
+    uint32 mNotedAside[kLearnedReferences] = {};
     uint32 mNotedCount = 0;
     // One reader (a record over an entry and a stream over it) per nesting level of reads.
     std::vector<std::unique_ptr<cReader>> mReaders;
