@@ -392,7 +392,7 @@ public:
                 OfferAll(i, &copies.found[from], count);
             }
         }
-        bytes = Finish();
+        bytes = Finish(copies);
         return true;
     }
 
@@ -415,17 +415,17 @@ public:
                 b.OfferAll(i, &copies.found[from], count);
             }
         }
-        bytesA = a.Finish();
-        bytesB = b.Finish();
+        bytesA = a.Finish(copies);
+        bytesB = b.Finish(copies);
         return true;
     }
 
     // The copies of the way the last Parse chose, first to last: where the first ends (kNoCopy
     // when there is none), then Next(end) gives where the one after it ends (kNoCopy after the last).
     uint32 First() const { return mFirst; }
-    uint32 Next(uint32 at) const { return mPrice[at]; }
-    uint32 Length(uint32 at) const { return cFoundCopies::Length(mCopy[at]); }
-    uint32 Distance(uint32 at) const { return cFoundCopies::Distance(mCopy[at]); }
+    uint32 Next(uint32 at) const { return mFrom[at]; }
+    uint32 Length(uint32 at) const { return mLengths[at]; }
+    uint32 Distance(uint32 at) const { return cFoundCopies::Distance(mFrom[at - 1]); }
 
 private:
     // Readies the steps for a parse of `length` positions at `commandPrice` (false when there is
@@ -437,19 +437,21 @@ private:
             // cover (past the end too) and pass those they do not change through as they were, so
             // no step is read before it holds a value. (calloc: a large block comes as pages the
             // system has cleared, touched only where the parse writes.)
-            mSteps.reset(static_cast<uint32*>(std::calloc(3 * room, sizeof(uint32))));
+            mSteps.reset(
+                static_cast<uint32*>(std::calloc(kPriceRoom + room + (room + 1) / 2, sizeof(uint32))));
             if (!mSteps)
                 return false;
             mLength = length;
-            mPrice = mSteps.get();
-            mFrom = mPrice + room;
-            mCopy = mFrom + room;
+            mPrices = mSteps.get();
+            mFrom = mPrices + kPriceRoom;
+            mLengths = reinterpret_cast<uint16*>(mFrom + room);
         }
         mCommandPrice = commandPrice;
         mRunPrice = kBytePrice + commandPrice;
         mLongRunPrice = mRunPrice + kLongCommandPrice;
-        std::fill(mPrice, mPrice + length + 1, kUnreached);
-        mPrice[0] = 0;
+        std::fill(mPrices, mPrices + kPriceRoom, kUnreached);
+        mPricesFrom = 0;
+        mPrices[0] = 0;
         mShort.Clear();
         mLong.Clear();
         mFar = kNoFar;
@@ -457,10 +459,10 @@ private:
     }
 
     // Reaches the span's end and links the way there; returns its stream bytes.
-    [[gnu::always_inline]] uint64 Finish() {
+    [[gnu::always_inline]] uint64 Finish(const cFoundCopies& copies) {
         Slide(mLength);
         Reach(mLength);
-        return Link();
+        return Link(copies);
     }
 
     // The ends of copies in a window of positions that slides on, with the least of their keys at
@@ -497,27 +499,50 @@ private:
     // OfferAll's lengths offered at once, and the positions past a span's end its last ones reach.
     static constexpr uint32 kLanes = 8;
     using cLanes = uint32 __attribute__((vector_size(kLanes * sizeof(uint32))));
+    using cShortLanes = uint16 __attribute__((vector_size(kLanes * sizeof(uint16))));
+    // The prices are needed only from the farthest position the windows take ways from
+    // (kPricesBehind back) to the farthest a copy reaches: they are kept for a stretch of positions
+    // that moves on (MovePrices), small enough to stay in the processor's nearest cache, where
+    // prices for the whole span took four bytes a position of memory mostly far from it.
+    static constexpr uint32 kPricesBehind = 128;
+    static constexpr uint32 kPricesAhead = kMaxCopyLength + kLanes;
+    static constexpr uint32 kPriceRoom = 4096;
+    static_assert(kPriceRoom > 2 * (kPricesBehind + kPricesAhead));
+
+    // The price of the cheapest way whose last copy ends at e, for e within the stretch kept.
+    uint32& Price(uint32 e) { return mPrices[e - mPricesFrom]; }
+    uint32 Price(uint32 e) const { return mPrices[e - mPricesFrom]; }
+    // Before position i is taken: keeps the prices from kPricesBehind before it on, with room for
+    // every position a copy from i reaches.
+    [[gnu::always_inline]] void MovePrices(uint32 i) {
+        if (i + kPricesAhead < mPricesFrom + kPriceRoom)
+            return;
+        const uint32 from = i - kPricesBehind;
+        const uint32 kept = kPriceRoom - (from - mPricesFrom);
+        std::memmove(mPrices, mPrices + (from - mPricesFrom), kept * sizeof(uint32));
+        std::fill(mPrices + kept, mPrices + kPriceRoom, kUnreached);
+        mPricesFrom = from;
+    }
 
     // The price of a way ending at e, less its literals' bytes up to position 0: what Reach
     // compares of the ways whose literals take the same commands.
-    int64 Key(uint32 e) const { return int64(mPrice[e]) - int64(e) * kBytePrice; }
+    int64 Key(uint32 e) const { return int64(Price(e)) - int64(e) * kBytePrice; }
     // The same for runs priced in fractions of a command, times kMaxLiteralRun.
     int64 FarKey(uint32 e) const {
-        return kMaxLiteralRun * int64(mPrice[e]) -
-               int64(e) * (kMaxLiteralRun * kBytePrice + mLongRunPrice);
+        return kMaxLiteralRun * int64(Price(e)) - int64(e) * (kMaxLiteralRun * kBytePrice + mLongRunPrice);
     }
 
     // Takes the ways whose literals reach position i into the windows, and lets go of those that
     // no longer do.
     [[gnu::always_inline]] void Slide(uint32 i) {
-        const uint32* const steps = mPrice;
-        if (i >= 4 && steps[i - 4] != kUnreached)
+        MovePrices(i);
+        if (i >= 4 && Price(i - 4) != kUnreached)
             mShort.Push(i - 4, Key(i - 4));
         mShort.Drop(int64(i) - 19);
-        if (i >= 20 && steps[i - 20] != kUnreached)
+        if (i >= 20 && Price(i - 20) != kUnreached)
             mLong.Push(i - 20, Key(i - 20));
         mLong.Drop(int64(i) - 115);
-        if (i >= 116 && steps[i - 116] != kUnreached) {
+        if (i >= 116 && Price(i - 116) != kUnreached) {
             const int64 far = FarKey(i - 116);
             if (far < mFar) {
                 mFar = far;
@@ -528,13 +553,13 @@ private:
 
     // The cheapest way that reaches position i, after Slide(i): a way that ends a copy there or
     // one before it with literals after it.
+    // Where those literals begin is kept for position i, for the copies that go on from it.
     [[gnu::always_inline]] void Reach(uint32 i) {
-        const uint32* const steps = mPrice;
         // Up to 3 literals (an end not reached is dearer than any way).
-        uint64 best = uint64(steps[i]);
+        uint64 best = uint64(Price(i));
         uint32 from = i;
         for (uint32 k = 1; k <= 3 && k <= i; ++k) {
-            const uint64 price = uint64(steps[i - k]) + k * kBytePrice;
+            const uint64 price = uint64(Price(i - k)) + k * kBytePrice;
             from = price <= best ? i - k : from;
             best = price <= best ? price : best;
         }
@@ -555,6 +580,7 @@ private:
                  mFarFrom);
         mReached = best;
         mReachedFrom = from;
+        mFrom[i] = from;
     }
 
     // The copy of `length` bytes from `distance` back at position i, the last one reached.
@@ -569,10 +595,9 @@ private:
         const uint64 price = mReached + cost * kBytePrice + mCommandPrice +
                              (carried + length > kChunk ? kLongCommandPrice : 0);
         const uint32 e = i + length;
-        const bool cheaper = price < mPrice[e];
-        mPrice[e] = cheaper ? uint32(price) : mPrice[e];
-        mFrom[e] = cheaper ? mReachedFrom : mFrom[e];
-        mCopy[e] = cheaper ? cFoundCopies::Make(distance, length) : mCopy[e];
+        const bool cheaper = price < Price(e);
+        Price(e) = cheaper ? uint32(price) : Price(e);
+        mLengths[e] = cheaper ? uint16(length) : mLengths[e];
     }
 
     // Every length up to kEveryLength of the copies found at i, by the nearest copy that long;
@@ -588,7 +613,6 @@ private:
             const uint32 literals = i - mReachedFrom;
             const uint32 carried = literals < 4 ? literals : literals & 3;
             const uint32 reached = uint32(mReached) + mCommandPrice;
-            const cLanes from = cLanes{} + mReachedFrom;
             cLanes lengths;
             for (uint32 lane = 0; lane < kLanes; ++lane)
                 lengths[lane] = 3 + lane;
@@ -603,20 +627,18 @@ private:
                 // CopyCost for lengths of at most kEveryLength (the comparisons give -1 for true).
                 const cLanes cost = 4 + cLanes(d < 16384) + cLanes((d < 1024) & (lengths <= 10));
                 const cLanes offered = reached + cost * kBytePrice + (cLanes(carried + lengths > kChunk) & kLongCommandPrice);
-                uint32* const priceAt = mPrice + i + length;
-                uint32* const fromAt = mFrom + i + length;
-                uint32* const copyAt = mCopy + i + length;
-                cLanes price, was, copy;
+                uint32* const priceAt = &Price(i + length);
+                uint16* const lengthAt = mLengths + i + length;
+                cLanes price;
+                cShortLanes was;
                 std::memcpy(&price, priceAt, sizeof price);
                 const cLanes cheaper = cLanes(lengths > cost) & cLanes(lengths <= top) & cLanes(offered < price);
                 price = (offered & cheaper) | (price & ~cheaper);
                 std::memcpy(priceAt, &price, sizeof price);
-                std::memcpy(&was, fromAt, sizeof was);
-                was = (from & cheaper) | (was & ~cheaper);
-                std::memcpy(fromAt, &was, sizeof was);
-                std::memcpy(&copy, copyAt, sizeof copy);
-                copy = (((lengths << kFoundDistanceBits) | d) & cheaper) | (copy & ~cheaper);
-                std::memcpy(copyAt, &copy, sizeof copy);
+                std::memcpy(&was, lengthAt, sizeof was);
+                const cShortLanes taken = __builtin_convertvector(cheaper, cShortLanes);
+                was = (__builtin_convertvector(lengths, cShortLanes) & taken) | (was & ~taken);
+                std::memcpy(lengthAt, &was, sizeof was);
             }
         } else {
             for (uint32 length = 3; length <= top; ++length) {
@@ -645,14 +667,24 @@ private:
     }
 
     // Links the copies of the cheapest way to the span's end, first to last, and returns its bytes.
-    uint64 Link() {
+    // A copy that ends at e is the nearest one found at e less its length that is that long (every
+    // offer takes that one); the link to the next copy's end goes where e's literals would begin,
+    // the copy where e - 1's would: no position at or after a copy's start is read again as the
+    // way is followed back.
+    uint64 Link(const cFoundCopies& copies) {
         uint64 bytes = LiteralBytes(mLength - mReachedFrom);
         uint32 next = kNoCopy;
         for (uint32 at = mReachedFrom; at > 0;) {
-            const uint32 length = cFoundCopies::Length(mCopy[at]);
-            bytes += LiteralBytes(at - length - mFrom[at]) + CopyCost(cFoundCopies::Distance(mCopy[at]), length);
-            const uint32 from = mFrom[at];
-            mPrice[at] = next;
+            const uint32 length = mLengths[at];
+            const uint32 start = at - length;
+            const uint32 from = mFrom[start];
+            uint32 k = copies.first[start];
+            while (cFoundCopies::Length(copies.found[k]) < length)
+                ++k;
+            const uint32 distance = cFoundCopies::Distance(copies.found[k]);
+            bytes += LiteralBytes(start - from) + CopyCost(distance, length);
+            mFrom[at] = next;
+            mFrom[at - 1] = cFoundCopies::Make(distance, length);
             next = at;
             at = from;
         }
@@ -660,16 +692,17 @@ private:
         return bytes;
     }
 
-    // For each position: the price of the cheapest way whose last copy ends there (after Link:
-    // where the next copy ends), where the literals before that copy begin, and the copy as
-    // cFoundCopies holds it.
+    // The prices of a stretch of positions, from mPricesFrom on (Price); for each position from
+    // which copies go on, where the literals of the cheapest way there begin (after Link: see
+    // there); for each position, the length of the last copy of the cheapest way that ends there.
     struct cFreeSteps {
         void operator()(uint32* steps) const { std::free(steps); }
     };
     std::unique_ptr<uint32[], cFreeSteps> mSteps;
-    uint32* mPrice = nullptr;
+    uint32* mPrices = nullptr;
+    uint32 mPricesFrom = 0;
     uint32* mFrom = nullptr;
-    uint32* mCopy = nullptr;
+    uint16* mLengths = nullptr;
     uint32 mLength = 0;
     uint32 mCommandPrice = 0;
     uint64 mRunPrice = 0;
