@@ -368,9 +368,23 @@ struct cFoundCopies {
 // command too: 4-19 literals one short run, 20-115 one run longer than a chunk; runs longer than
 // that are priced as if their commands came in fractions (every such run is priced alike, whatever
 // the choice before it).
+// The memory of a parse's steps (see cCheapestParse), kept for the parses after it.
+struct cParseSteps {
+    struct cFree {
+        void operator()(uint32* steps) const { std::free(steps); }
+    };
+    std::unique_ptr<uint32[], cFree> block;
+    size_t room = 0; // positions the block has room for
+};
+
 class cCheapestParse {
 public:
     static constexpr uint32 kNoCopy = 0xFFFFFFFF;
+
+    // A parse whose steps are kept in `steps`. (The parse itself is a local object of the encoder,
+    // not part of the work memory, so that the compiler knows its steps' stores leave its own
+    // state alone.)
+    explicit cCheapestParse(cParseSteps& steps) : mSteps(steps) {}
 
     // Parses the span of `length` positions whose copies are `copies` at `commandPrice`, and
     // returns the stream bytes of the cheapest way (its end command left out). False when there
@@ -431,21 +445,23 @@ private:
     // Readies the steps for a parse of `length` positions at `commandPrice` (false when there is
     // no memory for them).
     [[gnu::always_inline]] bool Start(uint32 length, uint32 commandPrice) {
-        if (!mSteps || mLength != length) {
-            const size_t room = size_t(length) + 1 + kLanes;
+        const size_t room = size_t(length) + 1 + kLanes;
+        if (!mSteps.block || mSteps.room < room) {
             // Every step starts at 0: OfferAll's lanes read the steps of all the positions they
             // cover (past the end too) and pass those they do not change through as they were, so
-            // no step is read before it holds a value. (calloc: a large block comes as pages the
-            // system has cleared, touched only where the parse writes.)
-            mSteps.reset(
+            // no step is read before it holds a value (an earlier parse's steps are values too).
+            // (calloc: a large block comes as pages the system has cleared, touched only where the
+            // parse writes.)
+            mSteps.block.reset(
                 static_cast<uint32*>(std::calloc(kPriceRoom + room + (room + 1) / 2, sizeof(uint32))));
-            if (!mSteps)
+            if (!mSteps.block)
                 return false;
-            mLength = length;
-            mPrices = mSteps.get();
-            mFrom = mPrices + kPriceRoom;
-            mLengths = reinterpret_cast<uint16*>(mFrom + room);
+            mSteps.room = room;
         }
+        mPrices = mSteps.block.get();
+        mFrom = mPrices + kPriceRoom;
+        mLengths = reinterpret_cast<uint16*>(mFrom + mSteps.room);
+        mLength = length;
         mCommandPrice = commandPrice;
         mRunPrice = kBytePrice + commandPrice;
         mLongRunPrice = mRunPrice + kLongCommandPrice;
@@ -695,10 +711,7 @@ private:
     // The prices of a stretch of positions, from mPricesFrom on (Price); for each position from
     // which copies go on, where the literals of the cheapest way there begin (after Link: see
     // there); for each position, the length of the last copy of the cheapest way that ends there.
-    struct cFreeSteps {
-        void operator()(uint32* steps) const { std::free(steps); }
-    };
-    std::unique_ptr<uint32[], cFreeSteps> mSteps;
+    cParseSteps& mSteps;
     uint32* mPrices = nullptr;
     uint32 mPricesFrom = 0;
     uint32* mFrom = nullptr;
@@ -716,15 +729,56 @@ private:
     uint32 mFirst = kNoCopy;
 };
 
+// Normal mode's work memory for a span: the copies found and the parses' steps, some megabytes for
+// a span of a large source.
+struct cSpanWork {
+    cFoundCopies copies;
+    cParseSteps steps[2];
+};
+
+// The work memory of the spans of one run of encodings (the spans of a source, or those of all the
+// sources JNEncodeRefStreams encodes together): a span takes a set when it starts and puts it back
+// when it ends, so that the spans after it on the same thread take memory already fetched from the
+// system rather than fresh pages. Everything is let go with the shelf, when the run ends, whether
+// its encodings were made or not.
+class cSpanWorkShelf {
+public:
+    // A set of work memory (empty the first time), or null when there is no memory for one.
+    std::unique_ptr<cSpanWork> Take() {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (!mFree.empty()) {
+                std::unique_ptr<cSpanWork> work = std::move(mFree.back());
+                mFree.pop_back();
+                return work;
+            }
+        }
+        return std::unique_ptr<cSpanWork>(new (std::nothrow) cSpanWork);
+    }
+    // Puts a set back (it is let go at once when there is no room to keep it).
+    void Give(std::unique_ptr<cSpanWork> work) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        try {
+            mFree.push_back(std::move(work));
+        } catch (const std::bad_alloc&) {
+        }
+    }
+
+private:
+    std::mutex mMutex;
+    std::vector<std::unique_ptr<cSpanWork>> mFree;
+};
+
 // Writes the commands for bytes [begin, end) of the n source bytes: copies end within the span but
 // may reach back before it (up to maxBack bytes, as the whole stream's would). With `last` the
 // commands end the stream; otherwise the literals after the span's last copy are left out, their
-// count stored in `carry`, for the next span's commands to take up. Returns the number of bytes
-// written, or -1 when the work tables cannot be allocated.
+// count stored in `carry`, for the next span's commands to take up. Normal mode takes its work
+// memory from `shelf`, or fetches its own when it is null. Returns the number of bytes written, or
+// -1 when the work tables or memory cannot be allocated.
 template <int level>
 [[gnu::always_inline]] inline int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end,
-                                                 uint8* destination, uint32 maxBack, bool last,
-                                                 uint32& carry) {
+                                                 uint8* destination, uint32 maxBack, bool last, uint32& carry,
+                                                 cSpanWorkShelf* shelf) {
     // Normal mode searches every position for all the copies it can take and then chooses the
     // span's copies together (cCheapestParse); quick mode indexes and searches less, and takes the
     // best copy found at each position as it comes (fast mode has EncodeSpanFast).
@@ -994,7 +1048,27 @@ template <int level>
     };
 
     if constexpr (!quick) {
-        cFoundCopies copies;
+        std::unique_ptr<cSpanWork> work =
+            shelf != nullptr ? shelf->Take() : std::unique_ptr<cSpanWork>(new (std::nothrow) cSpanWork);
+        if (!work)
+            return -1;
+        // (The copies are a local object while the loop lasts, not part of the work memory, so that
+        // the compiler knows the tables' stores leave them alone: a push need not read its vector's
+        // end again.)
+        cFoundCopies copies = std::move(work->copies);
+        struct cWorkGivenBack {
+            cSpanWorkShelf* shelf;
+            std::unique_ptr<cSpanWork>& work;
+            cFoundCopies& copies;
+            ~cWorkGivenBack() {
+                if (shelf != nullptr) {
+                    work->copies = std::move(copies);
+                    shelf->Give(std::move(work));
+                }
+            }
+        } const workGivenBack{shelf, work, copies};
+        copies.first.clear();
+        copies.found.clear();
         try {
             copies.first.reserve(size_t(end - begin) + 1);
             copies.found.reserve(size_t(end - begin) * 2);
@@ -1064,7 +1138,7 @@ template <int level>
         // A parse that counts commands little, about the shortest, then dearer commands while the
         // stream stays within its share of that one's length.
         // (The shortest and the dearest go together: the dearest is most often the one taken.)
-        cCheapestParse parses[2];
+        cCheapestParse parses[2] = {cCheapestParse(work->steps[0]), cCheapestParse(work->steps[1])};
         uint64 shortest = 0;
         uint64 bytes = 0;
         if (!cCheapestParse::ParseTogether(copies, end - begin, parses[0], kShortestCommandPrice, shortest,
@@ -1360,14 +1434,15 @@ int64 EncodeSpanFast(const uint8* source, uint32 n, uint32 begin, uint32 end, ui
 // instruction in place of four, and the search's bit scans take one instruction each. Both make
 // the same commands.
 [[gnu::noinline]] int64 EncodeSpanNormal(const uint8* source, uint32 n, uint32 begin, uint32 end,
-                                         uint8* destination, uint32 maxBack, bool last, uint32& carry) {
-    return EncodeSpanIn<kJNRefNormal>(source, n, begin, end, destination, maxBack, last, carry);
+                                         uint8* destination, uint32 maxBack, bool last, uint32& carry,
+                                         cSpanWorkShelf* shelf) {
+    return EncodeSpanIn<kJNRefNormal>(source, n, begin, end, destination, maxBack, last, carry, shelf);
 }
 
 [[gnu::noinline]] __attribute__((target("avx2,bmi,bmi2,popcnt"))) int64
 EncodeSpanNormalWide(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination,
-                     uint32 maxBack, bool last, uint32& carry) {
-    return EncodeSpanIn<kJNRefNormal>(source, n, begin, end, destination, maxBack, last, carry);
+                     uint32 maxBack, bool last, uint32& carry, cSpanWorkShelf* shelf) {
+    return EncodeSpanIn<kJNRefNormal>(source, n, begin, end, destination, maxBack, last, carry, shelf);
 }
 
 bool ProcessorHasWideLanes() {
@@ -1382,14 +1457,16 @@ bool HasWideLanes() {
     return ProcessorHasWideLanes() && gWideLanesAllowed.load(std::memory_order_relaxed);
 }
 
+// Encodes a span in `level`'s mode (see EncodeSpanIn; `shelf` may be null).
 int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination, uint32 maxBack,
-                 int level, bool last, uint32& carry) {
+                 int level, bool last, uint32& carry, cSpanWorkShelf* shelf) {
     switch (level) {
     case kJNRefNormal:
-        return HasWideLanes() ? EncodeSpanNormalWide(source, n, begin, end, destination, maxBack, last, carry)
-                              : EncodeSpanNormal(source, n, begin, end, destination, maxBack, last, carry);
+        return HasWideLanes()
+                   ? EncodeSpanNormalWide(source, n, begin, end, destination, maxBack, last, carry, shelf)
+                   : EncodeSpanNormal(source, n, begin, end, destination, maxBack, last, carry, shelf);
     case kJNRefQuick:
-        return EncodeSpanIn<kJNRefQuick>(source, n, begin, end, destination, maxBack, last, carry);
+        return EncodeSpanIn<kJNRefQuick>(source, n, begin, end, destination, maxBack, last, carry, nullptr);
     default:
         return EncodeSpanFast(source, n, begin, end, destination, maxBack, last, carry);
     }
@@ -1420,9 +1497,11 @@ struct cEncodedSpan {
 // span is encoded straight into the destination.
 class cSpanEncoding {
 public:
-    // False when the span list cannot be allocated.
-    bool Plan(const uint8* source, uint32 n, uint8* destination, uint32 maxBack, int level,
-              uint32 spanLength) {
+    // False when the span list cannot be allocated. The spans take their work memory from `shelf`,
+    // which outlives the encoding.
+    bool Plan(const uint8* source, uint32 n, uint8* destination, uint32 maxBack, int level, uint32 spanLength,
+              cSpanWorkShelf* shelf) {
+        mShelf = shelf;
         mSource = source;
         mN = n;
         mDestination = destination;
@@ -1447,7 +1526,7 @@ public:
     void Encode(uint32 i) {
         uint32 carry = 0;
         if (mCount == 1) {
-            mWhole = EncodeSpan(mSource, mN, 0, mN, mDestination, mMaxBack, mLevel, true, carry);
+            mWhole = EncodeSpan(mSource, mN, 0, mN, mDestination, mMaxBack, mLevel, true, carry, mShelf);
             return;
         }
         const uint32 begin = SpanBegin(i, mLevel, mSpanLength);
@@ -1457,7 +1536,7 @@ public:
         if (!span.commands)
             return;
         span.length = EncodeSpan(mSource, mN, begin, end, span.commands.get(), mMaxBack, mLevel,
-                                 i + 1 == mCount, span.carry);
+                                 i + 1 == mCount, span.carry, mShelf);
     }
 
     // Takes over span i encoded ahead, when it is what Encode(i) would make: the same mode, the
@@ -1524,6 +1603,7 @@ public:
     }
 
 private:
+    cSpanWorkShelf* mShelf = nullptr;
     const uint8* mSource = nullptr;
     uint32 mN = 0;
     uint8* mDestination = nullptr;
@@ -1566,7 +1646,7 @@ bool cJNRefSpansAhead::Encode(const uint8* source, uint32 known, uint32 index, i
     // The known bytes stand for the whole source: the span reads none past them, and with 3 or more
     // after its end, it indexes and matches as it would in the whole.
     span.length = EncodeSpan(source, known, begin, end, span.commands.get(), uint32(kJNRefWindow) - 1, level,
-                             false, span.carry);
+                             false, span.carry, nullptr);
     if (span.length < 0)
         return false;
     mSpans->spans[index] = std::move(span);
@@ -1591,8 +1671,9 @@ int32 JNRefPackSpans(const uint8* source, int32 length, uint8* destination, int3
         (length > 0 && source == nullptr))
         return 0;
     const uint32 maxBack = uint32(std::clamp<int32>(window, 1, kJNRefWindow)) - 1;
+    cSpanWorkShelf shelf;
     cSpanEncoding encoding;
-    if (!encoding.Plan(source, uint32(length), destination, maxBack, LevelOf(quick), spanLength))
+    if (!encoding.Plan(source, uint32(length), destination, maxBack, LevelOf(quick), spanLength, &shelf))
         return 0;
     if (encoding.Count() == 1)
         encoding.Encode(0);
@@ -1691,6 +1772,7 @@ public:
 void JNEncodeRefStreams(cJNRefStream* streams, uint32 count, cJNRefStreamsReady* ready) {
     // Every span of every stream is a job; a stream's jobs follow each other, so the streams come
     // out in order.
+    cSpanWorkShelf shelf;
     std::vector<cSpanEncoding> encodings;
     std::vector<std::pair<uint32, uint32>> jobs; // stream, span
     std::vector<uint32> spansOf;
@@ -1705,8 +1787,10 @@ void JNEncodeRefStreams(cJNRefStream* streams, uint32 count, cJNRefStreamsReady*
                 continue;
             if (!encodings[k].Plan(reinterpret_cast<const uint8*>(stream.source), uint32(stream.length),
                                    reinterpret_cast<uint8*>(stream.destination) + 5, uint32(kJNRefWindow) - 1,
-                                   !stream.quick ? kJNRefNormal : stream.fast ? kJNRefFast : kJNRefQuick,
-                                   kJNRefSpanLength))
+                                   !stream.quick ? kJNRefNormal
+                                   : stream.fast ? kJNRefFast
+                                                 : kJNRefQuick,
+                                   kJNRefSpanLength, &shelf))
                 continue;
             cJNRefSpansAhead::cSpans* ahead = stream.ahead ? stream.ahead->mSpans.get() : nullptr;
             for (uint32 i = 0; i < encodings[k].Count(); ++i) {
