@@ -734,39 +734,58 @@ private:
 struct cSpanWork {
     cFoundCopies copies;
     cParseSteps steps[2];
+    cSpanWork* next = nullptr; // on a shelf: the next set not taken
+    cSpanWork* made = nullptr; // the set the shelf made before this one
 };
 
 // The work memory of the spans of one run of encodings (the spans of a source, or those of all the
 // sources JNEncodeRefStreams encodes together): a span takes a set when it starts and puts it back
 // when it ends, so that the spans after it on the same thread take memory already fetched from the
 // system rather than fresh pages. Everything is let go with the shelf, when the run ends, whether
-// its encodings were made or not.
+// its encodings were made or not. The shelf holds one set itself, so that a run on one thread
+// asks for no memory beyond what its spans' work takes; each further set (one for each thread at
+// work at once) is made when it is first needed.
 class cSpanWorkShelf {
 public:
-    // A set of work memory (empty the first time), or null when there is no memory for one.
-    std::unique_ptr<cSpanWork> Take() {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            if (!mFree.empty()) {
-                std::unique_ptr<cSpanWork> work = std::move(mFree.back());
-                mFree.pop_back();
-                return work;
-            }
+    cSpanWorkShelf() = default;
+    cSpanWorkShelf(const cSpanWorkShelf&) = delete;
+    cSpanWorkShelf& operator=(const cSpanWorkShelf&) = delete;
+    ~cSpanWorkShelf() {
+        while (mMade != nullptr) {
+            cSpanWork* const work = mMade;
+            mMade = work->made;
+            delete work;
         }
-        return std::unique_ptr<cSpanWork>(new (std::nothrow) cSpanWork);
     }
-    // Puts a set back (it is let go at once when there is no room to keep it).
-    void Give(std::unique_ptr<cSpanWork> work) {
+
+    // A set of work memory (empty the first time it is taken), or null when there is no memory
+    // for one.
+    cSpanWork* Take() {
         std::lock_guard<std::mutex> lock(mMutex);
-        try {
-            mFree.push_back(std::move(work));
-        } catch (const std::bad_alloc&) {
+        if (mFree != nullptr) {
+            cSpanWork* const work = mFree;
+            mFree = work->next;
+            return work;
         }
+        cSpanWork* const work = new (std::nothrow) cSpanWork;
+        if (work != nullptr) {
+            work->made = mMade;
+            mMade = work;
+        }
+        return work;
+    }
+    // Puts a set taken back.
+    void Give(cSpanWork* work) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        work->next = mFree;
+        mFree = work;
     }
 
 private:
     std::mutex mMutex;
-    std::vector<std::unique_ptr<cSpanWork>> mFree;
+    cSpanWork mOwn;
+    cSpanWork* mFree = &mOwn;
+    cSpanWork* mMade = nullptr;
 };
 
 // Writes the commands for bytes [begin, end) of the n source bytes: copies end within the span but
@@ -1048,9 +1067,9 @@ template <int level>
     };
 
     if constexpr (!quick) {
-        std::unique_ptr<cSpanWork> work =
-            shelf != nullptr ? shelf->Take() : std::unique_ptr<cSpanWork>(new (std::nothrow) cSpanWork);
-        if (!work)
+        cSpanWork ownWork;
+        cSpanWork* const work = shelf != nullptr ? shelf->Take() : &ownWork;
+        if (work == nullptr)
             return -1;
         // (The copies are a local object while the loop lasts, not part of the work memory, so that
         // the compiler knows the tables' stores leave them alone: a push need not read its vector's
@@ -1058,12 +1077,12 @@ template <int level>
         cFoundCopies copies = std::move(work->copies);
         struct cWorkGivenBack {
             cSpanWorkShelf* shelf;
-            std::unique_ptr<cSpanWork>& work;
+            cSpanWork* work;
             cFoundCopies& copies;
             ~cWorkGivenBack() {
                 if (shelf != nullptr) {
                     work->copies = std::move(copies);
-                    shelf->Give(std::move(work));
+                    shelf->Give(work);
                 }
             }
         } const workGivenBack{shelf, work, copies};
