@@ -368,9 +368,23 @@ struct cFoundCopies {
 // command too: 4-19 literals one short run, 20-115 one run longer than a chunk; runs longer than
 // that are priced as if their commands came in fractions (every such run is priced alike, whatever
 // the choice before it).
+// The memory of a parse's steps (see cCheapestParse), kept for the parses after it.
+struct cParseSteps {
+    struct cFree {
+        void operator()(uint32* steps) const { std::free(steps); }
+    };
+    std::unique_ptr<uint32[], cFree> block;
+    size_t room = 0; // positions the block has room for
+};
+
 class cCheapestParse {
 public:
     static constexpr uint32 kNoCopy = 0xFFFFFFFF;
+
+    // A parse whose steps are kept in `steps`. (The parse itself is a local object of the encoder,
+    // not part of the work memory, so that the compiler knows its steps' stores leave its own
+    // state alone.)
+    explicit cCheapestParse(cParseSteps& steps) : mSteps(steps) {}
 
     // Parses the span of `length` positions whose copies are `copies` at `commandPrice`, and
     // returns the stream bytes of the cheapest way (its end command left out). False when there
@@ -392,7 +406,7 @@ public:
                 OfferAll(i, &copies.found[from], count);
             }
         }
-        bytes = Finish();
+        bytes = Finish(copies);
         return true;
     }
 
@@ -415,41 +429,45 @@ public:
                 b.OfferAll(i, &copies.found[from], count);
             }
         }
-        bytesA = a.Finish();
-        bytesB = b.Finish();
+        bytesA = a.Finish(copies);
+        bytesB = b.Finish(copies);
         return true;
     }
 
     // The copies of the way the last Parse chose, first to last: where the first ends (kNoCopy
     // when there is none), then Next(end) gives where the one after it ends (kNoCopy after the last).
     uint32 First() const { return mFirst; }
-    uint32 Next(uint32 at) const { return mPrice[at]; }
-    uint32 Length(uint32 at) const { return cFoundCopies::Length(mCopy[at]); }
-    uint32 Distance(uint32 at) const { return cFoundCopies::Distance(mCopy[at]); }
+    uint32 Next(uint32 at) const { return mFrom[at]; }
+    uint32 Length(uint32 at) const { return mLengths[at]; }
+    uint32 Distance(uint32 at) const { return cFoundCopies::Distance(mFrom[at - 1]); }
 
 private:
     // Readies the steps for a parse of `length` positions at `commandPrice` (false when there is
     // no memory for them).
     [[gnu::always_inline]] bool Start(uint32 length, uint32 commandPrice) {
-        if (!mSteps || mLength != length) {
-            const size_t room = size_t(length) + 1 + kLanes;
+        const size_t room = size_t(length) + 1 + kLanes;
+        if (!mSteps.block || mSteps.room < room) {
             // Every step starts at 0: OfferAll's lanes read the steps of all the positions they
             // cover (past the end too) and pass those they do not change through as they were, so
-            // no step is read before it holds a value. (calloc: a large block comes as pages the
-            // system has cleared, touched only where the parse writes.)
-            mSteps.reset(static_cast<uint32*>(std::calloc(3 * room, sizeof(uint32))));
-            if (!mSteps)
+            // no step is read before it holds a value (an earlier parse's steps are values too).
+            // (calloc: a large block comes as pages the system has cleared, touched only where the
+            // parse writes.)
+            mSteps.block.reset(
+                static_cast<uint32*>(std::calloc(kPriceRoom + room + (room + 1) / 2, sizeof(uint32))));
+            if (!mSteps.block)
                 return false;
-            mLength = length;
-            mPrice = mSteps.get();
-            mFrom = mPrice + room;
-            mCopy = mFrom + room;
+            mSteps.room = room;
         }
+        mPrices = mSteps.block.get();
+        mFrom = mPrices + kPriceRoom;
+        mLengths = reinterpret_cast<uint16*>(mFrom + mSteps.room);
+        mLength = length;
         mCommandPrice = commandPrice;
         mRunPrice = kBytePrice + commandPrice;
         mLongRunPrice = mRunPrice + kLongCommandPrice;
-        std::fill(mPrice, mPrice + length + 1, kUnreached);
-        mPrice[0] = 0;
+        std::fill(mPrices, mPrices + kPriceRoom, kUnreached);
+        mPricesFrom = 0;
+        mPrices[0] = 0;
         mShort.Clear();
         mLong.Clear();
         mFar = kNoFar;
@@ -457,10 +475,10 @@ private:
     }
 
     // Reaches the span's end and links the way there; returns its stream bytes.
-    [[gnu::always_inline]] uint64 Finish() {
+    [[gnu::always_inline]] uint64 Finish(const cFoundCopies& copies) {
         Slide(mLength);
         Reach(mLength);
-        return Link();
+        return Link(copies);
     }
 
     // The ends of copies in a window of positions that slides on, with the least of their keys at
@@ -497,27 +515,50 @@ private:
     // OfferAll's lengths offered at once, and the positions past a span's end its last ones reach.
     static constexpr uint32 kLanes = 8;
     using cLanes = uint32 __attribute__((vector_size(kLanes * sizeof(uint32))));
+    using cShortLanes = uint16 __attribute__((vector_size(kLanes * sizeof(uint16))));
+    // The prices are needed only from the farthest position the windows take ways from
+    // (kPricesBehind back) to the farthest a copy reaches: they are kept for a stretch of positions
+    // that moves on (MovePrices), small enough to stay in the processor's nearest cache, where
+    // prices for the whole span took four bytes a position of memory mostly far from it.
+    static constexpr uint32 kPricesBehind = 128;
+    static constexpr uint32 kPricesAhead = kMaxCopyLength + kLanes;
+    static constexpr uint32 kPriceRoom = 4096;
+    static_assert(kPriceRoom > 2 * (kPricesBehind + kPricesAhead));
+
+    // The price of the cheapest way whose last copy ends at e, for e within the stretch kept.
+    uint32& Price(uint32 e) { return mPrices[e - mPricesFrom]; }
+    uint32 Price(uint32 e) const { return mPrices[e - mPricesFrom]; }
+    // Before position i is taken: keeps the prices from kPricesBehind before it on, with room for
+    // every position a copy from i reaches.
+    [[gnu::always_inline]] void MovePrices(uint32 i) {
+        if (i + kPricesAhead < mPricesFrom + kPriceRoom)
+            return;
+        const uint32 from = i - kPricesBehind;
+        const uint32 kept = kPriceRoom - (from - mPricesFrom);
+        std::memmove(mPrices, mPrices + (from - mPricesFrom), kept * sizeof(uint32));
+        std::fill(mPrices + kept, mPrices + kPriceRoom, kUnreached);
+        mPricesFrom = from;
+    }
 
     // The price of a way ending at e, less its literals' bytes up to position 0: what Reach
     // compares of the ways whose literals take the same commands.
-    int64 Key(uint32 e) const { return int64(mPrice[e]) - int64(e) * kBytePrice; }
+    int64 Key(uint32 e) const { return int64(Price(e)) - int64(e) * kBytePrice; }
     // The same for runs priced in fractions of a command, times kMaxLiteralRun.
     int64 FarKey(uint32 e) const {
-        return kMaxLiteralRun * int64(mPrice[e]) -
-               int64(e) * (kMaxLiteralRun * kBytePrice + mLongRunPrice);
+        return kMaxLiteralRun * int64(Price(e)) - int64(e) * (kMaxLiteralRun * kBytePrice + mLongRunPrice);
     }
 
     // Takes the ways whose literals reach position i into the windows, and lets go of those that
     // no longer do.
     [[gnu::always_inline]] void Slide(uint32 i) {
-        const uint32* const steps = mPrice;
-        if (i >= 4 && steps[i - 4] != kUnreached)
+        MovePrices(i);
+        if (i >= 4 && Price(i - 4) != kUnreached)
             mShort.Push(i - 4, Key(i - 4));
         mShort.Drop(int64(i) - 19);
-        if (i >= 20 && steps[i - 20] != kUnreached)
+        if (i >= 20 && Price(i - 20) != kUnreached)
             mLong.Push(i - 20, Key(i - 20));
         mLong.Drop(int64(i) - 115);
-        if (i >= 116 && steps[i - 116] != kUnreached) {
+        if (i >= 116 && Price(i - 116) != kUnreached) {
             const int64 far = FarKey(i - 116);
             if (far < mFar) {
                 mFar = far;
@@ -528,13 +569,13 @@ private:
 
     // The cheapest way that reaches position i, after Slide(i): a way that ends a copy there or
     // one before it with literals after it.
+    // Where those literals begin is kept for position i, for the copies that go on from it.
     [[gnu::always_inline]] void Reach(uint32 i) {
-        const uint32* const steps = mPrice;
         // Up to 3 literals (an end not reached is dearer than any way).
-        uint64 best = uint64(steps[i]);
+        uint64 best = uint64(Price(i));
         uint32 from = i;
         for (uint32 k = 1; k <= 3 && k <= i; ++k) {
-            const uint64 price = uint64(steps[i - k]) + k * kBytePrice;
+            const uint64 price = uint64(Price(i - k)) + k * kBytePrice;
             from = price <= best ? i - k : from;
             best = price <= best ? price : best;
         }
@@ -555,6 +596,7 @@ private:
                  mFarFrom);
         mReached = best;
         mReachedFrom = from;
+        mFrom[i] = from;
     }
 
     // The copy of `length` bytes from `distance` back at position i, the last one reached.
@@ -569,10 +611,9 @@ private:
         const uint64 price = mReached + cost * kBytePrice + mCommandPrice +
                              (carried + length > kChunk ? kLongCommandPrice : 0);
         const uint32 e = i + length;
-        const bool cheaper = price < mPrice[e];
-        mPrice[e] = cheaper ? uint32(price) : mPrice[e];
-        mFrom[e] = cheaper ? mReachedFrom : mFrom[e];
-        mCopy[e] = cheaper ? cFoundCopies::Make(distance, length) : mCopy[e];
+        const bool cheaper = price < Price(e);
+        Price(e) = cheaper ? uint32(price) : Price(e);
+        mLengths[e] = cheaper ? uint16(length) : mLengths[e];
     }
 
     // Every length up to kEveryLength of the copies found at i, by the nearest copy that long;
@@ -588,7 +629,6 @@ private:
             const uint32 literals = i - mReachedFrom;
             const uint32 carried = literals < 4 ? literals : literals & 3;
             const uint32 reached = uint32(mReached) + mCommandPrice;
-            const cLanes from = cLanes{} + mReachedFrom;
             cLanes lengths;
             for (uint32 lane = 0; lane < kLanes; ++lane)
                 lengths[lane] = 3 + lane;
@@ -603,20 +643,18 @@ private:
                 // CopyCost for lengths of at most kEveryLength (the comparisons give -1 for true).
                 const cLanes cost = 4 + cLanes(d < 16384) + cLanes((d < 1024) & (lengths <= 10));
                 const cLanes offered = reached + cost * kBytePrice + (cLanes(carried + lengths > kChunk) & kLongCommandPrice);
-                uint32* const priceAt = mPrice + i + length;
-                uint32* const fromAt = mFrom + i + length;
-                uint32* const copyAt = mCopy + i + length;
-                cLanes price, was, copy;
+                uint32* const priceAt = &Price(i + length);
+                uint16* const lengthAt = mLengths + i + length;
+                cLanes price;
+                cShortLanes was;
                 std::memcpy(&price, priceAt, sizeof price);
                 const cLanes cheaper = cLanes(lengths > cost) & cLanes(lengths <= top) & cLanes(offered < price);
                 price = (offered & cheaper) | (price & ~cheaper);
                 std::memcpy(priceAt, &price, sizeof price);
-                std::memcpy(&was, fromAt, sizeof was);
-                was = (from & cheaper) | (was & ~cheaper);
-                std::memcpy(fromAt, &was, sizeof was);
-                std::memcpy(&copy, copyAt, sizeof copy);
-                copy = (((lengths << kFoundDistanceBits) | d) & cheaper) | (copy & ~cheaper);
-                std::memcpy(copyAt, &copy, sizeof copy);
+                std::memcpy(&was, lengthAt, sizeof was);
+                const cShortLanes taken = __builtin_convertvector(cheaper, cShortLanes);
+                was = (__builtin_convertvector(lengths, cShortLanes) & taken) | (was & ~taken);
+                std::memcpy(lengthAt, &was, sizeof was);
             }
         } else {
             for (uint32 length = 3; length <= top; ++length) {
@@ -645,14 +683,24 @@ private:
     }
 
     // Links the copies of the cheapest way to the span's end, first to last, and returns its bytes.
-    uint64 Link() {
+    // A copy that ends at e is the nearest one found at e less its length that is that long (every
+    // offer takes that one); the link to the next copy's end goes where e's literals would begin,
+    // the copy where e - 1's would: no position at or after a copy's start is read again as the
+    // way is followed back.
+    uint64 Link(const cFoundCopies& copies) {
         uint64 bytes = LiteralBytes(mLength - mReachedFrom);
         uint32 next = kNoCopy;
         for (uint32 at = mReachedFrom; at > 0;) {
-            const uint32 length = cFoundCopies::Length(mCopy[at]);
-            bytes += LiteralBytes(at - length - mFrom[at]) + CopyCost(cFoundCopies::Distance(mCopy[at]), length);
-            const uint32 from = mFrom[at];
-            mPrice[at] = next;
+            const uint32 length = mLengths[at];
+            const uint32 start = at - length;
+            const uint32 from = mFrom[start];
+            uint32 k = copies.first[start];
+            while (cFoundCopies::Length(copies.found[k]) < length)
+                ++k;
+            const uint32 distance = cFoundCopies::Distance(copies.found[k]);
+            bytes += LiteralBytes(start - from) + CopyCost(distance, length);
+            mFrom[at] = next;
+            mFrom[at - 1] = cFoundCopies::Make(distance, length);
             next = at;
             at = from;
         }
@@ -660,16 +708,14 @@ private:
         return bytes;
     }
 
-    // For each position: the price of the cheapest way whose last copy ends there (after Link:
-    // where the next copy ends), where the literals before that copy begin, and the copy as
-    // cFoundCopies holds it.
-    struct cFreeSteps {
-        void operator()(uint32* steps) const { std::free(steps); }
-    };
-    std::unique_ptr<uint32[], cFreeSteps> mSteps;
-    uint32* mPrice = nullptr;
+    // The prices of a stretch of positions, from mPricesFrom on (Price); for each position from
+    // which copies go on, where the literals of the cheapest way there begin (after Link: see
+    // there); for each position, the length of the last copy of the cheapest way that ends there.
+    cParseSteps& mSteps;
+    uint32* mPrices = nullptr;
+    uint32 mPricesFrom = 0;
     uint32* mFrom = nullptr;
-    uint32* mCopy = nullptr;
+    uint16* mLengths = nullptr;
     uint32 mLength = 0;
     uint32 mCommandPrice = 0;
     uint64 mRunPrice = 0;
@@ -683,15 +729,75 @@ private:
     uint32 mFirst = kNoCopy;
 };
 
+// Normal mode's work memory for a span: the copies found and the parses' steps, some megabytes for
+// a span of a large source.
+struct cSpanWork {
+    cFoundCopies copies;
+    cParseSteps steps[2];
+    cSpanWork* next = nullptr; // on a shelf: the next set not taken
+    cSpanWork* made = nullptr; // the set the shelf made before this one
+};
+
+// The work memory of the spans of one run of encodings (the spans of a source, or those of all the
+// sources JNEncodeRefStreams encodes together): a span takes a set when it starts and puts it back
+// when it ends, so that the spans after it on the same thread take memory already fetched from the
+// system rather than fresh pages. Everything is let go with the shelf, when the run ends, whether
+// its encodings were made or not. The shelf holds one set itself, so that a run on one thread
+// asks for no memory beyond what its spans' work takes; each further set (one for each thread at
+// work at once) is made when it is first needed.
+class cSpanWorkShelf {
+public:
+    cSpanWorkShelf() = default;
+    cSpanWorkShelf(const cSpanWorkShelf&) = delete;
+    cSpanWorkShelf& operator=(const cSpanWorkShelf&) = delete;
+    ~cSpanWorkShelf() {
+        while (mMade != nullptr) {
+            cSpanWork* const work = mMade;
+            mMade = work->made;
+            delete work;
+        }
+    }
+
+    // A set of work memory (empty the first time it is taken), or null when there is no memory
+    // for one.
+    cSpanWork* Take() {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mFree != nullptr) {
+            cSpanWork* const work = mFree;
+            mFree = work->next;
+            return work;
+        }
+        cSpanWork* const work = new (std::nothrow) cSpanWork;
+        if (work != nullptr) {
+            work->made = mMade;
+            mMade = work;
+        }
+        return work;
+    }
+    // Puts a set taken back.
+    void Give(cSpanWork* work) {
+        std::lock_guard<std::mutex> lock(mMutex);
+        work->next = mFree;
+        mFree = work;
+    }
+
+private:
+    std::mutex mMutex;
+    cSpanWork mOwn;
+    cSpanWork* mFree = &mOwn;
+    cSpanWork* mMade = nullptr;
+};
+
 // Writes the commands for bytes [begin, end) of the n source bytes: copies end within the span but
 // may reach back before it (up to maxBack bytes, as the whole stream's would). With `last` the
 // commands end the stream; otherwise the literals after the span's last copy are left out, their
-// count stored in `carry`, for the next span's commands to take up. Returns the number of bytes
-// written, or -1 when the work tables cannot be allocated.
+// count stored in `carry`, for the next span's commands to take up. Normal mode takes its work
+// memory from `shelf`, or fetches its own when it is null. Returns the number of bytes written, or
+// -1 when the work tables or memory cannot be allocated.
 template <int level>
 [[gnu::always_inline]] inline int64 EncodeSpanIn(const uint8* source, uint32 n, uint32 begin, uint32 end,
-                                                 uint8* destination, uint32 maxBack, bool last,
-                                                 uint32& carry) {
+                                                 uint8* destination, uint32 maxBack, bool last, uint32& carry,
+                                                 cSpanWorkShelf* shelf) {
     // Normal mode searches every position for all the copies it can take and then chooses the
     // span's copies together (cCheapestParse); quick mode indexes and searches less, and takes the
     // best copy found at each position as it comes (fast mode has EncodeSpanFast).
@@ -961,7 +1067,27 @@ template <int level>
     };
 
     if constexpr (!quick) {
-        cFoundCopies copies;
+        cSpanWork ownWork;
+        cSpanWork* const work = shelf != nullptr ? shelf->Take() : &ownWork;
+        if (work == nullptr)
+            return -1;
+        // (The copies are a local object while the loop lasts, not part of the work memory, so that
+        // the compiler knows the tables' stores leave them alone: a push need not read its vector's
+        // end again.)
+        cFoundCopies copies = std::move(work->copies);
+        struct cWorkGivenBack {
+            cSpanWorkShelf* shelf;
+            cSpanWork* work;
+            cFoundCopies& copies;
+            ~cWorkGivenBack() {
+                if (shelf != nullptr) {
+                    work->copies = std::move(copies);
+                    shelf->Give(work);
+                }
+            }
+        } const workGivenBack{shelf, work, copies};
+        copies.first.clear();
+        copies.found.clear();
         try {
             copies.first.reserve(size_t(end - begin) + 1);
             copies.found.reserve(size_t(end - begin) * 2);
@@ -1031,7 +1157,7 @@ template <int level>
         // A parse that counts commands little, about the shortest, then dearer commands while the
         // stream stays within its share of that one's length.
         // (The shortest and the dearest go together: the dearest is most often the one taken.)
-        cCheapestParse parses[2];
+        cCheapestParse parses[2] = {cCheapestParse(work->steps[0]), cCheapestParse(work->steps[1])};
         uint64 shortest = 0;
         uint64 bytes = 0;
         if (!cCheapestParse::ParseTogether(copies, end - begin, parses[0], kShortestCommandPrice, shortest,
@@ -1327,14 +1453,15 @@ int64 EncodeSpanFast(const uint8* source, uint32 n, uint32 begin, uint32 end, ui
 // instruction in place of four, and the search's bit scans take one instruction each. Both make
 // the same commands.
 [[gnu::noinline]] int64 EncodeSpanNormal(const uint8* source, uint32 n, uint32 begin, uint32 end,
-                                         uint8* destination, uint32 maxBack, bool last, uint32& carry) {
-    return EncodeSpanIn<kJNRefNormal>(source, n, begin, end, destination, maxBack, last, carry);
+                                         uint8* destination, uint32 maxBack, bool last, uint32& carry,
+                                         cSpanWorkShelf* shelf) {
+    return EncodeSpanIn<kJNRefNormal>(source, n, begin, end, destination, maxBack, last, carry, shelf);
 }
 
 [[gnu::noinline]] __attribute__((target("avx2,bmi,bmi2,popcnt"))) int64
 EncodeSpanNormalWide(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination,
-                     uint32 maxBack, bool last, uint32& carry) {
-    return EncodeSpanIn<kJNRefNormal>(source, n, begin, end, destination, maxBack, last, carry);
+                     uint32 maxBack, bool last, uint32& carry, cSpanWorkShelf* shelf) {
+    return EncodeSpanIn<kJNRefNormal>(source, n, begin, end, destination, maxBack, last, carry, shelf);
 }
 
 bool ProcessorHasWideLanes() {
@@ -1349,14 +1476,16 @@ bool HasWideLanes() {
     return ProcessorHasWideLanes() && gWideLanesAllowed.load(std::memory_order_relaxed);
 }
 
+// Encodes a span in `level`'s mode (see EncodeSpanIn; `shelf` may be null).
 int64 EncodeSpan(const uint8* source, uint32 n, uint32 begin, uint32 end, uint8* destination, uint32 maxBack,
-                 int level, bool last, uint32& carry) {
+                 int level, bool last, uint32& carry, cSpanWorkShelf* shelf) {
     switch (level) {
     case kJNRefNormal:
-        return HasWideLanes() ? EncodeSpanNormalWide(source, n, begin, end, destination, maxBack, last, carry)
-                              : EncodeSpanNormal(source, n, begin, end, destination, maxBack, last, carry);
+        return HasWideLanes()
+                   ? EncodeSpanNormalWide(source, n, begin, end, destination, maxBack, last, carry, shelf)
+                   : EncodeSpanNormal(source, n, begin, end, destination, maxBack, last, carry, shelf);
     case kJNRefQuick:
-        return EncodeSpanIn<kJNRefQuick>(source, n, begin, end, destination, maxBack, last, carry);
+        return EncodeSpanIn<kJNRefQuick>(source, n, begin, end, destination, maxBack, last, carry, nullptr);
     default:
         return EncodeSpanFast(source, n, begin, end, destination, maxBack, last, carry);
     }
@@ -1387,9 +1516,11 @@ struct cEncodedSpan {
 // span is encoded straight into the destination.
 class cSpanEncoding {
 public:
-    // False when the span list cannot be allocated.
-    bool Plan(const uint8* source, uint32 n, uint8* destination, uint32 maxBack, int level,
-              uint32 spanLength) {
+    // False when the span list cannot be allocated. The spans take their work memory from `shelf`,
+    // which outlives the encoding.
+    bool Plan(const uint8* source, uint32 n, uint8* destination, uint32 maxBack, int level, uint32 spanLength,
+              cSpanWorkShelf* shelf) {
+        mShelf = shelf;
         mSource = source;
         mN = n;
         mDestination = destination;
@@ -1414,7 +1545,7 @@ public:
     void Encode(uint32 i) {
         uint32 carry = 0;
         if (mCount == 1) {
-            mWhole = EncodeSpan(mSource, mN, 0, mN, mDestination, mMaxBack, mLevel, true, carry);
+            mWhole = EncodeSpan(mSource, mN, 0, mN, mDestination, mMaxBack, mLevel, true, carry, mShelf);
             return;
         }
         const uint32 begin = SpanBegin(i, mLevel, mSpanLength);
@@ -1424,7 +1555,7 @@ public:
         if (!span.commands)
             return;
         span.length = EncodeSpan(mSource, mN, begin, end, span.commands.get(), mMaxBack, mLevel,
-                                 i + 1 == mCount, span.carry);
+                                 i + 1 == mCount, span.carry, mShelf);
     }
 
     // Takes over span i encoded ahead, when it is what Encode(i) would make: the same mode, the
@@ -1491,6 +1622,7 @@ public:
     }
 
 private:
+    cSpanWorkShelf* mShelf = nullptr;
     const uint8* mSource = nullptr;
     uint32 mN = 0;
     uint8* mDestination = nullptr;
@@ -1533,7 +1665,7 @@ bool cJNRefSpansAhead::Encode(const uint8* source, uint32 known, uint32 index, i
     // The known bytes stand for the whole source: the span reads none past them, and with 3 or more
     // after its end, it indexes and matches as it would in the whole.
     span.length = EncodeSpan(source, known, begin, end, span.commands.get(), uint32(kJNRefWindow) - 1, level,
-                             false, span.carry);
+                             false, span.carry, nullptr);
     if (span.length < 0)
         return false;
     mSpans->spans[index] = std::move(span);
@@ -1558,8 +1690,9 @@ int32 JNRefPackSpans(const uint8* source, int32 length, uint8* destination, int3
         (length > 0 && source == nullptr))
         return 0;
     const uint32 maxBack = uint32(std::clamp<int32>(window, 1, kJNRefWindow)) - 1;
+    cSpanWorkShelf shelf;
     cSpanEncoding encoding;
-    if (!encoding.Plan(source, uint32(length), destination, maxBack, LevelOf(quick), spanLength))
+    if (!encoding.Plan(source, uint32(length), destination, maxBack, LevelOf(quick), spanLength, &shelf))
         return 0;
     if (encoding.Count() == 1)
         encoding.Encode(0);
@@ -1658,6 +1791,7 @@ public:
 void JNEncodeRefStreams(cJNRefStream* streams, uint32 count, cJNRefStreamsReady* ready) {
     // Every span of every stream is a job; a stream's jobs follow each other, so the streams come
     // out in order.
+    cSpanWorkShelf shelf;
     std::vector<cSpanEncoding> encodings;
     std::vector<std::pair<uint32, uint32>> jobs; // stream, span
     std::vector<uint32> spansOf;
@@ -1672,8 +1806,10 @@ void JNEncodeRefStreams(cJNRefStream* streams, uint32 count, cJNRefStreamsReady*
                 continue;
             if (!encodings[k].Plan(reinterpret_cast<const uint8*>(stream.source), uint32(stream.length),
                                    reinterpret_cast<uint8*>(stream.destination) + 5, uint32(kJNRefWindow) - 1,
-                                   !stream.quick ? kJNRefNormal : stream.fast ? kJNRefFast : kJNRefQuick,
-                                   kJNRefSpanLength))
+                                   !stream.quick ? kJNRefNormal
+                                   : stream.fast ? kJNRefFast
+                                                 : kJNRefQuick,
+                                   kJNRefSpanLength, &shelf))
                 continue;
             cJNRefSpansAhead::cSpans* ahead = stream.ahead ? stream.ahead->mSpans.get() : nullptr;
             for (uint32 i = 0; i < encodings[k].Count(); ++i) {

@@ -1265,6 +1265,43 @@ Bytes EncodeInSpans(const Bytes& input, int level, uint32 spanLength, uint32 thr
 
 } // namespace
 
+TEST(RefCompression, NormalModeStreamsMadeAfterLargerOnesAreTheOnesMadeAlone) {
+    // On one thread the spans of one run hand their work memory on: a source after a larger one
+    // parses in steps sized and filled for that one, and one after a smaller one grows them.
+    std::vector<Bytes> inputs;
+    std::mt19937 rng(29);
+    for (const size_t size : {60000u, 2500u, 30000u, 90000u, 700u}) {
+        Bytes mixed = RandomBytes(200, uint32(rng()));
+        while (mixed.size() < size) {
+            const size_t back = 1 + rng() % mixed.size();
+            for (size_t i = 0, len = 3 + rng() % 60; i < len; ++i)
+                mixed.push_back(mixed[mixed.size() - back]);
+            const Bytes piece = RandomBytes(1 + rng() % 12, uint32(rng()));
+            mixed.insert(mixed.end(), piece.begin(), piece.end());
+        }
+        inputs.push_back(mixed);
+    }
+    JNSetRefEncoderThreads(1);
+    const AtScopeEnd undoRefEncoderThreads([] { JNSetRefEncoderThreads(0); });
+    std::vector<Bytes> out;
+    std::vector<cJNRefStream> streams;
+    for (const Bytes& input : inputs) {
+        out.emplace_back(input.size() * 15 / 10 + 1024);
+        cJNRefStream stream;
+        stream.source = reinterpret_cast<const char*>(input.data());
+        stream.length = int32(input.size());
+        stream.destination = reinterpret_cast<char*>(out.back().data());
+        streams.push_back(stream);
+    }
+    JNEncodeRefStreams(streams.data(), uint32(streams.size()));
+    for (size_t k = 0; k < inputs.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "source " << k << ", " << inputs[k].size() << " bytes");
+        ASSERT_GT(streams[k].streamLength, 0);
+        out[k].resize(size_t(streams[k].streamLength));
+        EXPECT_TRUE(out[k] == Encode(inputs[k], kJNRefNormal));
+    }
+}
+
 TEST(RefCompression, SpansJoinIntoOneStreamWhateverTheThreads) {
     // Spans of a few bytes put boundaries everywhere: in literal stretches longer than a span
     // (whole spans without a copy, their literals joined to the next span's), right after copies,
