@@ -388,3 +388,19 @@ TEST_F(HourClockTest, HourAndHaltCheatsComeThroughTheCheatManager) {
     EXPECT_EQ(clock24->GetHour(), 0u) << "unregistered at Shutdown (which leaves midnight)";
     QP::spCCM = saved;
 }
+
+// A record read into a clock that runs already: its run starts again from the record's gathered
+// time, and what the clock had gathered itself is gone.
+TEST_F(HourClockTest, ARunningClockTakesTheGatheredTimeOfTheRecordItReads) {
+    cJNAutoRefCount<cRamRecord> record(new cRamRecord);
+    record->mBytes = kHourClockVersionTwoRecord;
+    record->mBytes[0] = 3;
+    const uint8 gathered[8] = {0x2C, 0x01, 0, 0, 0, 0, 0, 0}; // 300 ms
+    record->mBytes.insert(record->mBytes.end(), gathered, gathered + sizeof gathered);
+    Idle(500);
+    ASSERT_TRUE(hours->Read(*record->AsIKWIStream()));
+    Idle(300);
+    EXPECT_EQ(hours->GetTimeOfDay(), 32400u) << "600 ms gathered, not the 1,100 ms of both";
+    Idle(10);
+    EXPECT_EQ(hours->GetTimeOfDay(), 32461u);
+}

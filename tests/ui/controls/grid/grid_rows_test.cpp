@@ -178,8 +178,9 @@ TEST_F(GridRows, EqualKeysKeepTheirRecordsInOrder) {
 // Many rows whose keys mostly equal others (words in mixed case), some rows without a key: every
 // row, whole, ends where std::stable_sort of its key record by the grid's comparison puts it, in
 // both directions. Also with long texts that share their first letters (only the comparison tells
-// them apart), with pictures among the keys (which the comparison calls equal to anything), and
-// when a key record does not name its own row.
+// them apart), with signs between the two cases and bytes past ASCII (which the comparison folds
+// no more than A to Z), with pictures among the keys (which the comparison calls equal to
+// anything), and when a key record does not name its own row.
 TEST_F(GridRows, ALargeSortPutsEveryRowWhereStableSortPutsItsKey) {
     struct Case {
         const char* name;
@@ -192,6 +193,9 @@ TEST_F(GridRows, ALargeSortPutsEveryRowWhereStableSortPutsItsKey) {
         {"long texts alike at first",
          {"Veldrane Street", "veldrane street", "Veldrane St", "VELDRANE", "veldrane", "Veldranes",
           "Veldrane Avenue", "veldrane\x01"},
+         false},
+        {"signs between the cases and bytes past ASCII",
+         {"_elm", "[Oak", "\xC9lan", "\xE9LAN", "zed", "Zed", "`ash", "\x7F"},
          false},
         {"pictures among the texts", {"elm", "Oak", "", "ash", "", "fir", "ELM", "oak"}, false},
         {"a record naming another row", {"elm", "Elm", "ELM", "oak", "Oak", "ash", "aSh", "fir"}, true},
