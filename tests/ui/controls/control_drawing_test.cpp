@@ -17,6 +17,7 @@
 #include "ui/controls/knob.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/menus/pie_menu.h"
+#include "ui/controls/outline.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/scroll_bar2.h"
 #include "ui/controls/slider.h"
@@ -534,6 +535,41 @@ TEST_F(ControlDrawing, ToolTipsBesideTheirTools) {
     tip(4, "Roads", 0x8000000, cJNRect(150, 216, 174, 240));
     tip(5, "Zones", 0x800000, cJNRect(0, 0, 8, 8));
     Expect("tool_tips");
+}
+
+TEST_F(ControlDrawing, OutlinesInTheirStyles) {
+    auto outline = [&](cJNRect area, uint32 flags) {
+        auto* o = new cKWWinOutline;
+        o->SetArea(area);
+        backdrop->ChildAdd(o);
+        o->SetFlags(flags);
+        return o;
+    };
+    using O = cKWWinOutline;
+    // Rectangles: flat, sunken, raised; each again filled.
+    outline(cJNRect(10, 10, 70, 50), O::kFlat);
+    outline(cJNRect(80, 10, 140, 50), O::kSunken);
+    outline(cJNRect(150, 10, 210, 50), O::kRaised);
+    outline(cJNRect(10, 60, 70, 100), O::kFlat | O::kFill)->SetColor(0, 150, 160, 180);
+    outline(cJNRect(80, 60, 140, 100), O::kSunken | O::kFill)->SetColor(0, 150, 160, 180);
+    outline(cJNRect(150, 60, 210, 100), O::kRaised | O::kFill)->SetColor(0, 150, 160, 180);
+    // Colours of its own: a red dark and a yellow light side.
+    O* coloured = outline(cJNRect(220, 10, 310, 100), O::kSunken);
+    coloured->SetColor(1, 200, 30, 30);
+    coloured->SetColor(2, 255, 220, 0);
+    // Polygons: a flat triangle, a sunken diamond filled, a notched shape raised and filled.
+    auto polygon = [&](cJNRect area, uint32 flags, std::initializer_list<cJNPoint> points) {
+        O* o = outline(area, flags);
+        std::vector<cJNPoint> p(points);
+        EXPECT_TRUE(o->SetShapePoly(int32(p.size()), p.data(), false, false));
+        o->SetFlags(flags | O::kPolygon);
+        o->SetColor(0, 150, 160, 180);
+    };
+    polygon(cJNRect(10, 120, 90, 200), O::kFlat, {{40, 0}, {0, 70}, {79, 70}});
+    polygon(cJNRect(100, 120, 180, 200), O::kSunken | O::kFill, {{40, 0}, {0, 40}, {40, 79}, {79, 40}});
+    polygon(cJNRect(190, 120, 310, 200), O::kRaised | O::kFill,
+            {{0, 0}, {40, 0}, {60, 30}, {80, 0}, {119, 0}, {119, 79}, {0, 79}});
+    Expect("outlines");
 }
 
 } // namespace
