@@ -285,5 +285,8 @@ bool cKWWinOutline::KWPaint() {
     context->SetColor(second);
     context->Line(R, T, R, B);
     context->Line(L, B, R, B);
+    // The software engine's lines stop short of their last pixel, and the right and bottom sides
+    // both end in the bottom-right corner: filled on its own, so that the frame is closed there.
+    context->Fill(cJNRect(R, B, a.right, a.bottom));
     return true;
 }

@@ -17,13 +17,16 @@
 #include "ui/controls/knob.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/menus/pie_menu.h"
+#include "ui/controls/outline.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/scroll_bar2.h"
 #include "ui/controls/slider.h"
 #include "ui/controls/spinner.h"
 #include "ui/controls/text/line_input.h"
+#include "ui/controls/text/static_text.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/controls/text/text_ticker.h"
+#include "ui/controls/tips/tool_tip.h"
 #include "ui/controls/title_bar.h"
 #include "ui/fonts/kw_font_interface.h"
 
@@ -450,6 +453,123 @@ TEST_F(ControlDrawing, APieMenuWithItsChoice) {
     menu->PopupBegin(160, 120, false, 1);
     menu->SetSelection(2, false);
     Expect("pie_menu");
+}
+
+TEST_F(ControlDrawing, StaticTextsInTheirStates) {
+    auto text = [&](cJNRect area, uint32 alignment, const char* caption) {
+        auto* t = new cKWWinText;
+        t->SetArea(area);
+        backdrop->ChildAdd(t);
+        t->SetFillColor(uint8(232), uint8(234), uint8(238));
+        t->SetCaption(cJNString(caption));
+        EXPECT_TRUE(t->SetAlignment(alignment));
+        return t;
+    };
+    // One line left, centred and right, in the middle row; then the top and bottom rows.
+    text(cJNRect(10, 10, 100, 34), 1, "Left");
+    text(cJNRect(115, 10, 205, 34), 4, "Centred");
+    text(cJNRect(220, 10, 310, 34), 7, "Right");
+    text(cJNRect(10, 44, 100, 84), 0, "Top left");
+    text(cJNRect(115, 44, 205, 84), 5, "Bottom centre");
+    text(cJNRect(220, 44, 310, 84), 8, "Bottom right");
+    // A wrapped paragraph, centred, inside its outline; the same words in a window too low for them.
+    const char* paragraph = "The city grows where the roads go. Zones fill with houses, shops and factories.";
+    text(cJNRect(10, 94, 150, 154), 3, paragraph)->SetOutlineUse(true, 0xff203040u);
+    text(cJNRect(170, 94, 310, 124), 0, paragraph)->SetOutlineUse(true, 0xff203040u);
+    // One line wider than its window, not wrapped: its first word, cut at the window's edge.
+    cKWWinText* unwrapped = text(cJNRect(170, 134, 240, 154), 0, "Commercial district");
+    unwrapped->SetWinTextFlag(cKWWinText::kFlagWrap, false);
+    // Disabled (a static text has no disabled look: it reads as it stands); in a colour of its own on
+    // the backdrop, with no fill; in a light colour over a dark fill.
+    text(cJNRect(10, 164, 100, 188), 1, "Disabled")->SetFlag(cIKWWin::kWinFlagEnabled, false);
+    cKWWinText* clear = text(cJNRect(115, 164, 205, 188), 4, "Transparent");
+    clear->SetBackgroundOpaque(false);
+    clear->SetTextColor(0, cJNColor(0xffd040));
+    cKWWinText* dark = text(cJNRect(220, 164, 310, 188), 4, "On dark");
+    dark->SetFillColor(uint8(20), uint8(24), uint8(40));
+    dark->SetTextColor(0, cJNColor(0xffffff));
+    // Fitted to its text.
+    cKWWinText* fitted = text(cJNRect(10, 200, 20, 210), 0, "Fitted to its text");
+    fitted->SetOutlineUse(true, 0xffc02020u);
+    fitted->FitWindowToText(true, true);
+    Expect("static_texts");
+}
+
+TEST_F(ControlDrawing, ToolTipsBesideTheirTools) {
+    // Each tip in a tip window of its own (the manager keeps one and shows one tip at a time), shown
+    // as the manager shows it, beside its tool, a grey block.
+    cJNString captions[6];
+    auto tip = [&](int index, const char* caption, uint32 placement, cJNRect tool) {
+        auto* block = AddProbe("tool", tool, backdrop);
+        block->onPaint = [](ProbeWin& w) {
+            w.GetDrawContext()->SetColor(0xffa0a8b0u);
+            w.GetDrawContext()->Fill(*w.GetAreaToDrawTo());
+        };
+        auto* t = new cKWWinToolTip;
+        EXPECT_TRUE(Main()->ChildAdd(t));
+        t->SetFont(font, 3, 1);
+        captions[index] = cJNString(caption);
+        tKWTipInfo info;
+        info.flags = placement;
+        info.text = &captions[index];
+        info.left = tool.left;
+        info.top = tool.top;
+        info.right = tool.right;
+        info.bottom = tool.bottom;
+        info.textColor = 0x000000;
+        info.backgroundColor = 0xffffe0;
+        info.outlineColor = 0x000000;
+        t->CopyTipInfo(info);
+        cKWMessage show{nKWToolTips::kShow, 0, 0, 0};
+        t->DoMessage(show);
+        EXPECT_TRUE(t->IsVisible()) << caption;
+    };
+    // One line centred below its tool; two lines beside one; a line too long for the tip, cut.
+    tip(0, "Bulldoze", 0, cJNRect(40, 20, 64, 44));
+    tip(1, "Residential zone\nLow density", 0x200000, cJNRect(110, 20, 134, 44));
+    tip(2, "A very long tip text that is wider than any tip can ever be drawn, cut at the end", 0x4000000,
+        cJNRect(10, 90, 34, 114));
+    // Near the screen's edges, held 2 pixels inside it: beside a tool at the right edge, below one at
+    // the bottom, above one at the top-left corner.
+    tip(3, "Query\nShows what lies here", 0x100000, cJNRect(296, 150, 320, 174));
+    tip(4, "Roads", 0x8000000, cJNRect(150, 216, 174, 240));
+    tip(5, "Zones", 0x800000, cJNRect(0, 0, 8, 8));
+    Expect("tool_tips");
+}
+
+TEST_F(ControlDrawing, OutlinesInTheirStyles) {
+    auto outline = [&](cJNRect area, uint32 flags) {
+        auto* o = new cKWWinOutline;
+        o->SetArea(area);
+        backdrop->ChildAdd(o);
+        o->SetFlags(flags);
+        return o;
+    };
+    using O = cKWWinOutline;
+    // Rectangles: flat, sunken, raised; each again filled.
+    outline(cJNRect(10, 10, 70, 50), O::kFlat);
+    outline(cJNRect(80, 10, 140, 50), O::kSunken);
+    outline(cJNRect(150, 10, 210, 50), O::kRaised);
+    outline(cJNRect(10, 60, 70, 100), O::kFlat | O::kFill)->SetColor(0, 150, 160, 180);
+    outline(cJNRect(80, 60, 140, 100), O::kSunken | O::kFill)->SetColor(0, 150, 160, 180);
+    outline(cJNRect(150, 60, 210, 100), O::kRaised | O::kFill)->SetColor(0, 150, 160, 180);
+    // Colours of its own: a red dark and a yellow light side.
+    O* coloured = outline(cJNRect(220, 10, 310, 100), O::kSunken);
+    coloured->SetColor(1, 200, 30, 30);
+    coloured->SetColor(2, 255, 220, 0);
+    // Polygons: a flat triangle, a sunken diamond filled, a notched shape raised and filled.
+    auto polygon = [&](cJNRect area, uint32 flags, std::initializer_list<cJNPoint> points) {
+        O* o = outline(area, flags);
+        std::vector<cJNPoint> p(points);
+        EXPECT_TRUE(o->SetShapePoly(int32(p.size()), p.data(), false, false));
+        o->SetFlags(flags | O::kPolygon);
+        o->SetColor(0, 150, 160, 180);
+    };
+    polygon(cJNRect(10, 120, 90, 200), O::kFlat, {{40, 0}, {0, 70}, {79, 70}});
+    polygon(cJNRect(100, 120, 180, 200), O::kSunken | O::kFill, {{40, 0}, {0, 40}, {40, 79}, {79, 40}});
+    polygon(cJNRect(190, 120, 310, 200), O::kRaised | O::kFill,
+            {{0, 0}, {40, 0}, {60, 30}, {80, 0}, {119, 0}, {119, 79}, {0, 79}});
+    Expect("outlines");
 }
 
 } // namespace

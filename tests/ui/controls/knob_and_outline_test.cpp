@@ -243,6 +243,35 @@ TEST_F(KnobAndOutline, EdgesTakeTheirColourFromTheirDirection) {
     }
 }
 
+// The frame of a rectangle meets itself at all four corners, the bottom-right one too: the lines
+// end short of their last pixel, and the right and bottom sides both ended at that corner, leaving
+// a notch of whatever lay beneath.
+TEST_F(KnobAndOutline, TheFrameOfARectangleIsClosedAtEveryCorner) {
+    const uint32 dark = 0xff404040u, light = 0xffc0c0c0u;
+    struct Case {
+        uint32 flags;
+        uint32 topLeft, bottomRight; // the colours of the top and left, the right and bottom sides
+    };
+    for (const Case& c : {Case{cKWWinOutline::kFlat, dark, dark}, Case{cKWWinOutline::kSunken, dark, light},
+                          Case{cKWWinOutline::kRaised, light, dark},
+                          Case{cKWWinOutline::kRaised | cKWWinOutline::kFill, light, dark}}) {
+        SCOPED_TRACE(c.flags);
+        auto* outline = new cKWWinOutline;
+        outline->SetArea(cJNRect(20, 20, 40, 30));
+        ASSERT_TRUE(parent->ChildAdd(outline));
+        outline->SetFlags(c.flags);
+        outline->SetColor(0, 0x20, 0x40, 0x60);
+        manager->Plot();
+        EXPECT_EQ(Pixel(20, 20), c.topLeft);
+        EXPECT_EQ(Pixel(39, 20), c.bottomRight) << "top right: the right side's";
+        EXPECT_EQ(Pixel(20, 29), c.bottomRight) << "bottom left: the bottom side's";
+        EXPECT_EQ(Pixel(39, 29), c.bottomRight) << "bottom right";
+        EXPECT_EQ(Pixel(40, 29), 0xff000000u) << "and nothing beyond it";
+        EXPECT_EQ(Pixel(39, 30), 0xff000000u);
+        parent->ChildDelete(outline);
+    }
+}
+
 TEST_F(KnobAndOutline, MessagesGoToTheNotificationTarget) {
     auto* outline = new cKWWinOutline;
     outline->SetArea(cJNRect(100, 50, 140, 90));
