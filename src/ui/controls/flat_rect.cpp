@@ -45,18 +45,23 @@ bool cKWWinFlatRect::KWPaint() {
     }
     if ((mOutlineFlags & ~kOutlineNoFill) == 0)
         return true;
-    auto side = [&](uint32 flag, int32 index, int32 x1, int32 y1, int32 x2, int32 y2) {
+    // Each side is the one-pixel strip from its first pixel to its last, corners included: the
+    // software engine's lines stop short of their last pixel, which left a side drawn alone a pixel
+    // short and the frame open at its bottom-right corner. Later sides cover earlier ones at the
+    // corners, in the order left, top, right, bottom.
+    auto side = [&](uint32 flag, int32 index, const cJNRect& strip) {
         if ((mOutlineFlags & flag) == 0)
             return;
         context->SetColor(0xff000000u | mOutlineColors[index]);
-        context->Line(x1, y1, x2, y2);
+        context->Fill(strip);
     };
     // The last column and row, held to the int32 range: a script may give any area.
     const int32 r = JNSaturateToInt32(int64(a.right) - 1), b = JNSaturateToInt32(int64(a.bottom) - 1);
-    side(kOutlineLeft, 0, a.left, a.top, a.left, b);
-    side(kOutlineTop, 1, a.left, a.top, r, a.top);
-    side(kOutlineRight, 2, r, a.top, r, b);
-    side(kOutlineBottom, 3, a.left, b, r, b);
+    const int32 l1 = JNSaturateToInt32(int64(a.left) + 1), t1 = JNSaturateToInt32(int64(a.top) + 1);
+    side(kOutlineLeft, 0, cJNRect(a.left, a.top, l1, a.bottom));
+    side(kOutlineTop, 1, cJNRect(a.left, a.top, a.right, t1));
+    side(kOutlineRight, 2, cJNRect(r, a.top, a.right, a.bottom));
+    side(kOutlineBottom, 3, cJNRect(a.left, b, a.right, a.bottom));
     return true;
 }
 

@@ -69,6 +69,7 @@ TEST_F(FlatRect, SidesAreOnePixelInTheirOwnColours) {
     EXPECT_EQ(Pixel(100, 50), 0xffff0000u) << "left";
     EXPECT_EQ(Pixel(100, 58), 0xffff0000u);
     EXPECT_EQ(Pixel(105, 59), 0xff0000ffu) << "bottom";
+    EXPECT_EQ(Pixel(119, 59), 0xff0000ffu) << "a side reaches its last pixel, the corner included";
     EXPECT_EQ(Pixel(101, 50), 0xff404040u) << "no top side: the fill";
     EXPECT_EQ(Pixel(119, 55), 0xff404040u) << "no right side";
     EXPECT_EQ(Pixel(120, 55), 0xff000000u) << "outside";
