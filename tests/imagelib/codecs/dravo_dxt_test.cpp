@@ -159,6 +159,29 @@ TEST(DravoDxt, RowsAreClippedAndTiledBlocksFindTheirPlace) {
     ASSERT_TRUE(DXT_decoderows(kDXTKindDXT1, 0, blocks.data(), int64(blocks.size()), 8, 8, true, tile.data(), 8 * 4));
     EXPECT_TRUE(Same(tile[4], 255, 0, 255, 0));
     EXPECT_TRUE(Same(tile[4 * 8], 255, 0, 0, 255));
+    // Tiled, 16 x 8: two tiles side by side, each of its four blocks where the one-tile walk puts
+    // it, the second tile to the right of the first.
+    Bytes eight;
+    for (uint16 c : {uint16(0xF800), uint16(0x07E0), uint16(0x001F), uint16(0xFFFF), uint16(0x0000),
+                     uint16(0x8410), uint16(0xFFE0), uint16(0xF81F)}) {
+        const Bytes b = Colour(c, 0, {0, 0, 0, 0});
+        eight.insert(eight.end(), b.begin(), b.end());
+    }
+    std::vector<ARGB> wide(16 * 8);
+    ASSERT_TRUE(
+        DXT_decoderows(kDXTKindDXT1, 0, eight.data(), int64(eight.size()), 16, 8, true, wide.data(), 16 * 4));
+    for (int block = 0; block < 8; ++block) {
+        std::vector<ARGB> alone(16);
+        ASSERT_TRUE(
+            DXT_decoderows(kDXTKindDXT1, 0, eight.data() + 8 * block, 8, 4, 4, false, alone.data(), 4 * 4));
+        const int x0 = 8 * (block / 4) + 4 * (block % 2), y0 = 4 * ((block % 4) / 2);
+        for (int i = 0; i < 16; ++i) {
+            const ARGB& got = wide[size_t((y0 + i / 4) * 16 + x0 + i % 4)];
+            EXPECT_TRUE(
+                Same(got, alone[size_t(i)].a, alone[size_t(i)].r, alone[size_t(i)].g, alone[size_t(i)].b))
+                << "block " << block << ", pixel " << i;
+        }
+    }
     // Tiled 6 x 6 still needs the whole 8 x 8 tile.
     EXPECT_TRUE(DXT_decoderows(kDXTKindDXT1, 0, blocks.data(), 32, 6, 6, true, rows.data(), 7 * 4));
     EXPECT_FALSE(DXT_decoderows(kDXTKindDXT1, 0, blocks.data(), 24, 6, 6, true, rows.data(), 7 * 4));
