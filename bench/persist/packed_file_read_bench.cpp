@@ -16,46 +16,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "framework/object/auto_ref_count.h"
 #include "paired_timing.h"
 #include "persist/packed/packed_file_segment.h"
+#include "persist/packed_record_sizes.h"
 #include "util/text/jn_string.h"
 
 namespace packedreadbench {
 namespace {
 
-constexpr uint32 kRecords = 100000;
+using packedbench::kRecords;
+using packedbench::Sizes;
+using packedbench::TotalBytes;
 constexpr uint32 kLargest = 16384;
 
 cKWPersistResourceKey KeyOf(uint32 i) {
     return {0x1000 + i % 7, i / 7, i};
-}
-
-// Sizes with many small records and a tail of large ones, the same every run (as the write bench).
-const std::vector<uint32>& Sizes() {
-    static const std::vector<uint32> sizes = [] {
-        std::mt19937 random(12345);
-        std::vector<uint32> out(kRecords);
-        for (uint32& size : out) {
-            const uint32 pick = random() % 100;
-            size = pick < 70   ? 16 + random() % 240
-                   : pick < 95 ? 256 + random() % 3840
-                               : 4096 + random() % 12288;
-        }
-        return out;
-    }();
-    return sizes;
-}
-
-uint64 TotalBytes() {
-    uint64 total = 0;
-    for (uint32 size : Sizes())
-        total += size;
-    return total;
 }
 
 // Record bytes that compress about as the game's records do: short runs of words from a small

@@ -6,53 +6,24 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "framework/object/auto_ref_count.h"
 #include "persist/packed/packed_file_segment.h"
+#include "persist/packed_record_sizes.h"
+#include "scratch_folder.h"
 #include "util/io/jn_file.h"
 #include "util/text/jn_string.h"
 
 namespace {
 
-constexpr uint32 kRecords = 100000;
-
-std::string PackedWriteBenchFolder() {
-    static std::string folder = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp") + "/packed_write_bench_XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        return pattern + "/";
-    }();
-    return folder;
-}
-
-// Sizes with many small records and a tail of large ones, the same every run.
-const std::vector<uint32>& Sizes() {
-    static const std::vector<uint32> sizes = [] {
-        std::mt19937 random(12345);
-        std::vector<uint32> out(kRecords);
-        for (uint32& size : out) {
-            const uint32 pick = random() % 100;
-            size = pick < 70 ? 16 + random() % 240 : pick < 95 ? 256 + random() % 3840 : 4096 + random() % 12288;
-        }
-        return out;
-    }();
-    return sizes;
-}
-
-uint64 TotalBytes() {
-    uint64 total = 0;
-    for (uint32 size : Sizes())
-        total += size;
-    return total;
-}
+using packedbench::kRecords;
+using packedbench::Sizes;
+using packedbench::TotalBytes;
 
 void BM_PackedFileWrite(benchmark::State& state) {
-    const std::string path = PackedWriteBenchFolder() + "records.dat";
+    const std::string path = benchscratch::PathOf("records.dat");
     std::vector<uint8> data(16384, 0xA5);
     for (auto _ : state) {
         unlink(path.c_str());
@@ -75,7 +46,7 @@ void BM_PackedFileWrite(benchmark::State& state) {
 BENCHMARK(BM_PackedFileWrite)->Unit(benchmark::kMillisecond);
 
 void BM_PlainWrites(benchmark::State& state) {
-    const std::string path = PackedWriteBenchFolder() + "plain.bin";
+    const std::string path = benchscratch::PathOf("plain.bin");
     std::vector<uint8> data(16384, 0xA5);
     for (auto _ : state) {
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
