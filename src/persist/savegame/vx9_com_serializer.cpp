@@ -1073,10 +1073,19 @@ uint32 cVX9COMSerializer::MakeAhead(cClassInfo& info, uint32 count) {
     }
     while (total < count) {
         const uint32 batch = std::min(count - total, kMakeAtOnce);
-        // Room first: until they are listed, nothing holds the objects made.
+        // Room first: until they are listed, nothing holds the objects made. A maker that runs
+        // out of memory part way leaves those made before it to be let go of here.
         MakeRoom(mMade, batch);
         MakeRoom(info.madeAhead, batch);
-        const uint32 got = info.maker.MakeMany(kIKWSerializableIID, made, batch);
+        std::fill_n(made, batch, nullptr);
+        uint32 got = 0;
+        try {
+            got = info.maker.MakeMany(kIKWSerializableIID, made, batch);
+        } catch (...) {
+            for (uint32 i = 0; i < batch && made[i] != nullptr; ++i)
+                static_cast<cIKWSerializable*>(made[i])->Release();
+            throw;
+        }
         for (uint32 i = 0; i < got; ++i) {
             auto* object = static_cast<cIKWSerializable*>(made[i]);
             mMade.push_back(object);
