@@ -1441,6 +1441,17 @@ cVX9COMSerializer::cReader* cVX9COMSerializer::MakeReader(cClassInfo& info, cons
     return result;
 }
 
+namespace {
+
+// Points the notes of the references read back at the serializer's spare place when it ends.
+struct cNotesAsideAtEnd {
+    uint32*& noted;
+    uint32* aside;
+    ~cNotesAsideAtEnd() { noted = aside; }
+};
+
+} // namespace
+
 bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
     if (info.expected == 0 && info.count == 0)
         return true;
@@ -1509,8 +1520,13 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
             continue;
         mNoted = info.referenceOffsets;
         mNotedCount = 0;
-        const eRead result = ReadObject(info, object, entry, own);
-        mNoted = mNotedAside;
+        eRead result;
+        {
+            // The notes go back aside however the read ends: the reader's own allocations may
+            // throw out of the pass, and what is read at once later must not note into this class.
+            const cNotesAsideAtEnd aside{mNoted, mNotedAside};
+            result = ReadObject(info, object, entry, own);
+        }
         info.referenceCount = mNotedCount;
         if (result == eRead::kThrew) {
             ok = false;
