@@ -582,4 +582,40 @@ TEST_F(FrameLoop, WorkFromAnotherThreadEndsTheWaitAtOnce) {
     EXPECT_EQ(idles, 1) << "only the first frame was due";
 }
 
+TEST_F(FrameLoop, AWakeFromAnotherThreadIsNotLostWhicheverSideOfTheWaitItComes) {
+    platform::SetFrameRate(1); // a frame a second: a lost wake would sleep for most of it
+    // Each wait stands in for SDL's, which sleeps to its time-out unless an event is there.
+    int waits = 0, waitsToTheTimeOut = 0;
+    bool wakeDuringTheWait = false;
+    std::function<void()> beforeWaiting;
+    platform::detail::SetSdlWaitSteps({[&] { beforeWaiting(); },
+                                       [&](SDL_Event& event, int) {
+                                           ++waits;
+                                           if (wakeDuringTheWait)
+                                               platform::WakeFrameLoop();
+                                           const int got = SDL_PollEvent(&event);
+                                           waitsToTheTimeOut += got == 0;
+                                           return got;
+                                       }});
+    for (const bool during : {false, true}) {
+        SCOPED_TRACE(during ? "the wake comes while the loop waits"
+                            : "the wake comes just before the loop waits");
+        waits = waitsToTheTimeOut = 0;
+        wakeDuringTheWait = during;
+        bool woken = false;
+        // The first frame is due at once; the pass after it would wait for the next frame.
+        beforeWaiting = [&] {
+            if (!during)
+                platform::WakeFrameLoop();
+            woken = true;
+        };
+        platform::RunFrameLoop([&] { return woken; }, [] {});
+        EXPECT_TRUE(woken);
+        EXPECT_EQ(waitsToTheTimeOut, 0) << "a wait ran to its time-out after the wake";
+        if (during)
+            EXPECT_EQ(waits, 1);
+    }
+    platform::detail::SetSdlWaitSteps({});
+}
+
 } // namespace
