@@ -187,7 +187,7 @@ TEST_F(FrameLoop, DispatchesEventsWithTheirModifiersRecordedForGetKeyState) {
 }
 
 // Buttons as each event leaves them: a press or release changes its own button, a motion carries
-// the state of all three.
+// the state of all three, and a button of a number past them changes nothing.
 TEST_F(FrameLoop, MouseEventsRecordTheButtonsForGetKeyState) {
     std::string seen;
     platform::SetEventHandler([&](const SDL_Event&) {
@@ -205,14 +205,19 @@ TEST_F(FrameLoop, MouseEventsRecordTheButtonsForGetKeyState) {
     still.type = SDL_MOUSEMOTION; // no button held, whatever events before this test left
     SDL_Event motion = still;
     motion.motion.state = SDL_BUTTON_MMASK | SDL_BUTTON_RMASK;
-    for (SDL_Event e : {still, button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE),
-                        button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT), motion, button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE),
-                        button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT)})
+    for (SDL_Event e :
+         {still, button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE),
+          button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT), motion, button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE),
+          button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT),
+          // SDL numbers buttons up to 255 (0 is none): past 32 they have no bit of
+          // the loop's masks, and change none of the three.
+          button(SDL_MOUSEBUTTONDOWN, 33), button(SDL_MOUSEBUTTONDOWN, 255), button(SDL_MOUSEBUTTONUP, 0),
+          button(SDL_MOUSEBUTTONUP, 33)})
         ASSERT_EQ(SDL_PushEvent(&e), 1);
 
     int passes = 0;
     platform::RunFrameLoop([&] { return passes == 10; }, [&] { ++passes; });
-    EXPECT_EQ(seen, "000;100;101;001;011;010;000;");
+    EXPECT_EQ(seen, "000;100;101;001;011;010;000;000;000;000;000;");
 }
 
 TEST_F(FrameLoop, APacedLoopSleepsUntilTheNextFrameOrTimerAndIdlesOncePerFrame) {
