@@ -1073,10 +1073,19 @@ uint32 cVX9COMSerializer::MakeAhead(cClassInfo& info, uint32 count) {
     }
     while (total < count) {
         const uint32 batch = std::min(count - total, kMakeAtOnce);
-        // Room first: until they are listed, nothing holds the objects made.
+        // Room first: until they are listed, nothing holds the objects made. A maker that runs
+        // out of memory part way leaves those made before it to be let go of here.
         MakeRoom(mMade, batch);
         MakeRoom(info.madeAhead, batch);
-        const uint32 got = info.maker.MakeMany(kIKWSerializableIID, made, batch);
+        std::fill_n(made, batch, nullptr);
+        uint32 got = 0;
+        try {
+            got = info.maker.MakeMany(kIKWSerializableIID, made, batch);
+        } catch (...) {
+            for (uint32 i = 0; i < batch && made[i] != nullptr; ++i)
+                static_cast<cIKWSerializable*>(made[i])->Release();
+            throw;
+        }
         for (uint32 i = 0; i < got; ++i) {
             auto* object = static_cast<cIKWSerializable*>(made[i]);
             mMade.push_back(object);
@@ -1432,6 +1441,17 @@ cVX9COMSerializer::cReader* cVX9COMSerializer::MakeReader(cClassInfo& info, cons
     return result;
 }
 
+namespace {
+
+// Points the notes of the references read back at the serializer's spare place when it ends.
+struct cNotesAsideAtEnd {
+    uint32*& noted;
+    uint32* aside;
+    ~cNotesAsideAtEnd() { noted = aside; }
+};
+
+} // namespace
+
 bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
     if (info.expected == 0 && info.count == 0)
         return true;
@@ -1500,8 +1520,13 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
             continue;
         mNoted = info.referenceOffsets;
         mNotedCount = 0;
-        const eRead result = ReadObject(info, object, entry, own);
-        mNoted = mNotedAside;
+        eRead result;
+        {
+            // The notes go back aside however the read ends: the reader's own allocations may
+            // throw out of the pass, and what is read at once later must not note into this class.
+            const cNotesAsideAtEnd aside{mNoted, mNotedAside};
+            result = ReadObject(info, object, entry, own);
+        }
         info.referenceCount = mNotedCount;
         if (result == eRead::kThrew) {
             ok = false;

@@ -38,6 +38,11 @@ uint32 gWindowId = 0;
 std::atomic<int> gWakeFd{-1};
 // True while the loop waits inside SDL, which wakes for a pushed event.
 std::atomic<bool> gWaitingInSdl{false};
+// Set by every wake, taken by the loop once it has marked itself waiting in SDL: a wake that found
+// the loop not waiting yet pushed no event, and the loop must not then sleep to the time-out.
+std::atomic<bool> gWakePending{false};
+// Tests' stand-in for SDL's wait (see detail::SetSdlWaitSteps).
+detail::SdlWaitSteps gSdlWaitSteps;
 
 // The user event type that only ends a wait, registered with SDL on first use.
 uint32 WakeEventType() {
@@ -147,9 +152,20 @@ bool WaitForEvent(SDL_Event& event, bool haveEvents, uint64 ns) {
     const uint64 ms = (ns + kFrameNsPerMs - 1) / kFrameNsPerMs;
     if (auto observer = detail::CurrentSleepObserver())
         observer(static_cast<uint32>(std::min<uint64>(ms, 0xFFFFFFFFu)));
-    if (haveEvents && SdlCanWait()) {
+    if (haveEvents && (gSdlWaitSteps.wait || SdlCanWait())) {
+        if (gSdlWaitSteps.beforeWaiting)
+            gSdlWaitSteps.beforeWaiting();
+        // Marked waiting before the wake is looked for: a wake either finds the mark and pushes an
+        // event that ends the wait, or comes before it and is found here (both sequentially
+        // consistent, so that one of the two sees the other).
         gWaitingInSdl.store(true);
-        const int got = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<uint64>(ms, 0x7FFFFFFF)));
+        if (gWakePending.exchange(false)) {
+            gWaitingInSdl.store(false);
+            return SDL_PollEvent(&event) != 0;
+        }
+        const int timeout = static_cast<int>(std::min<uint64>(ms, 0x7FFFFFFF));
+        const int got =
+            gSdlWaitSteps.wait ? gSdlWaitSteps.wait(event, timeout) : SDL_WaitEventTimeout(&event, timeout);
         gWaitingInSdl.store(false);
         return got != 0;
     }
@@ -447,6 +463,10 @@ uint32 MouseButtonsReleasedUnseen() {
     return gButtonsReleasedUnseen;
 }
 
+void detail::SetSdlWaitSteps(SdlWaitSteps steps) {
+    gSdlWaitSteps = std::move(steps);
+}
+
 void detail::SetMouseButtonsSource(std::function<MouseButtonsSeen()> source) {
     gMouseButtonsSource = std::move(source);
 }
@@ -468,6 +488,7 @@ FrameStarts GetFrameStarts() {
 }
 
 void WakeFrameLoop() {
+    gWakePending.store(true);
     const int wake = gWakeFd.load();
     if (wake >= 0) {
         const uint64 one = 1;

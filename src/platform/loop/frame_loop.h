@@ -43,7 +43,8 @@ struct FrameStarts {
 FrameStarts GetFrameStarts();
 
 // Ends the loop's current wait early, so that it looks again at its events, timers and frame (for
-// work handed to the main thread from elsewhere). Any thread; nothing when the loop is not waiting.
+// work handed to the main thread from elsewhere). Any thread; a wake while the loop is not waiting
+// ends its next wait at once.
 void WakeFrameLoop();
 
 // What one pass of a nested event loop found.
@@ -92,6 +93,15 @@ struct MouseButtonsSeen {
 };
 // Replaces the question put to SDL and the display server (for tests); an empty function restores it.
 void SetMouseButtonsSource(std::function<MouseButtonsSeen()> source);
+// Stands in for SDL's own wait (for tests, whose video drivers cannot wait): while `wait` is set the
+// loop waits as it does inside SDL with a window, calling `beforeWaiting` (when set) just before it
+// marks itself waiting, and `wait` (the event to fill, the time-out in ms; SDL_WaitEventTimeout's
+// answer) in place of SDL's wait. Empty steps restore SDL's. Main thread.
+struct SdlWaitSteps {
+    std::function<void()> beforeWaiting;
+    std::function<int(SDL_Event& event, int timeoutMs)> wait;
+};
+void SetSdlWaitSteps(SdlWaitSteps steps);
 } // namespace detail
 
 } // namespace platform

@@ -139,6 +139,43 @@ TEST(PropRandomChanceDeathTest, TheRollsAreSeededFromTheClockSeam) {
         ::testing::ExitedWithCode(0), "rolls " + expected);
 }
 
+// The shared type table never shrinks, and indexes its types in 16 bits: once it is full, a prop of
+// a new type cannot keep that type, and must not save or load as type 0 in its place. (The child
+// fills the table of a fresh run of the test program, so the other tests keep theirs.)
+TEST(PropTypeTableDeathTest, APropWhoseTypeTheFullTableCannotListIsNeitherSavedNorRead) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto listed = NewProp();
+            listed->SetPropType(0x70000001);
+            for (uint32 i = 2; i <= 0x10001; ++i)
+                cVX9PropOccupant::GetPropTypeIndex(0x70000000 + i);
+            const std::vector<uint8> record = PropRecordBytes(*listed);
+            cJNMemOStream base;
+            listed->cVX9Occupant::Write(base);
+            // The same record naming a type the full table has not listed.
+            std::vector<uint8> unlisted = record;
+            const size_t at = 2 + base.GetSize();
+            for (int b = 0; b < 4; ++b)
+                unlisted[at + b] = uint8(0x7FFF0001u >> (8 * b));
+
+            auto late = NewProp();
+            late->SetPropType(0x7FFF0002);
+            cJNMemOStream out;
+            const bool written = late->Write(out);
+            auto read = NewProp();
+            cJNMemIStream in(unlisted.data(), static_cast<uint32>(unlisted.size()));
+            const bool readUnlisted = read->Read(in);
+            auto again = NewProp();
+            cJNMemIStream listedIn(record.data(), static_cast<uint32>(record.size()));
+            const bool readListed = again->Read(listedIn);
+            std::fprintf(stderr, "late written %d, unlisted read %d, listed read %d as %08X\n", written,
+                         readUnlisted, readListed, again->GetPropType());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "late written 0, unlisted read 0, listed read 1 as 70000001");
+}
+
 TEST_F(Prop, StateChangesAnnounceThemselvesAndDriveAnimationFrames) {
     auto prop = NewProp();
     prop->SetState(1); // not initialised: no message

@@ -187,7 +187,7 @@ TEST_F(FrameLoop, DispatchesEventsWithTheirModifiersRecordedForGetKeyState) {
 }
 
 // Buttons as each event leaves them: a press or release changes its own button, a motion carries
-// the state of all three.
+// the state of all three, and a button of a number past them changes nothing.
 TEST_F(FrameLoop, MouseEventsRecordTheButtonsForGetKeyState) {
     std::string seen;
     platform::SetEventHandler([&](const SDL_Event&) {
@@ -205,14 +205,19 @@ TEST_F(FrameLoop, MouseEventsRecordTheButtonsForGetKeyState) {
     still.type = SDL_MOUSEMOTION; // no button held, whatever events before this test left
     SDL_Event motion = still;
     motion.motion.state = SDL_BUTTON_MMASK | SDL_BUTTON_RMASK;
-    for (SDL_Event e : {still, button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE),
-                        button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT), motion, button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE),
-                        button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT)})
+    for (SDL_Event e :
+         {still, button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE),
+          button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT), motion, button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE),
+          button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT),
+          // SDL numbers buttons up to 255 (0 is none): past 32 they have no bit of
+          // the loop's masks, and change none of the three.
+          button(SDL_MOUSEBUTTONDOWN, 33), button(SDL_MOUSEBUTTONDOWN, 255), button(SDL_MOUSEBUTTONUP, 0),
+          button(SDL_MOUSEBUTTONUP, 33)})
         ASSERT_EQ(SDL_PushEvent(&e), 1);
 
     int passes = 0;
     platform::RunFrameLoop([&] { return passes == 10; }, [&] { ++passes; });
-    EXPECT_EQ(seen, "000;100;101;001;011;010;000;");
+    EXPECT_EQ(seen, "000;100;101;001;011;010;000;000;000;000;000;");
 }
 
 TEST_F(FrameLoop, APacedLoopSleepsUntilTheNextFrameOrTimerAndIdlesOncePerFrame) {
@@ -580,6 +585,42 @@ TEST_F(FrameLoop, WorkFromAnotherThreadEndsTheWaitAtOnce) {
     EXPECT_GE(timerAfterMs, 50);
     EXPECT_LT(timerAfterMs, 500) << "a timer added elsewhere fires when due, not at the next frame";
     EXPECT_EQ(idles, 1) << "only the first frame was due";
+}
+
+TEST_F(FrameLoop, AWakeFromAnotherThreadIsNotLostWhicheverSideOfTheWaitItComes) {
+    platform::SetFrameRate(1); // a frame a second: a lost wake would sleep for most of it
+    // Each wait stands in for SDL's, which sleeps to its time-out unless an event is there.
+    int waits = 0, waitsToTheTimeOut = 0;
+    bool wakeDuringTheWait = false;
+    std::function<void()> beforeWaiting;
+    platform::detail::SetSdlWaitSteps({[&] { beforeWaiting(); },
+                                       [&](SDL_Event& event, int) {
+                                           ++waits;
+                                           if (wakeDuringTheWait)
+                                               platform::WakeFrameLoop();
+                                           const int got = SDL_PollEvent(&event);
+                                           waitsToTheTimeOut += got == 0;
+                                           return got;
+                                       }});
+    for (const bool during : {false, true}) {
+        SCOPED_TRACE(during ? "the wake comes while the loop waits"
+                            : "the wake comes just before the loop waits");
+        waits = waitsToTheTimeOut = 0;
+        wakeDuringTheWait = during;
+        bool woken = false;
+        // The first frame is due at once; the pass after it would wait for the next frame.
+        beforeWaiting = [&] {
+            if (!during)
+                platform::WakeFrameLoop();
+            woken = true;
+        };
+        platform::RunFrameLoop([&] { return woken; }, [] {});
+        EXPECT_TRUE(woken);
+        EXPECT_EQ(waitsToTheTimeOut, 0) << "a wait ran to its time-out after the wake";
+        if (during)
+            EXPECT_EQ(waits, 1);
+    }
+    platform::detail::SetSdlWaitSteps({});
 }
 
 } // namespace

@@ -59,6 +59,26 @@ TEST_F(StructuresTest, SameSizeKeepsTheStructuresAndASecondInitChangesNothing) {
     EXPECT_EQ(view->Points().size(), size_t(17 * 9));
 }
 
+TEST_F(StructuresTest, TheWaterPartHoldsItsFiveSurfaceTexturesOnceUntilItShutsDown) {
+    cJNAutoRefCount<cLNDTerrainView3D> unstarted(new cLNDTerrainView3D);
+    const int before = bindings.Held();
+    cJNAutoRefCount<cLNDWaterPart> part(new cLNDWaterPart);
+    ASSERT_TRUE(part->Init(unstarted, kLNDPartWaterSurface));
+    EXPECT_EQ(bindings.Held(), before + 5);
+    // A second set-up without a shut-down is refused and binds nothing more.
+    EXPECT_FALSE(part->Init(unstarted, kLNDPartWaterSurface));
+    EXPECT_FALSE(part->Init(unstarted, kLNDPartPlumbing));
+    EXPECT_EQ(bindings.Held(), before + 5);
+    EXPECT_NE(part->SurfaceTexture(4), nullptr);
+    part->Shutdown();
+    EXPECT_EQ(bindings.Held(), before);
+    // Shut down, it can be set up again.
+    ASSERT_TRUE(part->Init(unstarted, kLNDPartWaterSurface));
+    EXPECT_EQ(bindings.Held(), before + 5);
+    part->Shutdown();
+    EXPECT_EQ(bindings.Held(), before);
+}
+
 TEST_F(StructuresTest, CellsOutsideTheGridAreNeitherLevelledNorLevelledByALevelling) {
     StartView(8, 8);
     view->LevelCell(2, 3, 70.0f);

@@ -19,7 +19,13 @@ TEST(JNIntegerText, Atoi64) {
         {"9223372036854775807", INT64_MAX},
         {"-9223372036854775808", INT64_MIN},
         {"9223372036854775808", INT64_MIN}, // wraps
+        {"-9223372036854775809", INT64_MAX},
+        // An unsigned 64-bit text comes through whole, as its bits (the variant converter's unsigned
+        // numbers are read so); longer runs of digits keep the low 64 bits.
+        {"18446744073709551615", -1},
         {"18446744073709551617", 1},
+        {"-", 0},
+        {"+", 0},
         {"\xA0"
          "7",
          0},

@@ -67,7 +67,8 @@ bool cLNDWaterPart::QueryInterface(uint32 iid, void** out) {
 }
 
 bool cLNDWaterPart::Init(cLNDTerrainView3D* view, eLNDTerrainViewPart kind) {
-    if (view == nullptr || (kind != kLNDPartWaterSurface && kind != kLNDPartPlumbing))
+    // Started once until shut down: a second start would bind the surface textures over the ones held.
+    if (mView != nullptr || view == nullptr || (kind != kLNDPartWaterSurface && kind != kLNDPartPlumbing))
         return false;
     mView = view;
     mKind = kind;

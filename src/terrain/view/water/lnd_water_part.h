@@ -7,7 +7,7 @@
 // The images (the depth and box gradients and the glare mask), the five water textures and the
 // water's tunables (depth for full alpha, least alpha, depth to gradient row, night colours: the
 // terrain tuning exemplar) are fetched when the part starts; any that is missing leaves its effect
-// out, or its built-in value.
+// out, or its built-in value. A part starts once: Init refuses while it is started, until Shutdown.
 #pragma once
 
 #include "framework/object/kw_unknown.h"
