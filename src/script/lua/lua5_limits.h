@@ -326,8 +326,9 @@ private:
     bool mFreedLittle = false;
     std::chrono::steady_clock::time_point mCollectedWhen;
     // The outer calls' runs put aside. One at a time as a rule: inside a budgeted call every call is
-    // budgeted already, unless a script took its own thread's budget away with the debug library.
-    // Past the last place a nested call shares the outer call's run instead.
+    // budgeted already, unless the player's code, called on the budgeted thread, took the thread's
+    // budget away with the debug library. Past the last place a nested call shares the outer
+    // call's run instead.
     tRun mPutAside[kMostPutAside];
     int mPutAsideCount = 0;
 };
