@@ -57,28 +57,28 @@ cKWLua5Guard::cOutside::~cOutside() {
     mGuard->mStarted = mStarted == std::chrono::steady_clock::time_point{} ? mStarted : mStarted + waited;
 }
 
-void cKWLua5Guard::cCall::EnterNested(lua_State* L) {
-    if (IsBudgeted(mGuard->mCallThread) || !IsBudgeted(L))
-        return;
-    mOuter = tRun{mGuard->mLeft,       mGuard->mSpent,     mGuard->mPastTime,   mGuard->mSpentAllocating,
-                  mGuard->mCapReached, mGuard->mStarted,   mGuard->mCallThread, mGuard->mLeftAtStart,
-                  mGuard->mRanBefore,  mGuard->mHeldFrames};
-    mRestores = true;
-    mGuard->Begin(L);
+bool cKWLua5Guard::EnterNested(lua_State* L) {
+    if (IsBudgeted(mCallThread) || !IsBudgeted(L) || mPutAsideCount == kMostPutAside)
+        return false;
+    mPutAside[mPutAsideCount++] = tRun{mLeft,    mSpent,      mPastTime,    mSpentAllocating, mCapReached,
+                                       mStarted, mCallThread, mLeftAtStart, mRanBefore,       mHeldFrames};
+    Begin(L);
+    return true;
 }
 
-void cKWLua5Guard::cCall::RestoreOuter() {
-    mGuard->mLeft = mOuter.left;
-    mGuard->mSpent = mOuter.spent;
-    mGuard->mPastTime = mOuter.pastTime;
-    mGuard->mSpentAllocating = mOuter.spentAllocating;
+void cKWLua5Guard::RestoreOuter() {
+    const tRun& outer = mPutAside[--mPutAsideCount];
+    mLeft = outer.left;
+    mSpent = outer.spent;
+    mPastTime = outer.pastTime;
+    mSpentAllocating = outer.spentAllocating;
     // A cap reached inside still explains the outer call's failure for want of memory.
-    mGuard->mCapReached = mGuard->mCapReached || mOuter.capReached;
-    mGuard->mStarted = mOuter.started;
-    mGuard->mCallThread = mOuter.callThread;
-    mGuard->mLeftAtStart = mOuter.leftAtStart;
-    mGuard->mRanBefore = mOuter.ranBefore;
-    mGuard->mHeldFrames = mOuter.heldFrames;
+    mCapReached = mCapReached || outer.capReached;
+    mStarted = outer.started;
+    mCallThread = outer.callThread;
+    mLeftAtStart = outer.leftAtStart;
+    mRanBefore = outer.ranBefore;
+    mHeldFrames = outer.heldFrames;
 }
 
 cKWLua5Guard::tHeldRun cKWLua5Guard::HoldRun() const {

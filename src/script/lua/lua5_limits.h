@@ -183,7 +183,8 @@ public:
     public:
         // `L` is the thread the call runs on: when it carries the budget, so do the call's
         // allocations.
-        cCall(cKWLua5Guard* guard, lua_State* L) : mGuard(guard) {
+        // Inline, and held in registers: a call made on every protected call of the game's.
+        [[gnu::always_inline]] cCall(cKWLua5Guard* guard, lua_State* L) : mGuard(guard) {
             if (mGuard == nullptr)
                 return;
             if (mGuard->mDepth == 0 && mGuard->Crowded())
@@ -191,28 +192,21 @@ public:
             if (mGuard->mDepth++ == 0)
                 mGuard->Begin(L);
             else
-                EnterNested(L);
+                mRestores = mGuard->EnterNested(L);
         }
-        ~cCall() {
+        [[gnu::always_inline]] ~cCall() {
             if (mGuard == nullptr)
                 return;
             if (mRestores)
-                RestoreOuter();
+                mGuard->RestoreOuter();
             --mGuard->mDepth;
         }
         cCall(const cCall&) = delete;
         cCall& operator=(const cCall&) = delete;
 
     private:
-        // A call inside another: kept out of line, so that the outermost call (nearly every one)
-        // only counts and starts the budget.
-        [[gnu::noinline]] void EnterNested(lua_State* L);
-        [[gnu::noinline]] void RestoreOuter();
-
         cKWLua5Guard* mGuard;
         bool mRestores = false;
-        // Written and read only when mRestores is set.
-        tRun mOuter;
     };
 
     // A call out of a script into the game (a command), which may wait on purpose as long as it is
@@ -264,6 +258,13 @@ public:
     }
 
 private:
+    // A call inside another, kept out of line so that the outermost call (nearly every one) only
+    // counts and starts the budget: true when it started a budget of its own, the outer call's put
+    // aside (RestoreOuter brings it back when it ends).
+    [[gnu::noinline]] bool EnterNested(lua_State* L);
+    [[gnu::noinline]] void RestoreOuter();
+    static constexpr int kMostPutAside = 8;
+
     void Begin(lua_State* L) {
         if (mHasNext) [[unlikely]] {
             GoOn(L);
@@ -324,4 +325,10 @@ private:
     uint64 mCrowdedAbove = ~uint64(0);
     bool mFreedLittle = false;
     std::chrono::steady_clock::time_point mCollectedWhen;
+    // The outer calls' runs put aside. One at a time as a rule: inside a budgeted call every call is
+    // budgeted already, unless the player's code, called on the budgeted thread, took the thread's
+    // budget away with the debug library. Past the last place a nested call shares the outer
+    // call's run instead.
+    tRun mPutAside[kMostPutAside];
+    int mPutAsideCount = 0;
 };

@@ -278,6 +278,112 @@ TEST_F(Lua5ConformanceTest, AProtectedCallInsideAProtectedCallHasItsOwnHandlerAn
     main->SetTop(0);
 }
 
+// Game code called from a script (on the main thread or a script thread) calls the global the
+// script names, protected, and answers whether it succeeded.
+int CallNamedFromTheGame(lua_State* L) {
+    cIKWLua5Thread* thread = KWLua5ThreadOf(L);
+    thread->GetGlobal(lua_tostring(L, 1));
+    lua_pushboolean(L, thread->CallProtected(0, 0, 0, true) == kLua5StatusOK);
+    return 1;
+}
+
+// The report of a failed call is the traceback from where the error was raised, the same text
+// wherever the game makes the call: at the main thread's top level, from a native function a
+// script called, on a script thread, after the stack has grown, for all results, and through a
+// "_TRACEBACK" of the script's own.
+TEST_F(Lua5ConformanceTest, AFailedCallReportsTheSameTracebackWhereverTheCallIsMade) {
+    main->Register(&CallNamedFromTheGame, "game");
+    const char* script = "function fails() error('deep') end\n"
+                         "function viaGame() return game('fails') end\n"
+                         "function inThread() coroutine.yield(game('fails')) end\n";
+    ASSERT_EQ(main->DoBuffer(script, std::strlen(script), "=calls"), kLua5StatusOK);
+    const std::string atTop = "calls:1: deep\n"
+                              "stack traceback:\n"
+                              "\t[C]: in function 'error'\n"
+                              "\tcalls:1: in function <calls:1>";
+    const std::string viaGame = "calls:1: deep\n"
+                                "stack traceback:\n"
+                                "\t[C]: in function 'error'\n"
+                                "\tcalls:1: in function <calls:1>\n"
+                                "\t[C]: in function 'game'\n"
+                                "\tcalls:2: in function <calls:2>";
+    const std::string inThread = "calls:1: deep\n"
+                                 "stack traceback:\n"
+                                 "\t[C]: in function 'error'\n"
+                                 "\tcalls:1: in function <calls:1>\n"
+                                 "\t[C]: in function 'game'\n"
+                                 "\tcalls:3: in function <calls:3>";
+    enum class tWhere { kTop, kGrown, kAllResults, kViaGame, kThreadTop, kInThread };
+    const struct {
+        const char* label;
+        tWhere where;
+        const char* handler; // "_TRACEBACK" for the call
+        std::string reported;
+    } cases[] = {
+        {"top", tWhere::kTop, "debug.traceback", atTop},
+        {"grown", tWhere::kGrown, "debug.traceback", atTop},
+        {"all results", tWhere::kAllResults, "debug.traceback", atTop},
+        {"via game", tWhere::kViaGame, "debug.traceback", viaGame},
+        {"thread before it starts", tWhere::kThreadTop, "debug.traceback", atTop},
+        {"in a thread", tWhere::kInThread, "debug.traceback", inThread},
+        {"own handler", tWhere::kTop, "function(m) return 'seen: ' .. m end", "seen: calls:1: deep"},
+        {"own handler via game", tWhere::kViaGame, "function(m) return 'seen: ' .. m end",
+         "seen: calls:1: deep"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run((std::string("_TRACEBACK = ") + c.handler).c_str()), kLua5StatusOK) << c.label;
+        Reports().clear();
+        main->SetTop(0);
+        switch (c.where) {
+        case tWhere::kTop:
+        case tWhere::kGrown:
+        case tWhere::kAllResults: {
+            const int32 below = c.where == tWhere::kGrown ? 5000 : 1;
+            ASSERT_TRUE(main->GrowStack(below + 10)) << c.label;
+            for (int32 i = 0; i < below; ++i)
+                main->PushNumber(i);
+            main->GetGlobal("fails");
+            EXPECT_EQ(main->CallProtected(0, c.where == tWhere::kAllResults ? LUA_MULTRET : 0, 0, true),
+                      kLua5StatusRunTime)
+                << c.label;
+            EXPECT_EQ(main->GetTop(), below) << c.label;
+            EXPECT_EQ(main->ToNumber(below), below - 1) << c.label;
+            break;
+        }
+        case tWhere::kViaGame:
+            main->GetGlobal("viaGame");
+            EXPECT_EQ(main->CallProtected(0, 1, 0, true), kLua5StatusOK) << c.label;
+            EXPECT_EQ(main->GetTop(), 1) << c.label;
+            EXPECT_FALSE(main->ToBoolean(1)) << c.label << ": the inner call failed";
+            break;
+        case tWhere::kThreadTop:
+        case tWhere::kInThread: {
+            main->GetGlobal("inThread");
+            cIKWLua5Thread* thread = nullptr;
+            const int32 id = state->CreateThread(&thread, 0, kKWLua5ThreadCLSID);
+            ASSERT_GT(id, 0) << c.label;
+            if (c.where == tWhere::kThreadTop) {
+                const int32 top = thread->GetTop();
+                thread->GetGlobal("fails");
+                EXPECT_EQ(thread->CallProtected(0, 0, 0, true), kLua5StatusRunTime) << c.label;
+                EXPECT_EQ(thread->GetTop(), top) << c.label;
+            } else {
+                int32 results = 0;
+                EXPECT_TRUE(state->ResumeThread(id, 0, &results)) << c.label;
+                main->SetTop(0);
+            }
+            thread->Release();
+            state->DestroyThread(id);
+            break;
+        }
+        }
+        ASSERT_EQ(Reports().size(), 1u) << c.label;
+        EXPECT_EQ(Reports()[0].status, kLua5StatusRunTime) << c.label;
+        EXPECT_EQ(Reports()[0].message, c.reported) << c.label;
+    }
+    main->SetTop(0);
+}
+
 TEST_F(Lua5ConformanceTest, ProtectedCallsThatCannotRunOrWhoseHandlerFailsLeaveTheStackAsBefore) {
     const struct {
         const char* setup;

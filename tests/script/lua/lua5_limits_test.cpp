@@ -186,6 +186,28 @@ TEST_F(ScriptLimitsTest, APlugInsThreadResumedByAPlayersLongScriptHasAFullBudget
         << Eval("tostring(seen[2])");
 }
 
+TEST_F(ScriptLimitsTest, PlugInsThreadsResumedOneAfterAnotherByAPlayersScriptEachHaveAFullBudget) {
+    // Each thread runs most of a budget, and between two of them the player's script allocates what
+    // would spend the rest: the player's run comes back after each thread, and the next thread
+    // starts afresh again, however many there are.
+    ASSERT_EQ(Run("function work() local n = 0 for i = 1, 70000 do n = n + i end return n end "
+                  "function report(...) seen = {...} end"),
+              kLua5StatusOK);
+    ASSERT_EQ(main->LoadStringA("local results = {} "
+                                "for i = 1, 12 do "
+                                "  local ok, n = coroutine.resume(coroutine.create(work)) "
+                                "  results[i] = tostring(ok) .. ' ' .. tostring(n) "
+                                "  local s = string.rep('x', 1000000) s = nil collectgarbage() "
+                                "end "
+                                "report(table.concat(results, ', '))"),
+              kLua5StatusOK);
+    RunLoadedAsPlayersScript();
+    std::string expected;
+    for (int i = 0; i < 12; ++i)
+        expected += std::string(i ? ", " : "") + "true 2450035000";
+    EXPECT_EQ(Eval("tostring(seen[1])"), expected) << LastReport();
+}
+
 TEST_F(ScriptLimitsTest, SortingATableBuiltOverManyCallsStopsAtTheBudget) {
     // Without a comparator of the script's own no instruction runs for a comparison.
     ASSERT_EQ(Run("big = {}"), kLua5StatusOK);
