@@ -167,9 +167,10 @@ TEST_F(CityMissingPacks, TheLoadedCityListsEachPackWhoseModelsAreMissingOnceAndT
 
     EXPECT_EQ(reporter->LastPacks(), (std::set<uint32>{7, 9}));
     ASSERT_EQ(player->shown.size(), 1u) << "the dialog shows once, and OK ends it";
-    ASSERT_EQ(player->shown[0].size(), 2u);
-    EXPECT_NE(player->shown[0][0].find(" 7"), std::string::npos) << player->shown[0][0];
-    EXPECT_NE(player->shown[0][1].find(" 9"), std::string::npos) << player->shown[0][1];
+    // Each line is the game's pack label and the pack's number, in no order of their own: a line
+    // reads as the pack it names, not as the game's name followed by a number.
+    EXPECT_EQ(std::multiset<std::string>(player->shown[0].begin(), player->shown[0].end()),
+              (std::multiset<std::string>{"Pack 7", "Pack 9"}));
     EXPECT_EQ(JN::WM()->GetMainWindow()->GetChildWindowFromIDRecursive(kVX9MissingPacksDialogWindowID), nullptr)
         << "the dialog is gone";
 
