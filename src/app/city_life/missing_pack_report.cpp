@@ -128,12 +128,29 @@ bool IsFrameCloseClick(const cKWMessage& message) {
            (control == cKWWinGen::kCloseBtnID || control == cKWWinGen::kEndBtnID);
 }
 
-// Return (the keypad's Enter gives the same key) that no control of the dialog took: its OK, as in
-// any dialog, where Escape is its close box.
-bool IsUntakenReturn(const cKWMessage& message) {
+// A key down of Return (the keypad's Enter gives the same key), told of by the window manager's
+// note of a key (`kind`) that carries the key's own message.
+bool IsReturnNote(const cKWMessage& message, uint32 kind) {
     constexpr uint32 kReturnKey = 0x0d;
-    return message.type == nKWWinMsg::kKeyNotHandled && uint32(message.data2) == nKWWinMsg::kKeyDown &&
-           message.data3 != 0 && uint32(reinterpret_cast<const cKWMessage*>(message.data3)->data1) == kReturnKey;
+    return message.type == kind && uint32(message.data2) == nKWWinMsg::kKeyDown && message.data3 != 0 &&
+           uint32(reinterpret_cast<const cKWMessage*>(message.data3)->data1) == kReturnKey;
+}
+
+// Return that no control of the dialog took: its OK, as in any dialog, where Escape is its close
+// box.
+bool IsUntakenReturn(const cKWMessage& message) {
+    return IsReturnNote(message, nKWWinMsg::kKeyNotHandled);
+}
+
+// Return about to reach the dialog's list (the first Tab gives it the keyboard), which would take
+// it for a double click on its line: the lines are there to be read, and the key is the dialog's
+// OK there as well.
+bool IsReturnForTheList(cIKWWin* dialog, const cKWMessage& message) {
+    if (!IsReturnNote(message, nKWWinMsg::kKeyPreview))
+        return false;
+    auto* target = reinterpret_cast<cIKWWin*>(message.data1);
+    cIKWWin* list = dialog->GetChildWindowFromIDRecursive(kVX9MissingPacksListBoxID);
+    return target != nullptr && list != nullptr && (target == list || target->IsWinInParentChain(list));
 }
 
 // Ends the dialog's modal run when its button is clicked, or on Return; the dialog's other commands
@@ -153,7 +170,7 @@ public:
     bool DoMessage(cIKWWin* window, cKWMessage& message) override {
         if (window == nullptr || IsFrameCloseClick(message))
             return false;
-        if (IsUntakenReturn(message)) {
+        if (IsUntakenReturn(message) || IsReturnForTheList(window, message)) {
             if (cIKWWinMgr* manager = JN::WM())
                 manager->EndModal(window, kVX9MissingPacksDialogOkButton);
             return true;

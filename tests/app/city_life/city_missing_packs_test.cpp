@@ -2,6 +2,7 @@
 // which packs, once the city is ready: one line a pack in the missing-packs dialog, which the
 // player's OK ends (or Return, as any dialog's). Props whose models are there, and props of no pack,
 // are not listed.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -89,55 +90,79 @@ public:
     bool found = false;
 };
 
+// Notes each key about to reach the list of the missing-packs dialog, that is each key pressed
+// while the list has the keyboard; it takes none.
+class KeysOnTheList : public cIKWWinMessageFilter, public cJNRefCount {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return cJNRefCount::AddRef(); }
+    uint32 Release() override { return cJNRefCount::Release(); }
+    bool DoMessage(cIKWWin* window, cKWMessage& m) override {
+        if (m.type == nKWWinMsg::kKeyPreview && m.data1 == nKWWinMsg::Word(window) &&
+            uint32(m.data2) == nKWWinMsg::kKeyDown && m.data3 != 0)
+            keys.push_back(uint32(reinterpret_cast<const cKWMessage*>(m.data3)->data1));
+        return false;
+    }
+    std::vector<uint32> keys;
+};
+
 // At the start of each modal run of the missing-packs dialog: presses its keys through SDL's queue
-// and the platform's input, as the player's keyboard would, with the list given the keyboard first
-// when asked (as a click on it does). The player's routing of keys is the box player's.
+// and the platform's input, as the player's keyboard would (Tab hands the keyboard on from the
+// dialog, to its list first). The player's routing of keys is the box player's.
 class PressKeysOnThePacksDialog : public PacksDialogPlayer {
 public:
-    PressKeysOnThePacksDialog(std::vector<SDL_Scancode> pressed, bool onTheList)
-        : keys(std::move(pressed)), list(onTheList) {}
+    explicit PressKeysOnThePacksDialog(std::vector<SDL_Scancode> pressed) : keys(std::move(pressed)) {}
     void Play(cIKWWin* window) override {
-        if (list)
-            if (cIKWWin* box = window->GetChildWindowFromIDRecursive(kVX9MissingPacksListBoxID))
-                focusOnTheList = JN::WM()->KWSetFocus(box);
+        if (cIKWWin* list = window->GetChildWindowFromIDRecursive(kVX9MissingPacksListBoxID))
+            list->AddMessageFilter(onTheList.get());
         for (SDL_Scancode key : keys)
             BoxPlayer::Press(key);
     }
     std::vector<SDL_Scancode> keys;
-    bool list;
-    bool focusOnTheList = false;
+    cJNAutoRefCount<KeysOnTheList> onTheList{new KeysOnTheList};
 };
 
 using CityMissingPacks = PluginPackCityTest;
 
-// Return and the keypad's Enter answer the dialog's OK, as in any dialog, whether the dialog or its
-// list has the keyboard; Escape answers its close box. The keys after the first are left unread
-// (a first key that did nothing would leave the run to Escape, not hang it).
+// Return and the keypad's Enter answer the dialog's OK, as in any dialog, whether the dialog, its
+// list (the first Tab) or its OK (the second) has the keyboard: the list took Return for a double
+// click on its line, which the dialog swallowed. Escape answers its close box. The keys after the
+// ones that should end it are left unread (a key that did nothing leaves the run to Escape, not
+// hang it).
 TEST_F(CityMissingPacks, ReturnOrEnterIsTheDialogsOkAndEscapeItsCloseBox) {
     ASSERT_NE(MakeCity(), nullptr);
     const auto runDialog = VX9MissingPluginServices().runPacksDialog;
     ASSERT_NE(runDialog, nullptr);
     BoxPlayer routing;
+    constexpr uint32 kReturnKey = 0x0d;
     const struct {
-        SDL_Scancode key;
-        bool onTheList;
+        std::vector<SDL_Scancode> keys;
+        bool returnOnTheList;
         uint32 end;
     } cases[] = {
-        {SDL_SCANCODE_RETURN, false, kVX9MissingPacksDialogOkButton},
-        {SDL_SCANCODE_KP_ENTER, false, kVX9MissingPacksDialogOkButton},
-        {SDL_SCANCODE_RETURN, true, kVX9MissingPacksDialogOkButton},
-        {SDL_SCANCODE_ESCAPE, false, cKWWinGen::kCloseBtnID},
+        {{SDL_SCANCODE_RETURN}, false, kVX9MissingPacksDialogOkButton},
+        {{SDL_SCANCODE_KP_ENTER}, false, kVX9MissingPacksDialogOkButton},
+        {{SDL_SCANCODE_TAB, SDL_SCANCODE_RETURN}, true, kVX9MissingPacksDialogOkButton},
+        {{SDL_SCANCODE_TAB, SDL_SCANCODE_KP_ENTER}, true, kVX9MissingPacksDialogOkButton},
+        {{SDL_SCANCODE_TAB, SDL_SCANCODE_TAB, SDL_SCANCODE_RETURN}, false, kVX9MissingPacksDialogOkButton},
+        {{SDL_SCANCODE_ESCAPE}, false, cKWWinGen::kCloseBtnID},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << SDL_GetScancodeName(c.key) << (c.onTheList ? " on the list" : ""));
-        cJNAutoRefCount<PressKeysOnThePacksDialog> player(
-            new PressKeysOnThePacksDialog({c.key, SDL_SCANCODE_ESCAPE}, c.onTheList));
+        std::string keys;
+        for (SDL_Scancode key : c.keys)
+            keys += std::string(SDL_GetScancodeName(key)) + " ";
+        SCOPED_TRACE(keys);
+        std::vector<SDL_Scancode> pressed = c.keys;
+        pressed.push_back(SDL_SCANCODE_ESCAPE);
+        cJNAutoRefCount<PressKeysOnThePacksDialog> player(new PressKeysOnThePacksDialog(pressed));
         ASSERT_TRUE(JN::MS()->AddNotification(player, kKWModalBeginMessage));
         uint32 endValue = 0;
         const bool ran = runDialog({cJNString("Pack 7")}, endValue);
         JN::MS()->RemoveNotification(player, kKWModalBeginMessage);
         ASSERT_TRUE(ran);
-        EXPECT_EQ(player->focusOnTheList, c.onTheList);
+        const std::vector<uint32>& onTheList = player->onTheList->keys;
+        EXPECT_EQ(std::count(onTheList.begin(), onTheList.end(), kReturnKey), c.returnOnTheList ? 1 : 0)
+            << "whether the list had the keyboard when Return came";
         EXPECT_EQ(endValue, c.end);
         EXPECT_EQ(JN::WM()->GetMainWindow()->GetChildWindowFromIDRecursive(kVX9MissingPacksDialogWindowID),
                   nullptr);
@@ -167,9 +192,10 @@ TEST_F(CityMissingPacks, TheLoadedCityListsEachPackWhoseModelsAreMissingOnceAndT
 
     EXPECT_EQ(reporter->LastPacks(), (std::set<uint32>{7, 9}));
     ASSERT_EQ(player->shown.size(), 1u) << "the dialog shows once, and OK ends it";
-    ASSERT_EQ(player->shown[0].size(), 2u);
-    EXPECT_NE(player->shown[0][0].find(" 7"), std::string::npos) << player->shown[0][0];
-    EXPECT_NE(player->shown[0][1].find(" 9"), std::string::npos) << player->shown[0][1];
+    // Each line is the game's pack label and the pack's number, in no order of their own: a line
+    // reads as the pack it names, not as the game's name followed by a number.
+    EXPECT_EQ(std::multiset<std::string>(player->shown[0].begin(), player->shown[0].end()),
+              (std::multiset<std::string>{"Pack 7", "Pack 9"}));
     EXPECT_EQ(JN::WM()->GetMainWindow()->GetChildWindowFromIDRecursive(kVX9MissingPacksDialogWindowID), nullptr)
         << "the dialog is gone";
 
