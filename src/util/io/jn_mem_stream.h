@@ -17,12 +17,35 @@
 #include "util/io/jn_istream.h"
 #include "util/io/jn_ostream.h"
 
+namespace nJNMemStream {
+
+// Stores a word's little-endian bytes at `to`, which need not be aligned. The store is typed as the
+// word (the buffer is plain memory from malloc, so the word is the object stored there), not as
+// bytes: a byte store may be to any object, for the compiler, and would oblige it to read every
+// member of the stream again after it.
+template <typename tWord> inline void StoreWord(uint8* to, tWord word) {
+    static_assert(std::is_unsigned_v<tWord>);
+    using tUnaligned [[gnu::aligned(1)]] = tWord;
+    if constexpr (std::endian::native == std::endian::big) {
+        if constexpr (sizeof(tWord) == 2)
+            word = __builtin_bswap16(word);
+        else if constexpr (sizeof(tWord) == 4)
+            word = __builtin_bswap32(word);
+        else
+            word = __builtin_bswap64(word);
+    }
+    *reinterpret_cast<tUnaligned*>(to) = word;
+}
+
+} // namespace nJNMemStream
+
 class cJNMemOStream final : public cJNOStream {
 public:
     explicit cJNMemOStream(bool byteSwap = true) : cJNOStream(byteSwap) {}
     ~cJNMemOStream() override;
 
     bool Flush() override { return true; }
+    bool Init(bool byteSwap) override;
     // Fails, and puts the stream in error, when memory runs out or the total would pass 4 GiB - 1.
     bool SetVoid(const void* data, uint32 count) override;
     bool GetError() const override { return mError; }
@@ -59,17 +82,16 @@ private:
         }
         return SetVoid(&value, 1);
     }
-    // The inline writers store the little-endian bytes of the value, or of the value with its bytes
-    // reversed for the other order: one store per value. The reversal is a branch marked unlikely
-    // (every file of the program is little-endian), which the compiler takes out of a loop of writes
-    // rather than choosing between the two words at every value.
+    // The inline writers store the value's little-endian bytes with one store. A stream of the other
+    // order never gets here (its inline room is none, see mLimit): its values take the base's
+    // writes, which order the bytes, so a loop of writes tests no order at every value. The store is
+    // of the value's own type (StoreWord), which the compiler knows cannot be the stream's cursor or
+    // end, so it need not read them again after every value for that.
     bool Put16(uint16 value) {
         uint8* p = mCursor;
         if (mLimit - p < 2) [[unlikely]]
             return cJNOStream::SetUint16(value);
-        if (!mByteSwap) [[unlikely]]
-            value = __builtin_bswap16(value);
-        store_le16(p, value);
+        nJNMemStream::StoreWord(p, value);
         mCursor = p + 2;
         return true;
     }
@@ -77,9 +99,7 @@ private:
         uint8* p = mCursor;
         if (mLimit - p < 4) [[unlikely]]
             return cJNOStream::SetUint32(value);
-        if (!mByteSwap) [[unlikely]]
-            value = __builtin_bswap32(value);
-        store_le32(p, value);
+        nJNMemStream::StoreWord(p, value);
         mCursor = p + 4;
         return true;
     }
@@ -87,9 +107,7 @@ private:
         uint8* p = mCursor;
         if (mLimit - p < 8) [[unlikely]]
             return cJNOStream::SetUint64(value);
-        if (!mByteSwap) [[unlikely]]
-            value = __builtin_bswap64(value);
-        store_le64(p, value);
+        nJNMemStream::StoreWord(p, value);
         mCursor = p + 8;
         return true;
     }
@@ -98,11 +116,15 @@ private:
     // at most 4 GiB - 1); false, changing nothing, when that cannot be had.
     bool Grow(uint64 needed);
     void Fail();
+    // mLimit for the stream's state.
+    uint8* InlineLimit() const { return mError || !mByteSwap ? mCursor : mCapacityEnd; }
 
     uint8* mBegin = nullptr;
     uint8* mCursor = nullptr;
-    // End of the room the inline writers may use: the end of the buffer, or the cursor once the
-    // stream is in error, so that every later write takes the checked path and fails.
+    // End of the room the inline writers may use: the end of the buffer; or the cursor (or a place
+    // before it) once the stream is in error, so that every later write takes the checked path and
+    // fails, and while the stream stores most significant bytes first, so that every write takes
+    // the base's path, which orders the bytes.
     uint8* mLimit = nullptr;
     uint8* mCapacityEnd = nullptr;
     bool mError = false;
@@ -263,7 +285,7 @@ template <typename tValue> bool cJNMemOStream::PutArray(const tValue* values, ui
     if (mError)
         return false;
     const uint64 bytes = uint64(count) * sizeof(tValue);
-    if (bytes > uint64(mLimit - mCursor) && !Grow(uint64(GetSize()) + bytes)) {
+    if (bytes > uint64(mCapacityEnd - mCursor) && !Grow(uint64(GetSize()) + bytes)) {
         // No room to be had in one piece: value by value, which fails where a single write would.
         for (uint32 i = 0; i < count; ++i) {
             const tWord word = std::bit_cast<tWord>(values[i]);
