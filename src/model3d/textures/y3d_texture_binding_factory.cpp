@@ -73,6 +73,11 @@ private:
 struct cY3DTextureBindingFactory::cRecord {
     cBinding* binding = nullptr; // the factory's reference
     bool inUse = false;
+    // In use and holding its textures, as a look-up by key last found it: a hit hands the binding
+    // out as it is, with no look at its textures (which are behind two more pointers). Cleared by
+    // whatever may end either (FreeBinding, a mode change, a refill let go); only GetBinding's
+    // slow path sets it, after it has seen to both.
+    bool ready = false;
     bool keyed = false;
     uint32 group = 0;
     uint32 instance = 0;
@@ -398,7 +403,7 @@ bool cY3DTextureBindingFactory::GetBinding(const cKWPersistResourceKey& key, cY3
     if (!found) [[unlikely]]
         return HandOut(BindFromResource(key), out);
     cRecord* record = *found;
-    if (!record->inUse || LostTextures(*record)) [[unlikely]]
+    if (!record->ready) [[unlikely]]
         Revive(*record);
     record->binding->AddRef();
     *out = record->binding;
@@ -439,6 +444,7 @@ void cY3DTextureBindingFactory::Revive(cRecord& record) {
     // Textures the new display mode could not have yet are made now, and filled from the resource;
     // until the driver can make and fill them the binding draws nothing, as before.
     RemakeLostTextures(record);
+    record.ready = !LostTextures(record);
 }
 
 cY3DTextureBindingFactory::cRecord*
@@ -514,6 +520,7 @@ void cY3DTextureBindingFactory::FreeBinding(cY3DTextureBinding* binding) {
     --mInUseCount;
     ++mFreeCount;
     record->inUse = false;
+    record->ready = false;
     mFreeList.push_front(record);
     record->freeAt = mFreeList.begin();
     record->inFreeList = true;
@@ -637,16 +644,20 @@ bool cY3DTextureBindingFactory::UploadFromResources(cRecord& record) {
 // Textures made again whose texels the driver refused would draw a texture never filled: they go
 // again, and the binding stays without textures, drawing nothing, until it is handed out next.
 void cY3DTextureBindingFactory::RemakeLostTextures(cRecord& record) {
-    if (LostTextures(record) && MakeLostTextures(record) && !UploadFromResources(record))
+    if (LostTextures(record) && MakeLostTextures(record) && !UploadFromResources(record)) {
         DeleteHeldTextures(record.binding->Ids());
+        record.ready = false;
+    }
 }
 
 // A display-mode change drops every texture of the driver, and the handles of the textures made
 // after it start again from the first: a binding keeps none of its old handles, to draw with, fill
 // or free.
 void cY3DTextureBindingFactory::ForgetTextures() {
-    for (auto& [binding, record] : mByBinding)
+    for (auto& [binding, record] : mByBinding) {
         std::fill(record->binding->Ids().begin(), record->binding->Ids().end(), 0u);
+        record->ready = false;
+    }
 }
 
 // The new mode is up: each binding that lost its textures gets new ones of its shape, those of a
