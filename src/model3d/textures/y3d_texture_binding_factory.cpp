@@ -95,8 +95,10 @@ struct cY3DTextureBindingFactory::cRecord {
 
 namespace {
 
+// The instance high and the group low, as a key's two words lie side by side in memory, so that a
+// look-up reads them with one load.
 uint64 KeyOf(uint32 group, uint32 instance) {
-    return uint64(group) << 32 | instance;
+    return uint64(instance) << 32 | group;
 }
 
 bool IsDxt(uint32 format) {
@@ -396,15 +398,15 @@ bool cY3DTextureBindingFactory::GetBinding(const cY3DTextureBufferInfo* image, c
 }
 
 // The hit (a key bound already, the call every model frame makes for its textures) is kept to the
-// look-up, a test and the reference; everything else is out of its way.
+// look-up, a test and the reference; everything else is out of its way, in calls that end the
+// function, so that the hit saves no registers either.
 bool cY3DTextureBindingFactory::GetBinding(const cKWPersistResourceKey& key, cY3DTextureBinding** out) {
-    *out = nullptr;
     cRecord* const* found = mByKey.find(KeyOf(key.mGroup, key.mInstance));
     if (!found) [[unlikely]]
-        return HandOut(BindFromResource(key), out);
+        return BindNew(key, out);
     cRecord* record = *found;
     if (!record->ready) [[unlikely]]
-        Revive(*record);
+        return Revive(*record, out);
     record->binding->AddRef();
     *out = record->binding;
     return true;
@@ -428,7 +430,12 @@ bool cY3DTextureBindingFactory::Rebind(const cKWPersistResourceKey& key, cY3DTex
     return cIY3DTextureBindingFactory::BindInto(key, held);
 }
 
+bool cY3DTextureBindingFactory::BindNew(const cKWPersistResourceKey& key, cY3DTextureBinding** out) {
+    return HandOut(BindFromResource(key), out);
+}
+
 bool cY3DTextureBindingFactory::HandOut(cRecord* record, cY3DTextureBinding** out) {
+    *out = nullptr;
     if (!record)
         return false;
     record->binding->AddRef();
@@ -436,7 +443,7 @@ bool cY3DTextureBindingFactory::HandOut(cRecord* record, cY3DTextureBinding** ou
     return true;
 }
 
-void cY3DTextureBindingFactory::Revive(cRecord& record) {
+bool cY3DTextureBindingFactory::Revive(cRecord& record, cY3DTextureBinding** out) {
     if (!record.inUse) {
         TakeFromFreeList(&record);
         record.inUse = true;
@@ -445,6 +452,7 @@ void cY3DTextureBindingFactory::Revive(cRecord& record) {
     // until the driver can make and fill them the binding draws nothing, as before.
     RemakeLostTextures(record);
     record.ready = !LostTextures(record);
+    return HandOut(&record, out);
 }
 
 cY3DTextureBindingFactory::cRecord*
