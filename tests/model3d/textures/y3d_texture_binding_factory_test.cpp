@@ -563,6 +563,38 @@ TEST_F(BindingFactory, ARefillRefusedAfterTheModeChangeIsTriedAgain) {
     keyed->Release();
 }
 
+// A binding handed out by key again and again lives while anyone holds it, whatever the pool's
+// budget; once the last holder lets go under a budget of 0 it is destroyed and its key forgotten,
+// so the next look-up binds the texture afresh rather than handing out what was freed (the sanitizer
+// sees any use after).
+TEST_F(BindingFactory, AKeyHandedOutAgainAndAgainIsNeverFreedUnderItsHolder) {
+    PutTexture(0x1ABE787D, 9, {{0x7D, 4, 4, 0, 64}});
+    cY3DTextureBinding* held = nullptr;
+    ASSERT_TRUE(factory->GetBinding(9u, &held));
+    for (int i = 0; i < 3; ++i) {
+        cY3DTextureBinding* again = nullptr;
+        ASSERT_TRUE(factory->GetBinding(9u, &again));
+        ASSERT_EQ(again, held);
+        again->Release();
+    }
+    factory->SetFreePoolMax(0);
+    factory->FlushFreePool();
+    EXPECT_NE(factory->GetBindingSortValue(held), 0u);
+    EXPECT_EQ(driver.liveTextures, 1);
+    EXPECT_EQ(factory->InUseCount(), 1u);
+
+    held->Release();
+    EXPECT_EQ(factory->InUseCount() + factory->FreeCount(), 0u);
+    EXPECT_EQ(driver.liveTextures, 0);
+    cY3DTextureBinding* fresh = nullptr;
+    ASSERT_TRUE(factory->GetBinding(9u, &fresh));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(factory->GetBindingSortValue(fresh), 0u);
+    EXPECT_EQ(driver.liveTextures, 1);
+    EXPECT_EQ(factory->InUseCount(), 1u);
+    fresh->Release();
+}
+
 // A binding handed out by key many times (so that a look-up knows it as whole) and then left without
 // textures by a mode change, because the driver could not make them or refused their texels, gets
 // them the next time it is handed out, and while it has none, every look-up tries again.
