@@ -399,7 +399,7 @@ bool cY3DTextureBindingFactory::GetBinding(const cY3DTextureBufferInfo* image, c
 
 // The hit (a key bound already, the call every model frame makes for its textures) is kept to the
 // look-up, a test and the reference; everything else is out of its way, in calls that end the
-// function, so that the hit saves no registers either.
+// function, so that the hit has fewer registers to save.
 bool cY3DTextureBindingFactory::GetBinding(const cKWPersistResourceKey& key, cY3DTextureBinding** out) {
     cRecord* const* found = mByKey.find(KeyOf(key.mGroup, key.mInstance));
     if (!found) [[unlikely]]

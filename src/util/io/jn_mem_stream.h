@@ -5,9 +5,9 @@
 // straight into the buffer, so code that holds the concrete type pays no call per value. The bytes
 // are those of the base classes in either byte order. For runs of 16- and 32-bit values both also
 // offer array operations, which check the room once and copy the run as a block: a value at a time,
-// each value pays its room check and its byte order, and a writer's cursor goes back through memory
-// after every value (its store may be to any object, as far as the compiler knows, and growing is
-// a call), which costs several times the copy.
+// each value pays its room check, a reader its byte order, and a writer reads its cursor and its
+// end from memory again for every value (growing is a call, which may change them), which costs
+// several times the copy.
 #pragma once
 
 #include <bit>
@@ -16,28 +16,6 @@
 
 #include "util/io/jn_istream.h"
 #include "util/io/jn_ostream.h"
-
-namespace nJNMemStream {
-
-// Stores a word's little-endian bytes at `to`, which need not be aligned. The store is typed as the
-// word (the buffer is plain memory from malloc, so the word is the object stored there), not as
-// bytes: a byte store may be to any object, for the compiler, and would oblige it to read every
-// member of the stream again after it.
-template <typename tWord> inline void StoreWord(uint8* to, tWord word) {
-    static_assert(std::is_unsigned_v<tWord>);
-    using tUnaligned [[gnu::aligned(1)]] = tWord;
-    if constexpr (std::endian::native == std::endian::big) {
-        if constexpr (sizeof(tWord) == 2)
-            word = __builtin_bswap16(word);
-        else if constexpr (sizeof(tWord) == 4)
-            word = __builtin_bswap32(word);
-        else
-            word = __builtin_bswap64(word);
-    }
-    *reinterpret_cast<tUnaligned*>(to) = word;
-}
-
-} // namespace nJNMemStream
 
 class cJNMemOStream final : public cJNOStream {
 public:
@@ -84,14 +62,12 @@ private:
     }
     // The inline writers store the value's little-endian bytes with one store. A stream of the other
     // order never gets here (its inline room is none, see mLimit): its values take the base's
-    // writes, which order the bytes, so a loop of writes tests no order at every value. The store is
-    // of the value's own type (StoreWord), which the compiler knows cannot be the stream's cursor or
-    // end, so it need not read them again after every value for that.
+    // writes, which order the bytes, so a loop of writes tests no order at every value.
     bool Put16(uint16 value) {
         uint8* p = mCursor;
         if (mLimit - p < 2) [[unlikely]]
             return cJNOStream::SetUint16(value);
-        nJNMemStream::StoreWord(p, value);
+        store_le16(p, value);
         mCursor = p + 2;
         return true;
     }
@@ -99,7 +75,7 @@ private:
         uint8* p = mCursor;
         if (mLimit - p < 4) [[unlikely]]
             return cJNOStream::SetUint32(value);
-        nJNMemStream::StoreWord(p, value);
+        store_le32(p, value);
         mCursor = p + 4;
         return true;
     }
@@ -107,7 +83,7 @@ private:
         uint8* p = mCursor;
         if (mLimit - p < 8) [[unlikely]]
             return cJNOStream::SetUint64(value);
-        nJNMemStream::StoreWord(p, value);
+        store_le64(p, value);
         mCursor = p + 8;
         return true;
     }
