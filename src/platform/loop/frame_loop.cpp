@@ -492,7 +492,10 @@ FrameStarts GetFrameStarts() {
 }
 
 void WakeFrameLoop() {
-    gWakePending.store(true);
+    // The loop's own thread is not waiting, and looks at its events and timers before it waits: a
+    // wake from it (an event posted or a timer added in a handler) must not cut the next wait short.
+    if (!IsMainThread())
+        gWakePending.store(true);
     const int wake = gWakeFd.load();
     if (wake >= 0) {
         const uint64 one = 1;

@@ -43,8 +43,8 @@ struct FrameStarts {
 FrameStarts GetFrameStarts();
 
 // Ends the loop's current wait early, so that it looks again at its events, timers and frame (for
-// work handed to the main thread from elsewhere). Any thread; a wake while the loop is not waiting
-// ends its next wait at once.
+// work handed to the main thread from elsewhere). Any thread; a wake from another thread while the
+// loop is not waiting ends its next wait at once.
 void WakeFrameLoop();
 
 // What one pass of a nested event loop found.

@@ -590,6 +590,7 @@ TEST_F(FrameLoop, WorkFromAnotherThreadEndsTheWaitAtOnce) {
 TEST_F(FrameLoop, AWakeFromAnotherThreadIsNotLostWhicheverSideOfTheWaitItComes) {
     platform::SetFrameRate(1); // a frame a second: a lost wake would sleep for most of it
     // Each wait stands in for SDL's, which sleeps to its time-out unless an event is there.
+    const auto wakeElsewhere = [] { std::thread([] { platform::WakeFrameLoop(); }).join(); };
     int waits = 0, waitsToTheTimeOut = 0;
     bool wakeDuringTheWait = false;
     std::function<void()> beforeWaiting;
@@ -597,7 +598,7 @@ TEST_F(FrameLoop, AWakeFromAnotherThreadIsNotLostWhicheverSideOfTheWaitItComes) 
                                        [&](SDL_Event& event, int) {
                                            ++waits;
                                            if (wakeDuringTheWait)
-                                               platform::WakeFrameLoop();
+                                               wakeElsewhere();
                                            const int got = SDL_PollEvent(&event);
                                            waitsToTheTimeOut += got == 0;
                                            return got;
@@ -611,7 +612,7 @@ TEST_F(FrameLoop, AWakeFromAnotherThreadIsNotLostWhicheverSideOfTheWaitItComes) 
         // The first frame is due at once; the pass after it would wait for the next frame.
         beforeWaiting = [&] {
             if (!during)
-                platform::WakeFrameLoop();
+                wakeElsewhere();
             woken = true;
         };
         platform::RunFrameLoop([&] { return woken; }, [] {});
@@ -658,6 +659,26 @@ TEST_F(FrameLoop, ATimerAddedFromAnotherThreadEndsAnUnpacedNestedPassesWait) {
         EXPECT_EQ(waits, during ? 1 : 0);
         EXPECT_EQ(fired, 1) << "the timer fires in the pass that it woke";
     }
+    platform::detail::SetSdlWaitSteps({});
+}
+
+// A wake from the loop's own thread (an event posted or a timer added by a handler) comes while the
+// loop runs, before it looks at its events and timers: the wait after it is not cut short, where
+// each such wake cost an idle game a pass more.
+TEST_F(FrameLoop, AWakeFromTheLoopsOwnThreadDoesNotEndTheNextWait) {
+    int waits = 0;
+    platform::detail::SetSdlWaitSteps({nullptr, [&](SDL_Event& event, int) {
+                                           ++waits;
+                                           return SDL_PollEvent(&event);
+                                       }});
+    uint32 message = 0;
+    uintptr_t word1 = 0, word2 = 0;
+    // A pass first takes any wake left by what came before.
+    platform::RunNestedLoopPass(1, message, word1, word2);
+    waits = 0;
+    platform::WakeFrameLoop();
+    platform::RunNestedLoopPass(1, message, word1, word2);
+    EXPECT_EQ(waits, 1) << "the pass waited";
     platform::detail::SetSdlWaitSteps({});
 }
 
