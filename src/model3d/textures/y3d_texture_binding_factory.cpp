@@ -73,6 +73,11 @@ private:
 struct cY3DTextureBindingFactory::cRecord {
     cBinding* binding = nullptr; // the factory's reference
     bool inUse = false;
+    // In use and holding its textures, as a look-up by key last found it: a hit hands the binding
+    // out as it is, with no look at its textures (which are behind two more pointers). Cleared by
+    // whatever may end either (FreeBinding, a mode change, a refill let go); only GetBinding's
+    // slow path sets it, after it has seen to both.
+    bool ready = false;
     bool keyed = false;
     uint32 group = 0;
     uint32 instance = 0;
@@ -90,8 +95,10 @@ struct cY3DTextureBindingFactory::cRecord {
 
 namespace {
 
+// The instance high and the group low, as a key's two words lie side by side in memory, so that a
+// look-up reads them with one load.
 uint64 KeyOf(uint32 group, uint32 instance) {
-    return uint64(group) << 32 | instance;
+    return uint64(instance) << 32 | group;
 }
 
 bool IsDxt(uint32 format) {
@@ -391,15 +398,15 @@ bool cY3DTextureBindingFactory::GetBinding(const cY3DTextureBufferInfo* image, c
 }
 
 // The hit (a key bound already, the call every model frame makes for its textures) is kept to the
-// look-up, a test and the reference; everything else is out of its way.
+// look-up, a test and the reference; everything else is out of its way, in calls that end the
+// function, so that the hit has fewer registers to save.
 bool cY3DTextureBindingFactory::GetBinding(const cKWPersistResourceKey& key, cY3DTextureBinding** out) {
-    *out = nullptr;
     cRecord* const* found = mByKey.find(KeyOf(key.mGroup, key.mInstance));
     if (!found) [[unlikely]]
-        return HandOut(BindFromResource(key), out);
+        return BindNew(key, out);
     cRecord* record = *found;
-    if (!record->inUse || LostTextures(*record)) [[unlikely]]
-        Revive(*record);
+    if (!record->ready) [[unlikely]]
+        return Revive(*record, out);
     record->binding->AddRef();
     *out = record->binding;
     return true;
@@ -423,7 +430,12 @@ bool cY3DTextureBindingFactory::Rebind(const cKWPersistResourceKey& key, cY3DTex
     return cIY3DTextureBindingFactory::BindInto(key, held);
 }
 
+bool cY3DTextureBindingFactory::BindNew(const cKWPersistResourceKey& key, cY3DTextureBinding** out) {
+    return HandOut(BindFromResource(key), out);
+}
+
 bool cY3DTextureBindingFactory::HandOut(cRecord* record, cY3DTextureBinding** out) {
+    *out = nullptr;
     if (!record)
         return false;
     record->binding->AddRef();
@@ -431,7 +443,7 @@ bool cY3DTextureBindingFactory::HandOut(cRecord* record, cY3DTextureBinding** ou
     return true;
 }
 
-void cY3DTextureBindingFactory::Revive(cRecord& record) {
+bool cY3DTextureBindingFactory::Revive(cRecord& record, cY3DTextureBinding** out) {
     if (!record.inUse) {
         TakeFromFreeList(&record);
         record.inUse = true;
@@ -439,6 +451,8 @@ void cY3DTextureBindingFactory::Revive(cRecord& record) {
     // Textures the new display mode could not have yet are made now, and filled from the resource;
     // until the driver can make and fill them the binding draws nothing, as before.
     RemakeLostTextures(record);
+    record.ready = !LostTextures(record);
+    return HandOut(&record, out);
 }
 
 cY3DTextureBindingFactory::cRecord*
@@ -514,6 +528,7 @@ void cY3DTextureBindingFactory::FreeBinding(cY3DTextureBinding* binding) {
     --mInUseCount;
     ++mFreeCount;
     record->inUse = false;
+    record->ready = false;
     mFreeList.push_front(record);
     record->freeAt = mFreeList.begin();
     record->inFreeList = true;
@@ -637,16 +652,20 @@ bool cY3DTextureBindingFactory::UploadFromResources(cRecord& record) {
 // Textures made again whose texels the driver refused would draw a texture never filled: they go
 // again, and the binding stays without textures, drawing nothing, until it is handed out next.
 void cY3DTextureBindingFactory::RemakeLostTextures(cRecord& record) {
-    if (LostTextures(record) && MakeLostTextures(record) && !UploadFromResources(record))
+    if (LostTextures(record) && MakeLostTextures(record) && !UploadFromResources(record)) {
         DeleteHeldTextures(record.binding->Ids());
+        record.ready = false;
+    }
 }
 
 // A display-mode change drops every texture of the driver, and the handles of the textures made
 // after it start again from the first: a binding keeps none of its old handles, to draw with, fill
 // or free.
 void cY3DTextureBindingFactory::ForgetTextures() {
-    for (auto& [binding, record] : mByBinding)
+    for (auto& [binding, record] : mByBinding) {
         std::fill(record->binding->Ids().begin(), record->binding->Ids().end(), 0u);
+        record->ready = false;
+    }
 }
 
 // The new mode is up: each binding that lost its textures gets new ones of its shape, those of a

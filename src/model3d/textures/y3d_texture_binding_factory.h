@@ -123,12 +123,15 @@ private:
     // A key met for the first time (or again after its binding went): its texture resource bound
     // and kept under the key; null when the texture does not exist or cannot be loaded.
     [[gnu::noinline]] cRecord* BindFromResource(const cKWPersistResourceKey& key);
-    // The caller's reference to the record's binding; false for none.
-    [[gnu::noinline]] bool HandOut(cRecord* record, cY3DTextureBinding** out);
+    // GetBinding of a key with no record: bound from its resource and handed out.
+    [[gnu::noinline]] bool BindNew(const cKWPersistResourceKey& key, cY3DTextureBinding** out);
+    // The caller's reference to the record's binding; false, and null, for none.
+    bool HandOut(cRecord* record, cY3DTextureBinding** out);
     // BindInto for a place that does not hold the key's binding with its textures.
     [[gnu::noinline]] bool Rebind(const cKWPersistResourceKey& key, cY3DTextureBinding** held);
-    // A keyed record asked for again: back from the free pool, its lost textures made again.
-    [[gnu::noinline]] void Revive(cRecord& record);
+    // A keyed record asked for again: back from the free pool, its lost textures made again, and
+    // handed out.
+    [[gnu::noinline]] bool Revive(cRecord& record, cY3DTextureBinding** out);
     void TakeFromFreeList(cRecord* record);
     void AdjustFreePoolSize(uint64 maximum);
     void DestroyBinding(cRecord* record);
@@ -149,7 +152,7 @@ private:
     void RemakeTextures();
 
     std::unordered_map<const cY3DTextureBinding*, cRecord*> mByBinding;
-    cJNOpenHashMap<uint64, cRecord*> mByKey;     // group << 32 | instance
+    cJNOpenHashMap<uint64, cRecord*> mByKey;     // instance << 32 | group
     tFreeList mFreeList;                         // front: freed last
     uint64 mFreeBytes = 0;
     uint64 mInUseBytes = 0;

@@ -37,14 +37,12 @@ public:
 
     // The value stored for the key, or null.
     tValue* find(const tKey& key) {
-        const std::size_t at = SlotOf(key, [](const tValue&) {});
-        return at == kNone ? nullptr : &mIndex[at].value;
+        return ValueOf(key, [](const tValue&) {});
     }
     // The same, calling candidate(value) for each slot whose hash bits match before its key is
     // read: a caller that will follow the value (a pointer) can ask for its memory meanwhile.
     template <typename tCandidate> tValue* find(const tKey& key, tCandidate&& candidate) {
-        const std::size_t at = SlotOf(key, candidate);
-        return at == kNone ? nullptr : &mIndex[at].value;
+        return ValueOf(key, candidate);
     }
     const tValue* find(const tKey& key) const { return const_cast<cJNOpenHashMap*>(this)->find(key); }
     bool contains(const tKey& key) const {
@@ -126,18 +124,30 @@ private:
 
     // The index slot that holds the key, or kNone.
     template <typename tCandidate> std::size_t SlotOf(const tKey& key, tCandidate&& candidate) const {
+        std::size_t at = kNone;
+        const_cast<cJNOpenHashMap*>(this)->ValueOf(key, candidate, &at);
+        return at;
+    }
+    // The value stored for the key (its slot's number in *at), or null. The hit answers the address
+    // in its slot, which the compiler knows is not null, so a caller that tests the answer for null
+    // is left no test to make on that path.
+    template <typename tCandidate>
+    tValue* ValueOf(const tKey& key, tCandidate&& candidate, std::size_t* at = nullptr) {
         if (mKeys.empty())
-            return kNone;
+            return nullptr;
         const uint64 h = Spread(key);
         const uint32 tag = static_cast<uint32>(h);
         for (std::size_t i = static_cast<std::size_t>(h >> mShift);; i = (i + 1) & mMask) {
-            const Slot& slot = mIndex[i];
+            Slot& slot = mIndex[i];
             if (slot.entry == kFree)
-                return kNone;
+                return nullptr;
             if (slot.tag == tag) {
-                candidate(slot.value);
-                if (mKeys[slot.entry].key == key)
-                    return i;
+                candidate(static_cast<const tValue&>(slot.value));
+                if (mKeys[slot.entry].key == key) {
+                    if (at)
+                        *at = i;
+                    return &slot.value;
+                }
             }
         }
     }

@@ -51,15 +51,21 @@ cJNMemOStream::~cJNMemOStream() {
     std::free(mBegin);
 }
 
+bool cJNMemOStream::Init(bool byteSwap) {
+    cJNOStream::Init(byteSwap);
+    mLimit = InlineLimit();
+    return true;
+}
+
 void cJNMemOStream::Fail() {
     mError = true;
-    mLimit = mCursor;
+    mLimit = InlineLimit();
 }
 
 void cJNMemOStream::Clear() {
     mCursor = mBegin;
-    mLimit = mCapacityEnd;
     mError = false;
+    mLimit = InlineLimit();
 }
 
 bool cJNMemOStream::Reserve(uint32 capacity) {
@@ -72,7 +78,7 @@ bool cJNMemOStream::Reserve(uint32 capacity) {
     mBegin = grown;
     mCursor = grown + size;
     mCapacityEnd = grown + capacity;
-    mLimit = mError ? mCursor : mCapacityEnd;
+    mLimit = InlineLimit();
     return true;
 }
 

@@ -5,9 +5,9 @@
 // straight into the buffer, so code that holds the concrete type pays no call per value. The bytes
 // are those of the base classes in either byte order. For runs of 16- and 32-bit values both also
 // offer array operations, which check the room once and copy the run as a block: a value at a time,
-// each value pays its room check and its byte order, and a writer's cursor goes back through memory
-// after every value (its store may be to any object, as far as the compiler knows, and growing is
-// a call), which costs several times the copy.
+// each value pays its room check, a reader its byte order, and a writer reads its cursor and its
+// end from memory again for every value (growing is a call, which may change them), which costs
+// several times the copy.
 #pragma once
 
 #include <bit>
@@ -23,6 +23,7 @@ public:
     ~cJNMemOStream() override;
 
     bool Flush() override { return true; }
+    bool Init(bool byteSwap) override;
     // Fails, and puts the stream in error, when memory runs out or the total would pass 4 GiB - 1.
     bool SetVoid(const void* data, uint32 count) override;
     bool GetError() const override { return mError; }
@@ -59,16 +60,13 @@ private:
         }
         return SetVoid(&value, 1);
     }
-    // The inline writers store the little-endian bytes of the value, or of the value with its bytes
-    // reversed for the other order: one store per value. The reversal is a branch marked unlikely
-    // (every file of the program is little-endian), which the compiler takes out of a loop of writes
-    // rather than choosing between the two words at every value.
+    // The inline writers store the value's little-endian bytes with one store. A stream of the other
+    // order never gets here (its inline room is none, see mLimit): its values take the base's
+    // writes, which order the bytes, so a loop of writes tests no order at every value.
     bool Put16(uint16 value) {
         uint8* p = mCursor;
         if (mLimit - p < 2) [[unlikely]]
             return cJNOStream::SetUint16(value);
-        if (!mByteSwap) [[unlikely]]
-            value = __builtin_bswap16(value);
         store_le16(p, value);
         mCursor = p + 2;
         return true;
@@ -77,8 +75,6 @@ private:
         uint8* p = mCursor;
         if (mLimit - p < 4) [[unlikely]]
             return cJNOStream::SetUint32(value);
-        if (!mByteSwap) [[unlikely]]
-            value = __builtin_bswap32(value);
         store_le32(p, value);
         mCursor = p + 4;
         return true;
@@ -87,8 +83,6 @@ private:
         uint8* p = mCursor;
         if (mLimit - p < 8) [[unlikely]]
             return cJNOStream::SetUint64(value);
-        if (!mByteSwap) [[unlikely]]
-            value = __builtin_bswap64(value);
         store_le64(p, value);
         mCursor = p + 8;
         return true;
@@ -98,11 +92,15 @@ private:
     // at most 4 GiB - 1); false, changing nothing, when that cannot be had.
     bool Grow(uint64 needed);
     void Fail();
+    // mLimit for the stream's state.
+    uint8* InlineLimit() const { return mError || !mByteSwap ? mCursor : mCapacityEnd; }
 
     uint8* mBegin = nullptr;
     uint8* mCursor = nullptr;
-    // End of the room the inline writers may use: the end of the buffer, or the cursor once the
-    // stream is in error, so that every later write takes the checked path and fails.
+    // End of the room the inline writers may use: the end of the buffer; or the cursor (or a place
+    // before it) once the stream is in error, so that every later write takes the checked path and
+    // fails, and while the stream stores most significant bytes first, so that every write takes
+    // the base's path, which orders the bytes.
     uint8* mLimit = nullptr;
     uint8* mCapacityEnd = nullptr;
     bool mError = false;
@@ -263,7 +261,7 @@ template <typename tValue> bool cJNMemOStream::PutArray(const tValue* values, ui
     if (mError)
         return false;
     const uint64 bytes = uint64(count) * sizeof(tValue);
-    if (bytes > uint64(mLimit - mCursor) && !Grow(uint64(GetSize()) + bytes)) {
+    if (bytes > uint64(mCapacityEnd - mCursor) && !Grow(uint64(GetSize()) + bytes)) {
         // No room to be had in one piece: value by value, which fails where a single write would.
         for (uint32 i = 0; i < count; ++i) {
             const tWord word = std::bit_cast<tWord>(values[i]);

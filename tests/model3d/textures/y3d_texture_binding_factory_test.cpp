@@ -563,6 +563,89 @@ TEST_F(BindingFactory, ARefillRefusedAfterTheModeChangeIsTriedAgain) {
     keyed->Release();
 }
 
+// A binding handed out by key again and again lives while anyone holds it, whatever the pool's
+// budget; once the last holder lets go under a budget of 0 it is destroyed and its key forgotten,
+// so the next look-up binds the texture afresh rather than handing out what was freed (the sanitizer
+// sees any use after).
+TEST_F(BindingFactory, AKeyHandedOutAgainAndAgainIsNeverFreedUnderItsHolder) {
+    PutTexture(0x1ABE787D, 9, {{0x7D, 4, 4, 0, 64}});
+    cY3DTextureBinding* held = nullptr;
+    ASSERT_TRUE(factory->GetBinding(9u, &held));
+    for (int i = 0; i < 3; ++i) {
+        cY3DTextureBinding* again = nullptr;
+        ASSERT_TRUE(factory->GetBinding(9u, &again));
+        ASSERT_EQ(again, held);
+        again->Release();
+    }
+    factory->SetFreePoolMax(0);
+    factory->FlushFreePool();
+    EXPECT_NE(factory->GetBindingSortValue(held), 0u);
+    EXPECT_EQ(driver.liveTextures, 1);
+    EXPECT_EQ(factory->InUseCount(), 1u);
+
+    held->Release();
+    EXPECT_EQ(factory->InUseCount() + factory->FreeCount(), 0u);
+    EXPECT_EQ(driver.liveTextures, 0);
+    cY3DTextureBinding* fresh = nullptr;
+    ASSERT_TRUE(factory->GetBinding(9u, &fresh));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(factory->GetBindingSortValue(fresh), 0u);
+    EXPECT_EQ(driver.liveTextures, 1);
+    EXPECT_EQ(factory->InUseCount(), 1u);
+    fresh->Release();
+}
+
+// A binding handed out by key many times (so that a look-up knows it as whole) and then left without
+// textures by a mode change, because the driver could not make them or refused their texels, gets
+// them the next time it is handed out, and while it has none, every look-up tries again.
+TEST_F(BindingFactory, ABindingHandedOutBeforeTheModeChangeIsMadeWholeWhenHandedOutAfter) {
+    PutTexture(0x1ABE787D, 9, {{0x7D, 4, 4, 0, 64}});
+    const auto announce = [&](cIKWCanvasMessage::CanvasEvent event) {
+        cJNAutoRefCount<cKWCanvasMessage> message(new cKWCanvasMessage);
+        message->Initialize(event);
+        factory->DoMessage(message.get());
+    };
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "texels refused" : "textures not made");
+        cY3DTextureBinding* keyed = nullptr;
+        ASSERT_TRUE(factory->GetBinding(9u, &keyed));
+        for (int i = 0; i < 3; ++i) {
+            cY3DTextureBinding* again = nullptr;
+            ASSERT_TRUE(factory->GetBinding(9u, &again));
+            again->Release();
+        }
+        announce(cIKWCanvasMessage::kCanvasEventWindowDestroyed);
+        driver.liveTextures = 0;
+        if (refused)
+            driver.refusedLevel = 0;
+        else
+            driver.failFrom = driver.created + 1;
+        announce(cIKWCanvasMessage::kCanvasEventWindowCreated);
+        ASSERT_EQ(factory->GetBindingSortValue(keyed), 0u);
+        for (int i = 0; i < 2; ++i) {
+            cY3DTextureBinding* again = nullptr;
+            ASSERT_TRUE(factory->GetBinding(9u, &again));
+            EXPECT_EQ(factory->GetBindingSortValue(again), 0u) << "the driver still cannot";
+            again->Release();
+        }
+
+        driver.failFrom = 1000;
+        driver.refusedLevel = 1000;
+        driver.uploads.clear();
+        cY3DTextureBinding* again = nullptr;
+        ASSERT_TRUE(factory->GetBinding(9u, &again));
+        EXPECT_EQ(again, keyed);
+        const uint32 now = factory->GetBindingSortValue(keyed);
+        EXPECT_NE(now, 0u);
+        EXPECT_EQ(driver.liveTextures, 1);
+        ASSERT_EQ(driver.uploads.size(), 1u) << "filled from the resource again";
+        EXPECT_EQ(driver.uploads[0].id, now);
+        again->Release();
+        keyed->Release();
+        factory->FlushAll();
+    }
+}
+
 // While the driver still cannot make them, a new image gets no binding rather than one that shows
 // nothing, and the freed binding is let go.
 TEST_F(BindingFactory, ABindingWhoseTexturesCannotBeMadeAgainIsNotHandedOut) {

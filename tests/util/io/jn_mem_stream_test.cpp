@@ -22,6 +22,50 @@ TEST(JNMemOStream, GrowsKeepsOrderAndClears) {
     EXPECT_EQ(out.GetData()[0], 7);
 }
 
+// The order can change between writes (Init): every value is stored in the order set when it was
+// written, through the growing buffer and after a Clear, whichever order the stream began in.
+TEST(JNMemOStream, EachWriteTakesTheOrderSetAtTheTime) {
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "first little " << first);
+        cJNMemOStream out(first);
+        // Room from the start, so that a change of order meets a stream with room to spare.
+        ASSERT_TRUE(out.Reserve(64));
+        std::vector<uint8> wanted;
+        bool little = first;
+        for (uint32 i = 0; i < 300; ++i) {
+            if (i % 7 == 3) {
+                little = !little;
+                ASSERT_TRUE(out.Init(little));
+            }
+            const uint32 value = i * 0x01030507u;
+            uint8 bytes[14];
+            if (little) {
+                store_le16(bytes, uint16(value));
+                store_le32(bytes + 2, value);
+                store_le64(bytes + 6, uint64(value) << 32 | ~value);
+            } else {
+                store_be16(bytes, uint16(value));
+                store_be32(bytes + 2, value);
+                store_be64(bytes + 6, uint64(value) << 32 | ~value);
+            }
+            wanted.insert(wanted.end(), bytes, bytes + sizeof bytes);
+            ASSERT_TRUE(out.SetUint16(uint16(value)));
+            ASSERT_TRUE(out.SetUint32(value));
+            ASSERT_TRUE(out.SetUint64(uint64(value) << 32 | ~value));
+        }
+        ASSERT_EQ(out.GetSize(), wanted.size());
+        EXPECT_EQ(std::memcmp(out.GetData(), wanted.data(), wanted.size()), 0);
+
+        out.Clear();
+        ASSERT_TRUE(out.SetUint32(0x0A0B0C0Du));
+        const uint8 again[] = {0x0A, 0x0B, 0x0C, 0x0D};
+        uint8 swapped[4];
+        store_le32(swapped, 0x0A0B0C0Du);
+        ASSERT_EQ(out.GetSize(), 4u);
+        EXPECT_EQ(std::memcmp(out.GetData(), little ? swapped : again, 4), 0);
+    }
+}
+
 TEST(JNMemIStream, ReadPastTheEndConsumesNothingAndSticks) {
     const uint8 bytes[] = {1, 2, 3, 4, 5, 6};
     cJNMemIStream in(bytes, sizeof bytes);
