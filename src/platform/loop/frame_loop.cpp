@@ -144,6 +144,25 @@ bool SdlCanWait() {
     return window != nullptr;
 }
 
+// Waits inside SDL up to `timeoutMs` for an event, ending at once for a wake that came since the
+// last wait; true with the event taken.
+bool WaitInSdl(SDL_Event& event, int timeoutMs) {
+    if (gSdlWaitSteps.beforeWaiting)
+        gSdlWaitSteps.beforeWaiting();
+    // Marked waiting before the wake is looked for: a wake either finds the mark and pushes an
+    // event that ends the wait, or comes before it and is found here (both sequentially
+    // consistent, so that one of the two sees the other).
+    gWaitingInSdl.store(true);
+    if (gWakePending.exchange(false)) {
+        gWaitingInSdl.store(false);
+        return SDL_PollEvent(&event) != 0;
+    }
+    const int got =
+        gSdlWaitSteps.wait ? gSdlWaitSteps.wait(event, timeoutMs) : SDL_WaitEventTimeout(&event, timeoutMs);
+    gWaitingInSdl.store(false);
+    return got != 0;
+}
+
 // Waits up to `ns` for an event (none waiting when called); true with the event taken.
 bool WaitForEvent(SDL_Event& event, bool haveEvents, uint64 ns) {
     if (ns == 0)
@@ -152,23 +171,8 @@ bool WaitForEvent(SDL_Event& event, bool haveEvents, uint64 ns) {
     const uint64 ms = (ns + kFrameNsPerMs - 1) / kFrameNsPerMs;
     if (auto observer = detail::CurrentSleepObserver())
         observer(static_cast<uint32>(std::min<uint64>(ms, 0xFFFFFFFFu)));
-    if (haveEvents && (gSdlWaitSteps.wait || SdlCanWait())) {
-        if (gSdlWaitSteps.beforeWaiting)
-            gSdlWaitSteps.beforeWaiting();
-        // Marked waiting before the wake is looked for: a wake either finds the mark and pushes an
-        // event that ends the wait, or comes before it and is found here (both sequentially
-        // consistent, so that one of the two sees the other).
-        gWaitingInSdl.store(true);
-        if (gWakePending.exchange(false)) {
-            gWaitingInSdl.store(false);
-            return SDL_PollEvent(&event) != 0;
-        }
-        const int timeout = static_cast<int>(std::min<uint64>(ms, 0x7FFFFFFF));
-        const int got =
-            gSdlWaitSteps.wait ? gSdlWaitSteps.wait(event, timeout) : SDL_WaitEventTimeout(&event, timeout);
-        gWaitingInSdl.store(false);
-        return got != 0;
-    }
+    if (haveEvents && (gSdlWaitSteps.wait || SdlCanWait()))
+        return WaitInSdl(event, static_cast<int>(std::min<uint64>(ms, 0x7FFFFFFF)));
     const int wake = WakeFd();
     if (wake >= 0) {
         pollfd p{wake, POLLIN, 0};
@@ -510,7 +514,7 @@ NestedLoopPass RunNestedLoopPass(uint32 timeoutMs, uint32& message, uintptr_t& w
     NestedLoopPass pass = NestedLoopPass::kNothing;
     SDL_Event event;
     if (EnsureEventsStarted()) {
-        if (SDL_WaitEventTimeout(&event, int(timeoutMs)) != 0) {
+        if (WaitInSdl(event, static_cast<int>(std::min<uint32>(timeoutMs, 0x7FFFFFFF)))) {
             if (TakePostedWindowsMessageWide(event, message, word1, word2)) {
                 pass = NestedLoopPass::kPosted;
             } else {

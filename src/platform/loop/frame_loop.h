@@ -55,9 +55,10 @@ enum class NestedLoopPass {
 };
 
 // One pass of an event loop nested in a handler (a modal dialog's): waits up to `timeoutMs` for one
-// platform event and takes it. A posted message is handed back through the three words; any other
-// event goes to the installed handler exactly as RunFrameLoop dispatches it, so input, paint and
-// quit keep flowing. Then the main-thread timers that are due fire. Main thread.
+// platform event, or until a wake (WakeFrameLoop), and takes it. A posted message is handed back
+// through the three words; any other event goes to the installed handler exactly as RunFrameLoop
+// dispatches it, so input, paint and quit keep flowing. Then the main-thread timers that are due
+// fire. Main thread.
 NestedLoopPass RunNestedLoopPass(uint32 timeoutMs, uint32& message, uintptr_t& word1, uintptr_t& word2);
 
 // One pass of a nested event loop paced as RunFrameLoop paces itself: it takes one platform event

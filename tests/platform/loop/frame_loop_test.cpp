@@ -623,4 +623,42 @@ TEST_F(FrameLoop, AWakeFromAnotherThreadIsNotLostWhicheverSideOfTheWaitItComes) 
     platform::detail::SetSdlWaitSteps({});
 }
 
+// A modal loop's unpaced pass waits as long as its caller asks: a timer added from another thread
+// must end that wait as it ends the frame loop's, whichever side of the wait the wake comes.
+TEST_F(FrameLoop, ATimerAddedFromAnotherThreadEndsAnUnpacedNestedPassesWait) {
+    const auto addTimerElsewhere = [](int& fired) {
+        std::thread([&] { platform::AddMainThreadTimer(0, 0, [&] { ++fired; }); }).join();
+    };
+    int fired = 0, waits = 0, waitsToTheTimeOut = 0;
+    bool reachedTheWait = false, wakeDuringTheWait = false;
+    platform::detail::SetSdlWaitSteps({[&] {
+                                           reachedTheWait = true;
+                                           if (!wakeDuringTheWait)
+                                               addTimerElsewhere(fired);
+                                       },
+                                       [&](SDL_Event& event, int) {
+                                           ++waits;
+                                           if (wakeDuringTheWait)
+                                               addTimerElsewhere(fired);
+                                           const int got = SDL_PollEvent(&event);
+                                           waitsToTheTimeOut += got == 0;
+                                           return got;
+                                       }});
+    for (const bool during : {false, true}) {
+        SCOPED_TRACE(during ? "the wake comes while the pass waits"
+                            : "the wake comes just before the pass waits");
+        fired = waits = waitsToTheTimeOut = 0;
+        reachedTheWait = false;
+        wakeDuringTheWait = during;
+        uint32 message = 0;
+        uintptr_t word1 = 0, word2 = 0;
+        platform::RunNestedLoopPass(200, message, word1, word2);
+        EXPECT_TRUE(reachedTheWait) << "the pass waits as the frame loop does";
+        EXPECT_EQ(waitsToTheTimeOut, 0) << "a wait ran to its time-out after the wake";
+        EXPECT_EQ(waits, during ? 1 : 0);
+        EXPECT_EQ(fired, 1) << "the timer fires in the pass that it woke";
+    }
+    platform::detail::SetSdlWaitSteps({});
+}
+
 } // namespace

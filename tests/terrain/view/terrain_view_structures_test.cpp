@@ -11,8 +11,10 @@
 #include "model3d/math/y3d_ray_triangle.h"
 #include "occupants/neutral_lighting.h"
 #include "scoped_locale.h"
+#include "terrain/view/overlays/lnd_overlay_manager.h"
 #include "terrain/view/terrain_view_world.h"
 #include "terrain/view/water/lnd_water_part.h"
+#include "terrain/view/water/lnd_water_ripple.h"
 #include "util/io/jn_mem_stream.h"
 #include "util/system/random/jn_random.h"
 #include "util/text/jn_cmd_line.h"
@@ -77,6 +79,53 @@ TEST_F(StructuresTest, TheWaterPartHoldsItsFiveSurfaceTexturesOnceUntilItShutsDo
     EXPECT_EQ(bindings.Held(), before + 5);
     part->Shutdown();
     EXPECT_EQ(bindings.Held(), before);
+}
+
+// Every part the view starts, started a second time without a shut-down: the water parts and the
+// ripples refuse it, the overlay managers and the selection start again over what they hold; none
+// holds a texture more or hears a message twice, and shut down and released, none holds anything.
+TEST_F(StructuresTest, APartStartedTwiceHoldsNoMoreTexturesAndHearsNoMessageTwice) {
+    StartView(8, 8);
+    const auto notes = [&] {
+        uint32 n = 0;
+        for (uint32 type : {kLNDMsgRenderPropertiesChanged, kLNDMsgHeightsChanged, kLNDMsgSeaLevelChanged})
+            n += server->GetNotificationCount(type);
+        return n;
+    };
+    const struct {
+        const char* name;
+        eLNDTerrainViewPart kind;
+        bool startsAgain;
+    } parts[] = {
+        {"static terrain overlays", kLNDPartOverlayStaticTerrain, true},
+        {"static water overlays", kLNDPartOverlayStaticWater, true},
+        {"dynamic terrain overlays", kLNDPartOverlayDynamicTerrain, true},
+        {"dynamic water overlays", kLNDPartOverlayDynamicWater, true},
+        {"selection", kLNDPartSelection, true},
+        {"water surface", kLNDPartWaterSurface, false},
+        {"plumbing", kLNDPartPlumbing, false},
+        {"ripples", kLNDPartRipples, false},
+    };
+    for (const auto& c : parts) {
+        SCOPED_TRACE(c.name);
+        const int heldBefore = bindings.Held();
+        const uint32 notesBefore = notes();
+        cIKWUnknown* made = LNDMakeTerrainViewPart(c.kind);
+        ASSERT_NE(made, nullptr);
+        cILNDTerrainViewPart* part = nullptr;
+        ASSERT_TRUE(made->QueryInterface(kILNDTerrainViewPartIID, reinterpret_cast<void**>(&part)));
+        ASSERT_TRUE(part->Init(view, c.kind));
+        const int held = bindings.Held();
+        const uint32 heard = notes();
+        EXPECT_EQ(part->Init(view, c.kind), c.startsAgain);
+        EXPECT_EQ(bindings.Held(), held) << "a second start holds textures over those held";
+        EXPECT_EQ(notes(), heard) << "a second start hears its messages twice";
+        part->Shutdown();
+        EXPECT_EQ(notes(), notesBefore);
+        part->Release();
+        made->Release();
+        EXPECT_EQ(bindings.Held(), heldBefore);
+    }
 }
 
 TEST_F(StructuresTest, CellsOutsideTheGridAreNeitherLevelledNorLevelledByALevelling) {
