@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/game_shell_calls.h"
 #include "platform/loop/clock.h"
@@ -58,16 +59,21 @@ cKWLua5Guard::cOutside::~cOutside() {
 }
 
 bool cKWLua5Guard::EnterNested(lua_State* L) {
-    if (IsBudgeted(mCallThread) || !IsBudgeted(L) || mPutAsideCount == kMostPutAside)
+    if (IsBudgeted(mCallThread) || !IsBudgeted(L))
         return false;
-    mPutAside[mPutAsideCount++] = tRun{mLeft,    mSpent,      mPastTime,    mSpentAllocating, mCapReached,
-                                       mStarted, mCallThread, mLeftAtStart, mRanBefore,       mHeldFrames};
+    try {
+        mPutAside.push_back(tRun{mLeft, mSpent, mPastTime, mSpentAllocating, mCapReached, mStarted,
+                                 mCallThread, mLeftAtStart, mRanBefore, mHeldFrames});
+    } catch (const std::bad_alloc&) {
+        return false; // no room to put the outer run aside: the call shares it
+    }
     Begin(L);
     return true;
 }
 
 void cKWLua5Guard::RestoreOuter() {
-    const tRun& outer = mPutAside[--mPutAsideCount];
+    const tRun outer = mPutAside.back();
+    mPutAside.pop_back();
     mLeft = outer.left;
     mSpent = outer.spent;
     mPastTime = outer.pastTime;

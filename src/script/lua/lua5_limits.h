@@ -31,6 +31,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <vector>
 
 #include "util/base/types.h"
 
@@ -263,7 +264,6 @@ private:
     // aside (RestoreOuter brings it back when it ends).
     [[gnu::noinline]] bool EnterNested(lua_State* L);
     [[gnu::noinline]] void RestoreOuter();
-    static constexpr int kMostPutAside = 8;
 
     void Begin(lua_State* L) {
         if (mHasNext) [[unlikely]] {
@@ -325,10 +325,10 @@ private:
     uint64 mCrowdedAbove = ~uint64(0);
     bool mFreedLittle = false;
     std::chrono::steady_clock::time_point mCollectedWhen;
-    // The outer calls' runs put aside. One at a time as a rule: inside a budgeted call every call is
-    // budgeted already, unless the player's code, called on the budgeted thread, took the thread's
-    // budget away with the debug library. Past the last place a nested call shares the outer
-    // call's run instead.
-    tRun mPutAside[kMostPutAside];
-    int mPutAsideCount = 0;
+    // The outer calls' runs put aside, the innermost last. One at a time as a rule: inside a
+    // budgeted call every call is budgeted already, unless the player's code, called on the
+    // budgeted thread, took the thread's budget away with the debug library, and then each thread
+    // resumed inside the one before puts one more aside. Only when there is no memory to put a run
+    // aside does the nested call share the outer call's run instead.
+    std::vector<tRun> mPutAside;
 };

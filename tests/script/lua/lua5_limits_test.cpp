@@ -208,6 +208,32 @@ TEST_F(ScriptLimitsTest, PlugInsThreadsResumedOneAfterAnotherByAPlayersScriptEac
     EXPECT_EQ(Eval("tostring(seen[1])"), expected) << LastReport();
 }
 
+TEST_F(ScriptLimitsTest, PlugInsThreadsResumedInsideEachOtherByThePlayersCodeEachHaveAFullBudget) {
+    // The player's code, called on each plug-in thread in turn, takes that thread's budget away and
+    // resumes the next one inside it, the last after allocating most of a budget: however deep the
+    // threads lie, the innermost still runs with a full budget of its own.
+    for (int depth : {1, 8, 9, 12}) {
+        SCOPED_TRACE(testing::Message() << depth << " threads deep");
+        const std::string threads = "threads = {depth = " + std::to_string(depth) +
+                                    "} "
+                                    "for k = 1, threads.depth do threads[k] = coroutine.create(function() "
+                                    "  if k < threads.depth then return threads.dive(k + 1) end "
+                                    "  local n = 0 for i = 1, 70000 do n = n + i end return n end) end";
+        ASSERT_EQ(Run(threads.c_str()), kLua5StatusOK);
+        ASSERT_EQ(main->LoadStringA("function threads.dive(k) "
+                                    "  debug.sethook() "
+                                    "  if k < threads.depth then return coroutine.resume(threads[k]) end "
+                                    "  local s = string.rep('x', 5000000) s = nil "
+                                    "  local ok, n = coroutine.resume(threads[k]) "
+                                    "  threads.inner = tostring(ok) .. ' ' .. tostring(n) "
+                                    "end "
+                                    "threads.dive(1)"),
+                  kLua5StatusOK);
+        RunLoadedAsPlayersScript();
+        EXPECT_EQ(Eval("tostring(threads.inner)"), "true 2450035000") << LastReport();
+    }
+}
+
 TEST_F(ScriptLimitsTest, SortingATableBuiltOverManyCallsStopsAtTheBudget) {
     // Without a comparator of the script's own no instruction runs for a comparison.
     ASSERT_EQ(Run("big = {}"), kLua5StatusOK);
