@@ -113,10 +113,9 @@ uint16 cVX9PropOccupant::GetPropTypeIndex(uint32 type) {
     PropTypeTable& table = TypeTable();
     if (auto it = table.index.find(type); it != table.index.end())
         return it->second;
-    // The table never shrinks; once it lists 65,535 types a new type cannot be indexed, and its
-    // props read as type 0 and are neither saved nor read (they would come back as type 0).
-    if (table.types.size() >= kUnlistedTypeIndex)
-        return kUnlistedTypeIndex;
+    // The table never shrinks; past 65,536 types a new type cannot be indexed and reads as type 0.
+    if (table.types.size() > std::numeric_limits<uint16>::max())
+        return 0;
     const auto index = static_cast<uint16>(table.types.size());
     table.types.push_back(type);
     table.index.emplace(type, index);
@@ -432,9 +431,6 @@ bool cVX9PropOccupant::GetLotTag(uint32& tag) const {
 }
 
 bool cVX9PropOccupant::Write(cIKWOStream& stream) const {
-    // A type the table could not list would be saved as type 0: the save fails instead.
-    if (mTypeIndex == kUnlistedTypeIndex)
-        return false;
     stream.SetUint16(kVersion);
     if (!cVX9Occupant::Write(stream))
         return false;
@@ -487,10 +483,7 @@ bool cVX9PropOccupant::Read(cIKWIStream& stream) {
         ok = stream.GetUint8(bits);
     if (!ok || stream.GetError())
         return false;
-    const uint16 typeIndex = GetPropTypeIndex(type);
-    if (typeIndex == kUnlistedTypeIndex)
-        return false;
-    mTypeIndex = typeIndex;
+    mTypeIndex = GetPropTypeIndex(type);
     std::copy(box, box + 3, mBoxMin);
     std::copy(box + 3, box + 6, mBoxMax);
     mOrientation = static_cast<uint8>(std::clamp<int32>(orientation, 0, 3));

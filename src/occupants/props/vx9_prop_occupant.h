@@ -93,10 +93,7 @@ public:
     bool WasLoaded() const { return (mState & kStateLoaded) != 0; }
 
     // The index of a type in the shared type table, appending it first when it is new. Index 0
-    // holds type 0, the type of a prop that was never given one. The table lists at most 65,535
-    // types; a new type past them gets kUnlistedTypeIndex, whose props read as type 0 and neither
-    // write nor read a record.
-    static constexpr uint16 kUnlistedTypeIndex = 0xFFFF;
+    // holds type 0, the type of a prop that was never given one.
     static uint16 GetPropTypeIndex(uint32 type);
     // The generator of every prop's random-chance roll (seeded from the time at first use).
     static cJNRandomSuper& Random();

@@ -140,9 +140,11 @@ TEST(PropRandomChanceDeathTest, TheRollsAreSeededFromTheClockSeam) {
 }
 
 // The shared type table never shrinks, and indexes its types in 16 bits: once it is full, a prop of
-// a new type cannot keep that type, and must not save or load as type 0 in its place. (The child
-// fills the table of a fresh run of the test program, so the other tests keep theirs.)
-TEST(PropTypeTableDeathTest, APropWhoseTypeTheFullTableCannotListIsNeitherSavedNorRead) {
+// a new type takes type 0, the type of a prop never given one, and is saved and read as such, so
+// that one prop's type is all a city with too many types loses (its save and its load still go
+// through). The types listed before keep theirs. (The child fills the table of a fresh run of the
+// test program, so the other tests keep theirs.)
+TEST(PropTypeTableDeathTest, APropOfATypeTheFullTableCannotListIsSavedAndReadAsTypeZero) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -169,11 +171,14 @@ TEST(PropTypeTableDeathTest, APropWhoseTypeTheFullTableCannotListIsNeitherSavedN
             auto again = NewProp();
             cJNMemIStream listedIn(record.data(), static_cast<uint32>(record.size()));
             const bool readListed = again->Read(listedIn);
-            std::fprintf(stderr, "late written %d, unlisted read %d, listed read %d as %08X\n", written,
-                         readUnlisted, readListed, again->GetPropType());
+            std::fprintf(stderr,
+                         "late written %d as %08X, unlisted read %d as %08X, listed read %d as %08X\n",
+                         written, late->GetPropType(), readUnlisted, read->GetPropType(), readListed,
+                         again->GetPropType());
             std::exit(0);
         },
-        ::testing::ExitedWithCode(0), "late written 0, unlisted read 0, listed read 1 as 70000001");
+        ::testing::ExitedWithCode(0),
+        "late written 1 as 00000000, unlisted read 1 as 00000000, listed read 1 as 70000001");
 }
 
 TEST_F(Prop, StateChangesAnnounceThemselvesAndDriveAnimationFrames) {
