@@ -492,8 +492,10 @@ FrameStarts GetFrameStarts() {
 }
 
 void WakeFrameLoop() {
-    // The loop's own thread is not waiting, and looks at its events and timers before it waits: a
-    // wake from it (an event posted or a timer added in a handler) must not cut the next wait short.
+    // The loop's own thread is not waiting: a wake from it (an event posted or a timer added in a
+    // handler) must not cut the next wait short. The paced loops look at their events and timers
+    // before they wait; a modal loop's unpaced pass takes the event at once and sees the timer
+    // when its caller's time-out ends.
     if (!IsMainThread())
         gWakePending.store(true);
     const int wake = gWakeFd.load();
