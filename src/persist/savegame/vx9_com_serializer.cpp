@@ -15,6 +15,7 @@
 #include "persist/savegame/vx9_db_segment_streams.h"
 #include "persist/savegame/vx9_memory_record.h"
 #include "platform/system/heap.h"
+#include "util/base/scope_exit.h"
 #include "util/data/jn_crc.h"
 #include "util/data/ref_compression.h"
 #include "util/system/threads/jn_parallel_jobs.h"
@@ -1441,17 +1442,6 @@ cVX9COMSerializer::cReader* cVX9COMSerializer::MakeReader(cClassInfo& info, cons
     return result;
 }
 
-namespace {
-
-// Points the notes of the references read back at the serializer's spare place when it ends.
-struct cNotesAsideAtEnd {
-    uint32*& noted;
-    uint32* aside;
-    ~cNotesAsideAtEnd() { noted = aside; }
-};
-
-} // namespace
-
 bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
     if (info.expected == 0 && info.count == 0)
         return true;
@@ -1524,7 +1514,7 @@ bool cVX9COMSerializer::LoadClass(uint32 classId, cClassInfo& info) {
         {
             // The notes go back aside however the read ends: the reader's own allocations may
             // throw out of the pass, and what is read at once later must not note into this class.
-            const cNotesAsideAtEnd aside{mNoted, mNotedAside};
+            const cJNScopeExit notesAside([this] { mNoted = mNotedAside; });
             result = ReadObject(info, object, entry, own);
         }
         info.referenceCount = mNotedCount;

@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "util/base/scope_exit.h"
 #include "util/system/threads/jn_helper_crew.h"
 #include "util/system/threads/jn_parallel_jobs.h"
 
@@ -1075,17 +1076,12 @@ template <int level>
         // the compiler knows the tables' stores leave them alone: a push need not read its vector's
         // end again.)
         cFoundCopies copies = std::move(work->copies);
-        struct cWorkGivenBack {
-            cSpanWorkShelf* shelf;
-            cSpanWork* work;
-            cFoundCopies& copies;
-            ~cWorkGivenBack() {
-                if (shelf != nullptr) {
-                    work->copies = std::move(copies);
-                    shelf->Give(work);
-                }
+        const cJNScopeExit giveWorkBack([&] {
+            if (shelf != nullptr) {
+                work->copies = std::move(copies);
+                shelf->Give(work);
             }
-        } const workGivenBack{shelf, work, copies};
+        });
         copies.first.clear();
         copies.found.clear();
         try {
