@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "ui/controls/grid/grid.h"
@@ -326,6 +327,15 @@ void cKWWinGrid::SortLine(bool byColumn, int32 line, int32 direction, bool all, 
     // comparison) may order no strict weak order, and is sorted as std::stable_sort sorts the bare
     // records, comparison for comparison.
     std::vector<int32> newPlace(static_cast<size_t>(n));
+    // std::stable_sort by `less`, or by `less` turned round for a descending sort.
+    const auto stableSort = [direction](auto& items, const auto& less) {
+        using tItem = typename std::decay_t<decltype(items)>::value_type;
+        if (direction == 0)
+            std::stable_sort(items.begin(), items.end(), less);
+        else
+            std::stable_sort(items.begin(), items.end(),
+                             [&](const tItem& a, const tItem& b) { return less(b, a); });
+    };
     const bool textsOnly =
         compare == &DefaultSortFunction && std::all_of(keys.begin(), keys.end(), [](const CellData* k) {
             return k->type == kCellTypeText && k->data != nullptr;
@@ -350,31 +360,16 @@ void cKWWinGrid::SortLine(bool byColumn, int32 line, int32 direction, bool all, 
                 }
                 order[size_t(i)] = {prefix, keys[size_t(i)]};
             }
-            if (direction == 0)
-                std::stable_sort(order.begin(), order.end(), [](const Prefixed& a, const Prefixed& b) {
-                    return a.prefix != b.prefix ? a.prefix < b.prefix : DefaultSortFunction(a.key, b.key) < 0;
-                });
-            else
-                std::stable_sort(order.begin(), order.end(), [](const Prefixed& a, const Prefixed& b) {
-                    return a.prefix != b.prefix ? b.prefix < a.prefix : DefaultSortFunction(b.key, a.key) < 0;
-                });
+            stableSort(order, [](const Prefixed& a, const Prefixed& b) {
+                return a.prefix != b.prefix ? a.prefix < b.prefix : DefaultSortFunction(a.key, b.key) < 0;
+            });
             for (int32 p = 0; p < n; ++p)
                 keys[size_t(p)] = order[size_t(p)].key;
         } else if (compare == &DefaultSortFunction) {
-            if (direction == 0)
-                std::stable_sort(keys.begin(), keys.end(), [](const CellData* a, const CellData* b) {
-                    return DefaultSortFunction(a, b) < 0;
-                });
-            else
-                std::stable_sort(keys.begin(), keys.end(), [](const CellData* a, const CellData* b) {
-                    return DefaultSortFunction(b, a) < 0;
-                });
-        } else if (direction == 0) {
-            std::stable_sort(keys.begin(), keys.end(),
-                             [&](const CellData* a, const CellData* b) { return compare(a, b) < 0; });
+            stableSort(keys,
+                       [](const CellData* a, const CellData* b) { return DefaultSortFunction(a, b) < 0; });
         } else {
-            std::stable_sort(keys.begin(), keys.end(),
-                             [&](const CellData* a, const CellData* b) { return compare(b, a) < 0; });
+            stableSort(keys, [&](const CellData* a, const CellData* b) { return compare(a, b) < 0; });
         }
         for (int32 p = 0; p < n; ++p) {
             const int32 place = byColumn ? keys[size_t(p)]->row : keys[size_t(p)]->column;
@@ -389,12 +384,7 @@ void cKWWinGrid::SortLine(bool byColumn, int32 line, int32 direction, bool all, 
         std::vector<Keyed> order(static_cast<size_t>(n));
         for (int32 i = 0; i < n; ++i)
             order[size_t(i)] = {keys[size_t(i)], i};
-        if (direction == 0)
-            std::stable_sort(order.begin(), order.end(),
-                             [&](const Keyed& a, const Keyed& b) { return compare(a.key, b.key) < 0; });
-        else
-            std::stable_sort(order.begin(), order.end(),
-                             [&](const Keyed& a, const Keyed& b) { return compare(b.key, a.key) < 0; });
+        stableSort(order, [&](const Keyed& a, const Keyed& b) { return compare(a.key, b.key) < 0; });
         for (int32 p = 0; p < n; ++p)
             newPlace[size_t(order[size_t(p)].index)] = p;
     }
