@@ -17,7 +17,26 @@ namespace loadobjectsfail {
 
 using namespace savetest;
 
-class LoadObjectsUnderFailingAllocations : public SaveGameTest {};
+class LoadObjectsUnderFailingAllocations : public SaveGameTest {
+protected:
+    // A chain of `count` nodes of two classes, each with a reference to the next, saved as `name`
+    // and opened with no object loaded yet, its city face in `city`; null when it cannot be.
+    cIKWPersistDBSegment* OpenSavedChain(uint32 count, const char* name,
+                                         cJNAutoRefCount<cIVX9DBSegment>& city) {
+        std::vector<cNode*> nodes;
+        for (uint32 i = 0; i < count; ++i) {
+            nodes.push_back(Make(i % 2, i, int32(i * 3)));
+            if (i > 0)
+                nodes[i - 1]->links.emplace_back(nodes[i]);
+        }
+        if (!SaveRoots(PathOf(name), {nodes[0]}))
+            return nullptr;
+        cIKWPersistDBSegment* segment = VX9OpenSaveGame(PathOf(name), false, true);
+        if (segment != nullptr)
+            segment->QueryInterface(kIVX9DBSegmentIID, city.AsPPVoidParam());
+        return segment;
+    }
+};
 
 // Loads the class objects with the nth allocation failing; whether the load let std::bad_alloc out.
 bool LoadThrew(cIVX9DBSegment* city, uint64_t nth) {
@@ -42,18 +61,9 @@ cJNAutoRefCount<cNode> ReadRootAtOnce(cIKWPersistDBSegment* segment) {
 
 TEST_F(LoadObjectsUnderFailingAllocations, AFailedLoadLetsGoOfEveryObjectItMade) {
     // Two classes of enough nodes that each is made in several batches.
-    std::vector<cNode*> nodes;
-    for (uint32 i = 0; i < 300; ++i) {
-        nodes.push_back(Make(i % 2, i, int32(i * 3)));
-        if (i > 0)
-            nodes[i - 1]->links.emplace_back(nodes[i]);
-    }
-    const cJNString path = PathOf("City - Objects Loaded.vx9");
-    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
-    cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, false, true);
-    ASSERT_NE(segment, nullptr);
     cJNAutoRefCount<cIVX9DBSegment> city;
-    segment->QueryInterface(kIVX9DBSegmentIID, city.AsPPVoidParam());
+    cIKWPersistDBSegment* segment = OpenSavedChain(300, "City - Objects Loaded.vx9", city);
+    ASSERT_NE(segment, nullptr);
     ASSERT_TRUE(city);
     segment->Close();
     const uint64 nodesBefore = LiveNodes().size();
@@ -70,20 +80,10 @@ TEST_F(LoadObjectsUnderFailingAllocations, AFailedLoadLetsGoOfEveryObjectItMade)
 }
 
 TEST_F(LoadObjectsUnderFailingAllocations, AReadAtOnceAfterLoadsThatRanOutOfMemoryNotesIntoNothingTheyLeft) {
-    // A chain of nodes of two classes, each with a reference, so that a read notes where they are.
-    std::vector<cNode*> nodes;
-    for (uint32 i = 0; i < 6; ++i) {
-        nodes.push_back(Make(i % 2, i, int32(i * 3)));
-        if (i > 0)
-            nodes[i - 1]->links.emplace_back(nodes[i]);
-    }
-    const cJNString path = PathOf("City - Loaded Objects.vx9");
-    ASSERT_TRUE(SaveRoots(path, {nodes[0]}));
-
-    cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, false, true);
-    ASSERT_NE(segment, nullptr);
+    // Each node has a reference, so that a read notes where they are.
     cJNAutoRefCount<cIVX9DBSegment> city;
-    segment->QueryInterface(kIVX9DBSegmentIID, city.AsPPVoidParam());
+    cIKWPersistDBSegment* segment = OpenSavedChain(6, "City - Loaded Objects.vx9", city);
+    ASSERT_NE(segment, nullptr);
     ASSERT_TRUE(city);
     uint64_t total = 0;
     {
