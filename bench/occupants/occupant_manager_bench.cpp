@@ -535,21 +535,24 @@ BENCHMARK(BM_Scale_TouchOccupantInTurn)->Arg(10000)->Arg(100000)->Arg(1000000);
 // as large as all the cells' entries, standing for the entry the occupant leaves, whose place is
 // known only once its record is found. The next occupant waits for that line, as the next move
 // waits for the manager's lock, which waits for the hole written there.
-void BM_Scale_RefileFloor(benchmark::State& state) {
-    ScaledWorld& world = WorldOf(int(state.range(0)));
-    const size_t count = world.movers.size();
+using tEntryLines = std::vector<uint64_t, cVX9LargeBlockAllocator<uint64_t>>;
+
+// Lines of memory as large as all the city's cells' entries (a power of two of them).
+tEntryLines EntryLines(const ScaledWorld& world) {
     size_t entries = 0;
     for (const BoxOccupant* o : world.all) {
         uint8 box[4];
         if (o->GetOccupantManagerBBox(box))
             entries += size_t(box[2] - box[0] + 1) * size_t(box[3] - box[1] + 1);
     }
-    const size_t size = std::bit_ceil(std::max<size_t>(entries, 64));
-    std::vector<uint64_t, cVX9LargeBlockAllocator<uint64_t>> lines(size, 0);
-    std::vector<uint32> places(count);
-    std::mt19937 rng(17);
-    for (uint32& place : places)
-        place = uint32(rng() & (size - 1));
+    return tEntryLines(std::bit_ceil(std::max<size_t>(entries, 64)), 0);
+}
+
+// The movers one after another, each asked for its box, then the line at its place in `lines`.
+void TouchInTurnWithLines(benchmark::State& state, const ScaledWorld& world, const tEntryLines& lines,
+                          const std::vector<uint32>& places) {
+    const size_t count = world.movers.size();
+    const size_t size = lines.size();
     size_t next = 0;
     float sum = 0;
     for (auto _ : state) {
@@ -565,6 +568,16 @@ void BM_Scale_RefileFloor(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_Scale_RefileFloor(benchmark::State& state) {
+    ScaledWorld& world = WorldOf(int(state.range(0)));
+    const tEntryLines lines = EntryLines(world);
+    std::vector<uint32> places(world.movers.size());
+    std::mt19937 rng(17);
+    for (uint32& place : places)
+        place = uint32(rng() & (lines.size() - 1));
+    TouchInTurnWithLines(state, world, lines, places);
+}
 BENCHMARK(BM_Scale_RefileFloor)->Arg(10000)->Arg(100000)->Arg(1000000);
 
 // The floor under BM_Scale_Move, the same moves in turn: BM_Scale_TouchOccupantInTurn holds for a
@@ -579,14 +592,8 @@ void BM_Scale_MoveFloorInTurn(benchmark::State& state) {
     ScaledWorld& world = WorldOf(int(state.range(0)));
     const auto nudges = Nudges();
     const size_t count = world.movers.size();
-    size_t entries = 0, refiling = 0;
-    for (const BoxOccupant* o : world.all) {
-        uint8 box[4];
-        if (o->GetOccupantManagerBBox(box))
-            entries += size_t(box[2] - box[0] + 1) * size_t(box[3] - box[1] + 1);
-    }
-    const size_t size = std::bit_ceil(std::max<size_t>(entries, 64));
-    std::vector<uint64_t, cVX9LargeBlockAllocator<uint64_t>> lines(size, 0);
+    size_t refiling = 0;
+    const tEntryLines lines = EntryLines(world);
     // The line each occupant waits for: for one whose nudge keeps its cells, the first line, always
     // at hand (so that every occupant waits for the one before alike, with no branch to foresee).
     std::vector<uint32> places(count);
@@ -601,24 +608,11 @@ void BM_Scale_MoveFloorInTurn(benchmark::State& state) {
                              vx9cells::ManagerBoxOf(o->mBox, o->mBox + 3, now) &&
                              !std::equal(filed, filed + 4, now);
         std::copy(saved, saved + 6, o->mBox);
-        const uint32 place = uint32(rng() & (size - 1));
+        const uint32 place = uint32(rng() & (lines.size() - 1));
         places[i] = refiles ? place : 0;
         refiling += refiles ? 1 : 0;
     }
-    size_t next = 0;
-    float sum = 0;
-    for (auto _ : state) {
-        const size_t i = next % count;
-        const cIVX9Occupant* o = world.movers[i];
-        float mn[3], mx[3];
-        o->GetBoundingBox(mn, mx);
-        sum += mn[0] + mx[2];
-        // The line's place waits for the box (a box is never NaN), the next occupant for the line.
-        const size_t at = (places[i] + (mn[0] == mn[0] ? 0 : 1)) & (size - 1);
-        next += lines[at] == 0 ? 1 : 2;
-    }
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(state.iterations());
+    TouchInTurnWithLines(state, world, lines, places);
     state.counters["refiling"] = double(refiling) / double(count);
 }
 BENCHMARK(BM_Scale_MoveFloorInTurn)->Arg(10000)->Arg(100000)->Arg(1000000);
