@@ -47,6 +47,8 @@ inline constexpr uint32 kLNDMiscRecordType = 0x8A91E7E3;
 inline constexpr uint32 kLNDAltitudeRecordType = 0xA9DD6FF4;
 inline constexpr uint32 kLNDVertexFlagsRecordType = 0x8A91E7E0;
 inline constexpr uint32 kLNDEdgeRecordFirstInstance = 100;
+// The surface water of the city's vertices (the misc type, beside the sea level).
+inline constexpr uint32 kLNDSurfaceWaterRecordInstance = 5;
 // The concrete terrain behind its interfaces (asked only by the terrain engine itself).
 inline constexpr uint32 kLNDTerrainImplIID = 0x7E4A1D01;
 // The largest city side in cells that the terrain takes.
@@ -248,7 +250,11 @@ public:
     bool Save(cIKWPersistDBSegment* segment) const;
     bool Load(cIKWPersistDBSegment* segment);
     bool SaveObliterated(cIKWPersistDBSegment* segment) override;
-    bool LoadObliterated(cIKWPersistDBSegment* segment) { return Load(segment); }
+    // An obliterated city's landscape comes without its water (none is saved with it).
+    bool LoadObliterated(cIKWPersistDBSegment* segment);
+    // The water a load read, given to the surface water once it has reset itself to the sea level
+    // (its start after the terrain's): true when there was water for this grid and the records took it.
+    bool RestoreLoadedWater(cLNDSurfaceWater& water);
     // A saved edge list of any saved city, for reconciliation: checked against `expected` values.
     static bool LoadEdgeAltitudes(int32 edge, cIKWPersistDBSegment* segment, std::vector<float>& out,
                                   uint32 expected);
@@ -373,6 +379,8 @@ private:
     bool SaveAltitudes(cIKWPersistDBSegment* segment) const;
     bool SaveVertexProperties(cIKWPersistDBSegment* segment) const;
     bool SaveEdgeAltitudes(int32 edge, cIKWPersistDBSegment* segment) const;
+    bool SaveSurfaceWater(cIKWPersistDBSegment* segment) const;
+    bool SaveGround(cIKWPersistDBSegment* segment) const;
 
     // Brush helpers.
     bool ApplyBrushComponents(tLNDBrushDescription& description, tLNDBrushParameters& parameters);
@@ -432,7 +440,12 @@ private:
         // The sea level saved with the ground (none in files of earlier builds).
         float seaLevel = 0;
         bool hasSeaLevel = false;
+        // The surface water saved with the ground, eight values a vertex (none in files of earlier
+        // builds).
+        std::vector<float> water;
     };
+    // The water of the adopted grid, until the surface water takes it.
+    std::vector<float> mLoadedWater;
     tLoadedGrid mLoadedGrid;
     bool mHasLoadedGrid = false;
     bool AdoptLoadedGrid();
