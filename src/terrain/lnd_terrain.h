@@ -167,6 +167,10 @@ public:
     // After altitudes changed inside `rect` only (vertex rectangle).
     void RefreshMinAndMaxHeights(const LNDRect& rect);
     void FindMinAndMaxHeights(const LNDRect& rect, float& min, float& max) const;
+    // The same over `rect`, taking the blocks that RefreshMinAndMaxHeights(refreshed) has just found
+    // again, where they lie wholly inside `rect`, from their kept values: an edit's redisplay then
+    // reads the ground it touched once, not twice.
+    void FindMinAndMaxHeights(const LNDRect& rect, const LNDRect& refreshed, float& min, float& max) const;
     void EnsureMinAllowedHeight();
     void SetAltitude(int32 index, float altitude) override;
     void RaiseVertex(int32 index, float amount);
@@ -198,7 +202,9 @@ public:
     void RedisplayTerrain(bool heightChanged, bool waterChanged, const LNDRect& rect, uint32 userData) override;
     void RedisplayTerrain(bool heightChanged, bool waterChanged, int32 x0, int32 z0, int32 x1, int32 z1,
                           uint32 userData);
-    void ComputeMinAndMaxAltitudeForTerrainRedisplay(const LNDRect& rect, float& lo, float& hi) const;
+    // `refreshed`: the rectangle whose blocks of heights were just found again (empty: none).
+    void ComputeMinAndMaxAltitudeForTerrainRedisplay(const LNDRect& rect, float& lo, float& hi,
+                                                     const LNDRect& refreshed = LNDRect::Empty()) const;
     void StartAccumulatingTextureUpdates() override;
     void StopAccumulatingTextureUpdates() override;
     bool IsAccumulatingTextureUpdates() const override { return mAccumulating; }
