@@ -220,7 +220,9 @@ bool cLNDTerrain::SaveSurfaceWater(cIKWPersistDBSegment* segment) const {
 }
 
 bool cLNDTerrain::Save(cIKWPersistDBSegment* segment) const {
-    bool ok = SaveGround(segment);
+    if (!segment)
+        return false;
+    const bool ok = SaveGround(segment);
     return mVertices.empty() ? ok : SaveSurfaceWater(segment) && ok;
 }
 
