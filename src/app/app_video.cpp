@@ -292,7 +292,7 @@ void cVX9App::NoteStoredModeRefusal() {
         return;
     const auto how = [](bool full) { return full ? "full screen" : "in a window"; };
     char text[160];
-    std::snprintf(text, sizeof text, "This display cannot show %u x %u %s. Choose another mode.", mAskedMode.width,
+    std::snprintf(text, sizeof text, "This display cannot show %u x %u %s.", mAskedMode.width,
                   mAskedMode.height, how(mAskedMode.fullScreen));
     mStoredModeRefusal = text;
     MacDebug::MessageToConsole("The display cannot show the mode the preferences ask for, %u x %u %s; the game "

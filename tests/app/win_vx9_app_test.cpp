@@ -1477,7 +1477,7 @@ TEST_F(GameWindow, AStoredModeTheDisplayCannotShowOpensTheConfigurationDialog) {
         bool customStored; // a custom size in the platform's preferences: the player's own
         const char* heading; // empty: no dialog
     } cases[] = {
-        {" -w -r700x500 -CustomResolution:on", true, "This display cannot show 700 x 500 in a window. Choose another mode."},
+        {" -w -r700x500 -CustomResolution:on", true, "This display cannot show 700 x 500 in a window."},
         {" -w -r1000x700 -CustomResolution:on", true, ""},
         {" -w -r700x500 -CustomResolution:on", false, ""},
     };
