@@ -188,13 +188,19 @@ int SetTableThunk(lua_State* L) {
 }
 
 // The error function of CallProtected: hands the message to the global "_TRACEBACK" as the error
-// happens. Kept in the registry, so that a call looks nothing up by name; its own frame is left
-// out of the debug library's traceback. Once the budget is spent a script's own handler is passed
-// by (cKWLua5Guard::GuardedHandler says why).
+// happens, or, where the globals hold none (those of the scripts from packed files and plug-in
+// folders, which have no debug library), to the debug library's traceback kept in the registry.
+// Kept in the registry, so that a call looks nothing up by name; its own frame is left out of the
+// debug library's traceback. Once the budget is spent a script's own handler is passed by
+// (cKWLua5Guard::GuardedHandler says why).
 int TracebackProxy(lua_State* L) {
     lua_settop(L, 1);
     lua_pushliteral(L, "_TRACEBACK");
     lua_rawget(L, LUA_GLOBALSINDEX);
+    if (lua_isnil(L, 2)) {
+        lua_pop(L, 1);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, kKWLua5TracebackKey);
+    }
     if (lua_iscfunction(L, 2)) {
         lua_insert(L, 1);
         lua_pushnumber(L, 2);
@@ -312,7 +318,7 @@ void cKWLua5Thread::ReportError(int32 status, const char* message) {
     if (mpState == nullptr)
         return;
     if (tLua5ErrorReporter reporter = mpState->GetErrorReporter())
-        reporter(this, status, message ? message : "(error object is not a string)");
+        reporter(this, status, message ? message : kKWLua5UnknownDescription);
 }
 
 int32 cKWLua5Thread::CallProtected(int32 nargs, int32 nresults, int32 errorFunction, bool popError) {
@@ -603,7 +609,11 @@ int32 cKWLua5Thread::NewTag() {
     CallCompat("newtag", 0);
     const int32 tag = lua_isnumber(mpLua, -1) ? KWLua5ToSint32(lua_tonumber(mpLua, -1)) : -1;
     lua_pop(mpLua, 1);
-    return tag > 0 ? tag : -1;
+    // The game's tags are its own: a sandboxed script may not read, change or copy their methods.
+    // A tag that cannot be marked is not handed out.
+    if (tag <= 0 || !nsKWLua5CompatWithLua4::MarkAsGameTag(mpLua, tag))
+        return -1;
+    return tag;
 }
 
 void cKWLua5Thread::SetTag(int32 tag) {
@@ -655,7 +665,7 @@ int cKWLua5Thread::AlertLuaExtension(lua_State* L) {
     const bool failure = own != nullptr && own->AlertingFailure();
     if (!lua_isstring(L, -1)) {
         if (failure)
-            reporter(wrapper, own->AlertStatus(), "(error object is not a string)");
+            reporter(wrapper, own->AlertStatus(), kKWLua5UnknownDescription);
         return 0;
     }
     reporter(wrapper, own != nullptr ? own->AlertStatus() : kLua5StatusRunTime, lua_tostring(L, -1));

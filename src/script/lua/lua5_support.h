@@ -38,6 +38,8 @@ inline bool KWLua5IsPrecompiled(const char* bytes, size_t length) {
 
 // The message of a refused compiled chunk.
 inline constexpr const char* kKWLua5PrecompiledRefused = "precompiled chunks are not accepted";
+// What a report says of an error whose value is no text (error(), error({...})).
+inline constexpr const char* kKWLua5UnknownDescription = "<unknown description>";
 
 // Loads text as a chunk, refusing compiled chunks; the interpreter's status as lua_load gives it.
 // On failure the message is on the stack.
@@ -71,6 +73,14 @@ void KWLua5InstallCompareThunks(lua_State* L);
 // sandboxed globals.
 inline constexpr int kKWLua5PlayerEnvironmentKey = 1262289880;
 inline constexpr int kKWLua5SandboxGlobalsKey = 1262289881;
+// And of its shared globals, of the tables the read-only stand-ins for them stand for (and the
+// stand-ins by table), and of the
+// debug library's traceback, which protected calls use where the globals hold no "_TRACEBACK"
+// (lua5_shared_globals.h).
+inline constexpr int kKWLua5SharedGlobalsKey = 1262289887;
+inline constexpr int kKWLua5SharedViewsKey = 1262289888;
+inline constexpr int kKWLua5TracebackKey = 1262289889;
+inline constexpr int kKWLua5SharedViewCacheKey = 1262289890;
 
 // The longest file the wrapper's file loads accept.
 inline constexpr size_t kKWLua5MaxFileBytes = 16u * 1024u * 1024u;

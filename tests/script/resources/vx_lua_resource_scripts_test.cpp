@@ -189,16 +189,18 @@ TEST_F(ResourceScriptTest, PrintPaysForEveryArgumentItIsGiven) {
     EXPECT_EQ(lua->DoString("for i = 1, 100 do print(unpack(big)) end"), kLua5StatusRunTime);
 }
 
-// The group global is read by the script's own rules, so a script whose globals raise on a missing
-// name fails with its own error; the name it gave is not left behind (the leak check at exit).
-TEST_F(ResourceScriptTest, AScriptWhoseGlobalsRaiseFailsWithItsOwnError) {
+// The group global is read from the set's globals, whose rules a script cannot change: one that
+// tries to make a missing name raise is refused, and its siblings still load by name.
+TEST_F(ResourceScriptTest, AScriptCannotMakeTheGlobalsTheGroupIsReadFromRaise) {
     segment->mRecords[ScriptKey("a_sibling_with_a_long_name")] = Bytes("sibling = 'loaded'");
-    ASSERT_EQ(lua->DoString("setmetatable(_G, {__index = function(_, k) error('no global ' .. k, 0) end})"),
+    lua->PushNumber(kGroup);
+    lua->SetGlobal(kCurrentGroupGlobal);
+    EXPECT_EQ(lua->DoString("setmetatable(_G, {__index = function(_, k) error('no global ' .. k, 0) end})"),
+              kLua5StatusRunTime);
+    EXPECT_EQ(lua->DoString("result = _dofile_from_resource('folder/a_sibling_with_a_long_name.lua')"),
               kLua5StatusOK);
-    EXPECT_EQ(lua->DoString("local ok, message = pcall(_dofile_from_resource, 'folder/a_sibling_with_a_long_name.lua') "
-                            "result = tostring(ok) .. ': ' .. message"),
-              kLua5StatusOK);
-    EXPECT_EQ(Global("result"), std::string("false: no global ") + kCurrentGroupGlobal);
+    EXPECT_EQ(Global("result"), "0");
+    EXPECT_EQ(Global("sibling"), "loaded");
 }
 
 } // namespace
