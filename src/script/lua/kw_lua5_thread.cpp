@@ -418,16 +418,11 @@ int32 cKWLua5Thread::RunLoaded(int32 status) {
     return status;
 }
 
+// The file's text and name are held only inside the load's protected call: an allocation that
+// failed while they were alive left through the interpreter's error past them (or, with no call
+// to catch it, ended the game).
 int32 cKWLua5Thread::DoFile(const char* path) {
-    cJNString text;
-    cJNString error;
-    if (!KWLua5ReadScriptFile(path, kKWLua5MaxFileBytes, text, error)) {
-        lua_pushstring(mpLua, error.ToChar());
-        return RunLoaded(kLua5StatusFile);
-    }
-    cJNString chunkName;
-    chunkName.Sprintf("@%s", path);
-    return RunLoaded(KWLua5MapStatus(KWLua5LoadText(mpLua, text.Data(), text.Strlen(), chunkName.ToChar())));
+    return RunLoaded(KWLua5MapStatus(KWLua5LoadScriptFile(mpLua, path)));
 }
 
 int32 cKWLua5Thread::DoString(const char* text) {
@@ -483,17 +478,7 @@ int32 cKWLua5Thread::Load(tLuaReader reader, void* data, const char* chunkName) 
 }
 
 int32 cKWLua5Thread::LoadFile(const char* path) {
-    cJNString text;
-    cJNString error;
-    int32 status;
-    if (!KWLua5ReadScriptFile(path, kKWLua5MaxFileBytes, text, error)) {
-        lua_pushstring(mpLua, error.ToChar());
-        status = kLua5StatusFile;
-    } else {
-        cJNString chunkName;
-        chunkName.Sprintf("@%s", path);
-        status = KWLua5MapStatus(KWLua5LoadText(mpLua, text.Data(), text.Strlen(), chunkName.ToChar()));
-    }
+    const int32 status = KWLua5MapStatus(KWLua5LoadScriptFile(mpLua, path));
     if (status != kLua5StatusOK && lua_isstring(mpLua, -1))
         ReportError(status, lua_tostring(mpLua, -1));
     return status;

@@ -179,50 +179,12 @@ int SafeGetinfo(lua_State* L) {
     return lua_gettop(L);
 }
 
-// A file read for a load: its path and text, or why it could not be read.
-struct tFileChunk {
-    const char* path;
-    const cJNString* text;
-    const char* failure;
-    int status;
-};
-
-// Pushes the file's chunk, named after its path, or the message of its failure; the status in the
-// record.
-int PushFileChunk(lua_State* L) {
-    auto* chunk = static_cast<tFileChunk*>(lua_touserdata(L, 1));
-    if (chunk->failure != nullptr) {
-        lua_pushstring(L, chunk->failure);
-        chunk->status = LUA_ERRFILE;
-        return 1;
-    }
-    lua_pushfstring(L, "@%s", chunk->path);
-    chunk->status = KWLua5LoadText(L, chunk->text->Data(), chunk->text->Strlen(), lua_tostring(L, -1));
-    return 1;
-}
-
 // Leaves the chunk or the message of the failure on top; the status.
 int LoadFileChunk(lua_State* L, const char* path) {
-    // An allocation of the interpreter that fails leaves through its error, past every object
-    // alive: while the file's text is held, what allocates runs as a protected call, made ready
-    // before the text exists.
-    lua_pushcfunction(L, &PushFileChunk);
-    tFileChunk chunk{path, nullptr, nullptr, 0};
-    int raw = 0;
-    {
-        cJNString text;
-        cJNString error;
-        if (!KWLua5ReadScriptFile(path, kKWLua5MaxFileBytes, text, error))
-            chunk.failure = error.ToChar();
-        chunk.text = &text;
-        lua_pushlightuserdata(L, &chunk);
-        raw = lua_pcall(L, 1, 1, 0);
-    }
-    if (raw != 0)
-        return raw;
-    if (chunk.status == 0)
+    const int status = KWLua5LoadScriptFile(L, path);
+    if (status == 0)
         BindChunk(L);
-    return chunk.status;
+    return status;
 }
 
 int TextOnlyLoadFile(lua_State* L) {

@@ -49,6 +49,11 @@ int KWLua5LoadText(lua_State* L, const char* bytes, size_t length, const char* c
 // cannot be read or is longer. A first line that starts with '#' is left out (its line end stays).
 class cJNString;
 bool KWLua5ReadScriptFile(const char* path, size_t maximum, cJNString& text, cJNString& error);
+// Loads a script file of at most kKWLua5MaxFileBytes as a chunk named "@path", refusing compiled
+// chunks; the interpreter's status (LUA_ERRFILE when the file cannot be read), the chunk or the
+// message on top. An allocation that fails leaves through the interpreter's error, past every
+// object alive: the file's text is held only while the pushes run as a protected call.
+int KWLua5LoadScriptFile(lua_State* L, const char* path);
 
 // Lua-registry slots of the two helper functions through which the wrapper indexes tables in
 // protected mode (far above the numbers luaL_ref hands out).

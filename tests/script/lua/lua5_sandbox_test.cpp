@@ -341,4 +341,58 @@ TEST(PlayerLoadFileMemoryTest, LoadFileAndDoFileRunOutOfMemoryAtEachStep) {
     std::remove(path.c_str());
 }
 
+// The wrapper's DoFile and LoadFile, called by a native function (inside the script's protected
+// call), run out of memory at each allocation in turn, of a file that is there and of one that is
+// not: the error leaves past no text of the file's or of its name (the leak check at exit).
+TEST(PlayerLoadFileMemoryTest, TheWrappersFileLoadsRunOutOfMemoryAtEachStep) {
+    const std::string path = luatest::TempFolder() + "/wrapper_loadfile_memory_test.lua";
+    {
+        std::ofstream file(path);
+        file << "-- " << std::string(400, 'x') << "\nloaded = (loaded or 0) + 1\n";
+    }
+    const std::string missing = luatest::TempFolder() + "/" + std::string(300, 'm') + ".lua";
+    FailingAllocator allocator;
+    auto* state = new cKWLua5;
+    state->AddRef();
+    state->SetAllocator(&FailingAllocator::Allocate, &allocator);
+    state->SetErrorReporter(nullptr, false);
+    ASSERT_TRUE(state->Open(kLua5LibAll));
+    cIKWLua5Thread* main = state->AsIKWLua5Thread();
+    struct tLoad {
+        cIKWLua5Thread* thread;
+        const char* path;
+        bool run;
+    };
+    const auto load = [](lua_State* L) -> int {
+        const auto* load = static_cast<const tLoad*>(lua_touserdata(L, 1));
+        if (load->run)
+            load->thread->DoFile(load->path);
+        else
+            load->thread->LoadFile(load->path);
+        return 0;
+    };
+    int refusals = 0;
+    for (const std::string* file : {&path, &missing}) {
+        for (const bool run : {true, false}) {
+            for (int64 step = 0; step < 200; ++step) {
+                main->SetTop(0);
+                tLoad request{main, file->c_str(), run};
+                allocator.refused = false;
+                allocator.countdown = step;
+                lua_cpcall(main->GetContext(), load, &request);
+                allocator.countdown = -1;
+                if (!allocator.refused)
+                    break;
+                ++refusals;
+            }
+        }
+    }
+    EXPECT_GT(refusals, 4);
+    main->SetTop(0);
+    EXPECT_EQ(main->DoFile(path.c_str()), kLua5StatusOK);
+    state->Close();
+    state->Release();
+    std::remove(path.c_str());
+}
+
 } // namespace loadfilememory
