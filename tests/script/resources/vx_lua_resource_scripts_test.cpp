@@ -142,6 +142,25 @@ TEST_F(ResourceScriptTest, PackageScriptsLoadInIdOrderFirstPackageFirst) {
     lua->Pop(1);
 }
 
+// The package scripts of a set and a script run by its key go through the same sandbox: none of
+// them can reach outside the game or change what the next one finds.
+TEST_F(ResourceScriptTest, PackageScriptsAndScriptsRunByKeyAreSandboxed) {
+    const char* hostile[] = {"pcall = function() end", "string.rep = print", "setmetatable(_G, {})",
+                             "debug.sethook()", "io.open('written_by_a_package', 'w')", "os.execute('true')"};
+    for (size_t i = 0; i < std::size(hostile); ++i)
+        segment->mRecords[ScriptKey(("hostile" + std::to_string(i)).c_str())] =
+            Bytes("--#-package:0000000" + std::to_string(i + 1) + "\n" + hostile[i] + "\n");
+    segment->mRecords[ScriptKey("report")] =
+        Bytes("--#-package:00000010\n"
+              "report = table.concat({tostring(pcall(string.rep, 'a', 2)), type(debug), type(os.execute)}, ' ')\n");
+    EXPECT_EQ(LoadPackageScripts(lua, kGroup, 0), int32(std::size(hostile))) << "every hostile script failed";
+    EXPECT_EQ(Global("report"), "true nil function");
+    for (size_t i = 0; i < std::size(hostile); ++i) {
+        const std::string name = "hostile" + std::to_string(i);
+        EXPECT_EQ(LoadResourceScript(lua, ScriptKey(name.c_str()), name.c_str()), kLua5StatusRunTime) << hostile[i];
+    }
+}
+
 TEST_F(ResourceScriptTest, LooseFilesReplaceOnlyPackedScripts) {
     segment->mRecords[ScriptKey("a")] = Bytes("source = 'packed'");
     const std::filesystem::path folder = std::filesystem::path(luatest::TempFolder()) / "veldrane_advisors";
