@@ -7,6 +7,7 @@
 
 #include "script/lua/lua5_back_pointer.h"
 #include "script/lua/lua5_compat_lua4.h"
+#include "script/lua/lua5_shared_globals.h"
 #include "script/lua/lua5_limits.h"
 #include "script/lua/lua5_support.h"
 #include "script/lua/lua5_thread_lib.h"
@@ -44,10 +45,13 @@ bool cKWLua5Thread::QueryInterface(uint32 iid, void** out) {
 
 namespace {
 
+// In a sandboxed state the handler lives with the shared globals, which no script from a packed
+// file can change: one such script silencing it would hide the failures of every other.
 int RegisterAlert(lua_State* L) {
+    KWLua5PushSharedGlobals(L);
     lua_pushstring(L, "_ALERT");
     lua_pushcfunction(L, &alert_lua_extension);
-    lua_rawset(L, LUA_GLOBALSINDEX);
+    lua_rawset(L, -3);
     return 0;
 }
 
@@ -394,6 +398,13 @@ int32 cKWLua5Thread::RunLoaded(int32 status) {
         // The message goes to the global "_ALERT", as the interpreter's own do-functions did.
         lua_pushstring(mpLua, "_ALERT");
         lua_rawget(mpLua, LUA_GLOBALSINDEX);
+        if (lua_isnil(mpLua, -1)) {
+            lua_pop(mpLua, 1);
+            KWLua5PushSharedGlobals(mpLua);
+            lua_pushstring(mpLua, "_ALERT");
+            lua_rawget(mpLua, -2);
+            lua_remove(mpLua, -2);
+        }
         if (lua_isfunction(mpLua, -1)) {
             lua_insert(mpLua, -2);
             const int32 saved = mAlertStatus;

@@ -251,8 +251,6 @@ void KWLua5ShareGlobals(lua_State* L) {
     const int data = lua_gettop(L);
     lua_pushvalue(L, data);
     lua_setfield(L, data, "_G");
-    lua_getfield(L, shared, "_ALERT");
-    lua_setfield(L, data, "_ALERT");
     lua_createtable(L, 0, 3);
     lua_pushvalue(L, shared);
     lua_pushliteral(L, "");

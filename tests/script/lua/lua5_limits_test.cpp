@@ -107,25 +107,19 @@ TEST_F(ScriptLimitsTest, AGameCallWhoseErrorHandlerNeverEndsStopsAtTheBudget) {
     main->SetTop(0);
 }
 
-TEST_F(ScriptLimitsTest, AScriptsOwnAlertHandlerIsHeldToTheLimits) {
-    // A failed chunk hands its message to the global "_ALERT", which a script may have replaced.
-    const struct {
-        const char* handler;
-        const char* expected;
-    } cases[] = {
-        {"function(m) while true do end end", "budget of 200000 instructions"},
-        {"function(m) local t = {} for i = 1, 4e6 do t[i] = i end kept = t end", "memory cap"},
-    };
-    for (const auto& c : cases) {
-        std::string script = std::string("kept = nil _ALERT = ") + c.handler;
-        ASSERT_EQ(Run(script.c_str()), kLua5StatusOK);
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(Run("error('boom')"), kLua5StatusRunTime) << c.handler;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.handler;
-        EXPECT_EQ(Eval("kept == nil"), "true") << c.handler;
-        Run("collectgarbage()");
-        EXPECT_LE(state->GetMemoryInUse(), kCap) << c.handler;
-        EXPECT_EQ(Eval("1 + 1"), "2") << c.handler << ": the state still runs";
+TEST_F(ScriptLimitsTest, AScriptCannotReplaceTheAlertHandler) {
+    // A failed chunk hands its message to the global "_ALERT": a handler of a script's own that
+    // never ends, or swallows the message, would stall or silence the reports of every other script.
+    for (const char* handler : {"function(m) while true do end end", "function(m) end"}) {
+        for (const std::string& replacement :
+             {std::string("_ALERT = ") + handler, std::string("rawset(_G, '_ALERT', ") + handler + ")"}) {
+            Reports().clear();
+            EXPECT_EQ(Run(replacement.c_str()), kLua5StatusRunTime) << replacement;
+            EXPECT_NE(LastReport().find("_ALERT"), std::string::npos) << LastReport();
+            Reports().clear();
+            EXPECT_EQ(Run("error('boom')"), kLua5StatusRunTime) << replacement;
+            EXPECT_NE(LastReport().find("boom"), std::string::npos) << replacement << ": " << LastReport();
+        }
     }
 }
 
