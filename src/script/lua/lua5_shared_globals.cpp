@@ -1,5 +1,7 @@
 #include "script/lua/lua5_shared_globals.h"
 
+#include <cstring>
+
 #include "script/lua/kw_lua5.h"
 #include "script/lua/lua5_support.h"
 
@@ -56,8 +58,9 @@ int RefuseAssignment(lua_State* L);
 
 // Replaces the table on top with its stand-in: the one made already (the registry's cache, weak,
 // so that one no script holds goes), or a new one named after the string at `name` (0: a table of
-// the game's, unnamed).
-void ReplaceWithView(lua_State* L, int name) {
+// the game's, unnamed). A `direct` stand-in reads the table itself as its __index, without a
+// native call: only for a table that holds no table, and never will (the libraries).
+void ReplaceWithView(lua_State* L, int name, bool direct = false) {
     const int table = lua_gettop(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, kKWLua5SharedViewCacheKey);
     const int cache = lua_gettop(L);
@@ -82,8 +85,10 @@ void ReplaceWithView(lua_State* L, int name) {
     const int view = lua_gettop(L);
     lua_createtable(L, 0, 3);
     lua_pushvalue(L, table);
-    lua_pushvalue(L, shownName);
-    lua_pushcclosure(L, &ViewIndex, 2);
+    if (!direct) {
+        lua_pushvalue(L, shownName);
+        lua_pushcclosure(L, &ViewIndex, 2);
+    }
     lua_setfield(L, -2, "__index");
     lua_pushvalue(L, shownName);
     lua_pushcclosure(L, &RefuseAssignment, 1);
@@ -209,6 +214,44 @@ int GuardedIpairs(lua_State* L) {
     return 3;
 }
 
+// True when the table at `table` holds no table among its values.
+bool HoldsNoTable(lua_State* L, int table) {
+    lua_pushnil(L);
+    while (lua_next(L, table)) {
+        const bool nested = lua_istable(L, -1);
+        lua_pop(L, 1);
+        if (nested) {
+            lua_pop(L, 1);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Fills the table at `seen` with what the shared globals at `shared` hold now: every value as it
+// is, a table as its stand-in. The data environment reads it without a native call; names the
+// shared globals take later (the commands' table, the registry's mirror, "arg") are read through
+// its own __index, as they are then.
+void FillSeenGlobals(lua_State* L, int shared, int seen) {
+    lua_pushnil(L);
+    while (lua_next(L, shared)) {
+        if (lua_type(L, -2) != LUA_TSTRING || std::strcmp(lua_tostring(L, -2), "_G") == 0) {
+            lua_pop(L, 1);
+            continue;
+        }
+        if (lua_istable(L, -1)) {
+            const bool direct = HoldsNoTable(L, lua_gettop(L));
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            ReplaceWithView(L, lua_gettop(L) - 1, direct);
+            lua_remove(L, -2);
+        }
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, seen);
+    }
+}
+
 void SetShared(lua_State* L, int shared, const char* name, lua_CFunction function, lua_CFunction upvalue = nullptr) {
     if (upvalue != nullptr) {
         lua_pushcfunction(L, upvalue);
@@ -248,13 +291,21 @@ void KWLua5ShareGlobals(lua_State* L) {
     SetShared(L, shared, "ipairs", &GuardedIpairs, &IpairsStep);
 
     lua_newtable(L);
+    const int seen = lua_gettop(L);
+    FillSeenGlobals(L, shared, seen);
+    lua_createtable(L, 0, 1);
+    lua_pushvalue(L, shared);
+    lua_pushliteral(L, "");
+    lua_pushcclosure(L, &ViewIndex, 2);
+    lua_setfield(L, -2, "__index");
+    lua_setmetatable(L, seen);
+
+    lua_newtable(L);
     const int data = lua_gettop(L);
     lua_pushvalue(L, data);
     lua_setfield(L, data, "_G");
     lua_createtable(L, 0, 3);
-    lua_pushvalue(L, shared);
-    lua_pushliteral(L, "");
-    lua_pushcclosure(L, &ViewIndex, 2);
+    lua_pushvalue(L, seen);
     lua_setfield(L, -2, "__index");
     lua_pushvalue(L, shared);
     lua_pushcclosure(L, &GlobalAssign, 1);
