@@ -364,11 +364,11 @@ TEST(PlayerLoadFileMemoryTest, TheWrappersFileLoadsRunOutOfMemoryAtEachStep) {
         bool run;
     };
     const auto load = [](lua_State* L) -> int {
-        const auto* load = static_cast<const tLoad*>(lua_touserdata(L, 1));
-        if (load->run)
-            load->thread->DoFile(load->path);
+        const auto* request = static_cast<const tLoad*>(lua_touserdata(L, 1));
+        if (request->run)
+            request->thread->DoFile(request->path);
         else
-            load->thread->LoadFile(load->path);
+            request->thread->LoadFile(request->path);
         return 0;
     };
     int refusals = 0;
