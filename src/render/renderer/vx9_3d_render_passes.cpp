@@ -17,7 +17,7 @@ constexpr int32 kMaxRedrawRounds = 12;
 constexpr float kViewportRectangleDepth = -32500.0f;
 constexpr int32 kModelDrawAgain = 2;
 constexpr size_t kPrefetchAhead = 4;
-constexpr size_t kDrawPrefetchAhead = 16;
+constexpr size_t kDrawPrefetchAhead = 32;
 constexpr float kTextureSizeTable[7] = {1024.0f, 512.0f, 256.0f, 128.0f, 64.0f, 32.0f, 16.0f};
 
 struct cColorVertex {
@@ -474,10 +474,15 @@ void cVX93DRender::DrawGatheredGroup(const std::vector<cVX9ModelSortElement>& ga
         // set it.
         context->drawAgain = false;
         for (size_t i = 0; i < count; ++i) {
-            // Sorted by depth, the models are visited in no order of memory: ask for each one well
-            // ahead, as a model that only counts its draw takes a few nanoseconds.
-            if (i + kDrawPrefetchAhead < count)
-                __builtin_prefetch(items[i + kDrawPrefetchAhead].model);
+            // Sorted by depth, the models are visited in no order of memory: ask for the first
+            // lines of each one well ahead, as a model that only counts its draw takes a few
+            // nanoseconds.
+            if (i + kDrawPrefetchAhead < count) {
+                const char* ahead = reinterpret_cast<const char*>(items[i + kDrawPrefetchAhead].model);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+                __builtin_prefetch(ahead + 128);
+            }
             const cVX9ModelSortElement item = items[i];
             if (!mLetGoInPass.empty() && WasLetGoInPass(item.model))
                 continue;
