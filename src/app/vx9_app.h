@@ -305,7 +305,7 @@ private:
     void ApplyDebugLevelSwitch();
     void ApplyLogSwitches();
     void RunStartupScripts();
-    void BuildAlphaTables();
+    bool BuildAlphaTables();
     void SetupFolderWatchers();
     // Starts the city view when a city is open (stops it when none is) and draws one frame.
     void DrawCityView();
