@@ -17,6 +17,7 @@
 
 cKWWin::cBusyScope* cKWWin::spInnermostBusy = nullptr;
 uint64 cKWWin::sLastBranchLook = 0;
+uint64 cKWWin::sBufferChanges = 0;
 uint64 cKWWin::sDispatch = 0;
 uint64 cKWWin::sLastDispatch = 0;
 cKWWin::cEventLoopLevel* cKWWin::spLoops = nullptr;
@@ -187,6 +188,7 @@ bool cKWWin::Shutdown() {
     if ((mFlags & kWinFlagInit) == 0)
         return true;
     mFlags &= ~uint32(kWinFlagInit);
+    mClosing = true;
     SetKeyboardAccelerator(nullptr);
     for (cIKWWinMessageFilter* filter : mFilters)
         filter->Release();
@@ -197,6 +199,7 @@ bool cKWWin::Shutdown() {
     HideWindow();
     ChildDeleteAll();
     PrivateBuffer(false);
+    mClosing = false;
     // Values are released after the map is emptied, so a value's destructor sees a consistent map.
     std::map<uint32, cIKWVariant*> params;
     params.swap(mParams);
@@ -582,8 +585,10 @@ uint32 cKWWin::SetFlag(uint32 flag, bool on) {
     case kWinFlagVisible:
         // Below a hidden window no window shows, and none has a buffer to let go of: hiding one of
         // them changes nothing there. (Closing a chain of windows hides each in turn, below the
-        // first: going through its branch each time cost the square of the depth again.)
-        if (on || !AnyAncestorHidden() || branch_holds_private_buffer()) {
+        // first: going through its branch each time cost the square of the depth again.) A window
+        // hidden as it closes leaves what its branch may still hold to its shutdown, which shuts
+        // the branch down and lets go of the buffers left.
+        if (on || !AnyAncestorHidden() || (!mClosing && branch_holds_private_buffer())) {
             if ((mFlags & kWinFlagPBuff) != 0)
                 PrivateBuffer(on);
             else
@@ -605,7 +610,11 @@ uint32 cKWWin::SetFlag(uint32 flag, bool on) {
                 inside(hovered) && hovered->GetFlag(kWinFlagInit))
                 mpWinMgr->SetCurrentMouseWin(nullptr);
         }
-        if (mpParent != nullptr)
+        // A window closing that did not show (inside one hidden before it, as each window of a
+        // closing chain below the first is) takes nothing off the screen: its parents were
+        // invalidated as the outer window was hidden, and walking up to them from every window of
+        // the chain cost the square of its depth.
+        if (mpParent != nullptr && (on || !mClosing || showedBefore))
             mpParent->InvalidateSelfAndParents();
         mFlags &= ~uint32(kWinFlagPBuffPainted);
         break;

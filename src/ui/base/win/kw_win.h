@@ -471,7 +471,28 @@ protected:
     // The buffer this window draws into (its own, its nearest parent's, or the screen's), without
     // working out the areas; and the same for the whole branch.
     void choose_buffer_to_draw_to();
-    void choose_buffers_to_draw_to_recursive();
+    void choose_buffer_to_draw_to(cIKWBuffer* above);
+    void choose_buffers_to_draw_to_recursive(cIKWBuffer* above);
+    // What a window's areas to draw to take from its parents: the sum of their positions up to the
+    // nearest with a buffer of its own, and the offset of the parent's placement (see
+    // placement_offset); worked out once at the top of a branch and handed down.
+    struct cAreaBase {
+        int64 parentsX = 0;
+        int64 parentsY = 0;
+        int64 placeX = 0;
+        int64 placeY = 0;
+    };
+    struct cHandedAreaBase {
+        const cKWWin* window = nullptr;
+        cAreaBase base;
+        bool drawSystem = false;
+    };
+    static cHandedAreaBase sHandedAreaBase;
+    cAreaBase area_base();
+    cAreaBase child_area_base(const cAreaBase& mine);
+    int64 placement_offset(int64& dy);
+    void set_area_to_draw_to(const cAreaBase& base, bool drawSystem);
+    void set_areas_to_draw_to_recursive(const cAreaBase& base, bool drawSystem);
     static cJNRect offset_area(const cJNRect& area, int64 dx, int64 dy);
     void fade_advance();
     void set_fade_state(uint8 alpha, int32 period);
@@ -526,6 +547,16 @@ protected:
     cIKWDrawContext* mpDrawContext = nullptr;
     bool mInvalid = true;
     bool mDrawsIntoWindowBuffer = false;
+    // Set while the window's Shutdown runs: hiding it there, under a hidden parent, changes nothing
+    // on screen, and the branch's buffers go as the branch is shut down.
+    bool mClosing = false;
+    // Set while change_private_buffers(false) works through the window's branch, before the window
+    // invalidates itself and its parents; with whether the window showed as it began. A window
+    // of the branch invalidating its parents stops at it (see InvalidateAllParents).
+    bool mBranchBuffersGoing = false;
+    bool mBranchShows = false;
+    // A walk of a window of the branch stopped at this one, leaving the rest to it.
+    bool mBranchWalkStopped = false;
     cIKWCursor* mpCursor = nullptr;
     cIKWWinKeyAccelerator* mpAccelerator = nullptr;
     std::map<uint32, cIKWVariant*> mParams;
@@ -552,6 +583,9 @@ private:
     // the look.
     static uint64 sLastBranchLook;
     uint64 mBranchLook = 0;
+    // Counts the private buffers made and let go of, so that a change can tell whether it changed
+    // any.
+    static uint64 sBufferChanges;
     // The number of the dispatch the innermost event loop is running, 0 between its dispatches; the
     // last number given. (Every handler that sends a message reads sDispatch: hidden, it is read
     // straight, not through the program's table of addresses.)
