@@ -351,14 +351,21 @@ protected:
     public:
         explicit cBusyScope(cKWWin* window)
             : mpWindow(window), mpOuter(spInnermostBusy), mEntryCount(window->mRefCount),
-              mOpens(sDispatch == 0) {
+              mRunStamp(sTreeAdditions), mOpens(sDispatch == 0) {
             window->mRefCount = mEntryCount + 1;
+            ++window->mBusyScopes;
+            // A scope inside one on the window's parent (or on the window itself) joins that one's
+            // run, while no window has been put under another since the run began.
+            mpRunEnd = this;
+            if (mpOuter != nullptr && (mpOuter->mpWindow == window || window->mpParent == mpOuter->mpWindow))
+                mpRunEnd = mpOuter->mRunStamp == mRunStamp ? mpOuter->mpRunEnd : mpOuter;
             spInnermostBusy = this;
             if (mOpens)
                 sDispatch = ++sLastDispatch;
         }
         ~cBusyScope() {
             spInnermostBusy = mpOuter;
+            --mpWindow->mBusyScopes;
             // The window's own count still keeps it through what waited for the dispatch.
             if (mOpens) {
                 sDispatch = 0;
@@ -377,6 +384,12 @@ protected:
         cKWWin* mpWindow;
         cBusyScope* mpOuter;
         uint32 mEntryCount;
+        // The scopes from this one out to mpRunEnd are on windows each the parent of (or the same
+        // as) the window of the scope inside it, as they were made; mRunStamp is sTreeAdditions
+        // then. While no window has been put under another since, a window below this scope's
+        // window has none of the run's windows in its branch (see IsBusyBranch).
+        cBusyScope* mpRunEnd;
+        uint64 mRunStamp;
         // Whether the scope opened the dispatch it is part of.
         bool mOpens;
     };
@@ -433,8 +446,10 @@ protected:
     // after this: an event of the loop that reaches it again (a report from the dialog) must not
     // let it go before its handler has returned.
     void hold() {
-        if (spLoops == nullptr || !held_by_loop()) [[likely]]
+        if ((spLoops == nullptr || !held_by_loop()) && mHeldBy != sDispatch) [[likely]] {
             mHeldBy = sDispatch;
+            ++sHoldChanges;
+        }
     }
     bool held_by_loop() const;
     // Release of the last reference.
@@ -583,6 +598,15 @@ private:
     // the look.
     static uint64 sLastBranchLook;
     uint64 mBranchLook = 0;
+    // IsBusyBranch marks the parents of the window it looks at, as far up as it needs them.
+    uint64 mAncestorLook = 0;
+    // The busy scopes open on the window.
+    uint32 mBusyScopes = 0;
+    // Counts the windows put under a parent, and the windows a dispatch came to hold; a branch
+    // found holding no window held by a dispatch keeps their sum (mUnheldAt) until either changes.
+    static uint64 sTreeAdditions;
+    static uint64 sHoldChanges;
+    uint64 mUnheldAt = ~uint64(0);
     // Counts the private buffers made and let go of, so that a change can tell whether it changed
     // any.
     static uint64 sBufferChanges;
