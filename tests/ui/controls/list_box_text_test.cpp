@@ -12,7 +12,7 @@
 #include "ui/controls/list_box.h"
 #include "ui/fonts/kw_font_interface.h"
 
-namespace {
+namespace list_box_text {
 
 using namespace ctltest;
 
@@ -75,4 +75,4 @@ TEST_F(ListBoxText, EntriesBlendWithWhatLiesUnderThem) {
     EXPECT_EQ(CompareWithExpected(PictureOf(screen.pixels), "list_box_text"), "");
 }
 
-} // namespace
+} // namespace list_box_text

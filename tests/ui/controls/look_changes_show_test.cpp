@@ -23,7 +23,7 @@
 #include "ui/fonts/kw_font_interface.h"
 #include "util/io/io_test_folder.h"
 
-namespace {
+namespace look_changes_show {
 
 using namespace ctltest;
 using Grid = cIKWWinGrid;
@@ -218,4 +218,4 @@ TEST_F(LookChanges, Charts) {
     });
 }
 
-} // namespace
+} // namespace look_changes_show

@@ -25,7 +25,7 @@
 #include "ui/fonts/kw_font_interface.h"
 #include "util/io/io_test_folder.h"
 
-namespace {
+namespace painters_keep_to_clip {
 
 using namespace ctltest;
 constexpr uint32 kSentinel = 0xff13579bu;
@@ -221,4 +221,4 @@ TEST_F(PaintersKeepToClip, Charts) {
     ExpectKeptToClips(pie, "pie chart");
 }
 
-} // namespace
+} // namespace painters_keep_to_clip
