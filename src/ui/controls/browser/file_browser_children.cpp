@@ -779,19 +779,26 @@ bool cKWWinFileBrowser::SetBackgroundImage(cIKWBuffer* image) {
 }
 
 bool cKWWinFileBrowser::SetBackgroundTransparent(bool on) {
-    mBackgroundFill = !on;
+    const bool fill = !on;
+    const bool changed = fill != mBackgroundFill;
+    mBackgroundFill = fill;
     if (on) {
         cKWWin::SetFlag(0x20000, true);
         cKWWin::SetFlag(0x40000, true);
     }
+    if (changed)
+        InvalidateSelfAndParents();
     return true;
 }
 
 bool cKWWinFileBrowser::SetIconBuffer(uint32 type, cIKWBuffer* buffer) {
     if (type >= 7)
         return false;
-    if (buffer != mIcons[type])
+    // The lists take their icons as they are filled: they are filled again.
+    if (buffer != mIcons[type]) {
         nKWControls::ExchangeRef(mIcons[type], buffer);
+        dirty();
+    }
     return true;
 }
 

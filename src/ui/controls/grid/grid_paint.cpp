@@ -57,7 +57,10 @@ bool cKWWinGrid::SetOwnerDrawNotification(cIKWMessageTarget* target) {
         target->AddRef();
     if (mpOwnerDrawTarget != nullptr)
         mpOwnerDrawTarget->Release();
+    const bool changed = target != mpOwnerDrawTarget;
     mpOwnerDrawTarget = target;
+    if (changed)
+        Invalidate();
     return true;
 }
 

@@ -278,7 +278,7 @@ bool cKWWinGrid::RemoveScrollBar(bool vertical, bool horizontal) {
     remove(vertical, mpVScrollBar);
     remove(horizontal, mpHScrollBar);
     if (removed)
-        mRecalcNeeded = true;
+        Recalculate();
     return true;
 }
 

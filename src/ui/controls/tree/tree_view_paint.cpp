@@ -77,6 +77,7 @@ bool cKWWinTreeView::AddDefaultImage(TV_DefaultImageHandle handle, cIKWBuffer* b
     slot.source = rect;
     if (buffer == nullptr) {
         slot.source = cJNRect();
+        InvalidateSelfAndParents();
         return true;
     }
     if (rect.right <= rect.left || rect.bottom <= rect.top)
@@ -84,7 +85,7 @@ bool cKWWinTreeView::AddDefaultImage(TV_DefaultImageHandle handle, cIKWBuffer* b
     mIconWidth = std::max(mIconWidth, uint32(slot.source.Width()));
     if (uint32(slot.source.Height()) > mRowHeight)
         mRowHeight = uint32(slot.source.Height()) + 2;
-    mNeedsRecalc = true;
+    changed();
     return true;
 }
 
@@ -100,7 +101,7 @@ int32 cKWWinTreeView::AddImage(cIKWBuffer* buffer, const cJNRect& rect) {
     if (uint32(image.source.Height()) > mRowHeight)
         mRowHeight = uint32(image.source.Height()) + 2;
     mImages.push_back(image);
-    mNeedsRecalc = true;
+    changed();
     return int32(mImages.size() - 1);
 }
 
@@ -123,6 +124,7 @@ bool cKWWinTreeView::ClearImageList() {
     for (size_t i = 4; i < mImages.size(); ++i)
         nKWControls::DropRef(mImages[i].buffer);
     mImages.resize(4);
+    changed();
     return true;
 }
 
