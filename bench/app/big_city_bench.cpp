@@ -42,7 +42,7 @@
 #include "city/simulator/vx9_simulator_interface.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/resource_manager_ids.h"
 #include "gdriver/gl/mac_display.h"
 #include "occupants/buildings/vx9_building_occupant.h"

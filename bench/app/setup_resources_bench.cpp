@@ -19,7 +19,7 @@
 
 #include "app/vx9_app.h"
 #include "framework/core/kw_framework.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
 #include "gdriver/gl/mac_display.h"
 #include "persist/packed/packed_file_segment.h"

@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/system/recording_gdriver.h"
 #include "model3d/resources/shape_fixtures.h"
 #include "model3d/resources/y3d_fsh_texture.h"

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "framework/core/kw_framework.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"
 #include "persist/packed/packed_file_segment.h"

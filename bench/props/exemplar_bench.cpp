@@ -18,7 +18,7 @@
 
 #include "paired_timing.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record_base.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"

@@ -9,7 +9,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gdriver/kw_gdriver.h"
 #include "model3d/resources/y3d_texture_buffer_info.h"
 #include "model3d/y3d_texture_binding.h"

@@ -11,7 +11,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/lighting/vx9_lighting_manager.h"

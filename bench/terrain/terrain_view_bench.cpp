@@ -16,7 +16,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/offscreen_gl_driver.h"

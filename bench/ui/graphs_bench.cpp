@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/graphs/line_graph.h"
 #include "ui/controls/views/bicubic_resampler.h"

@@ -15,7 +15,7 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework.h"
 #include "framework/messages/kw_message_server.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"

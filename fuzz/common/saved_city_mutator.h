@@ -15,7 +15,7 @@
 
 #include "common/fuzz_packed_file.h"
 #include "persist/savegame/vx9_com_serializer.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 

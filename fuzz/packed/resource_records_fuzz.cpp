@@ -13,7 +13,7 @@
 #include "persist/ram_record.h"
 #include "persist/resources/vx_res_key_table.h"
 #include "util/io/jn_mem_stream.h"
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 namespace {
 

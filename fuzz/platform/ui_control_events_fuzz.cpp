@@ -24,7 +24,7 @@
 #include "framework/messages/kw_clipboard_manager.h"
 #include "framework/messages/kw_clipboard_manager_clipboard.h"
 #include "framework/messages/kw_message_server.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
 #include "terrain/lnd_terrain_interface.h"

@@ -17,7 +17,7 @@
 #include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/vx9_message2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"

@@ -16,7 +16,7 @@
 #include "framework/core/kw_file_system.h"
 #include "framework/core/kw_framework_interface.h"
 #include "framework/messages/kw_string_registry.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/vx9_resource_lib_com_director.h"

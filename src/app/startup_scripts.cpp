@@ -4,7 +4,7 @@
 
 #include "app/vx9_app.h"
 #include "framework/core/kw_framework_interface.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "platform/desktop/alerts.h"
 #include "platform/desktop/display.h"
 #include "script/server/kw_lua_script_server.h"

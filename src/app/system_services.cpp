@@ -19,7 +19,7 @@
 #include "framework/messages/kw_message_server.h"
 #include "framework/messages/kw_message_server2.h"
 #include "framework/messages/kw_string_registry.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"

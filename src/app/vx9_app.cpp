@@ -30,7 +30,7 @@
 #include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"

@@ -3,7 +3,7 @@
 // forward-declared, so that including it stays cheap.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 class cIKWPersistDBSegment;
 class cIKWString;

@@ -8,7 +8,7 @@
 #include <array>
 #include <span>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 inline constexpr uint32 kVX9PreferencesBlockSize = 5940;
 inline constexpr uint16 kVX9PreferencesVersion = 21;

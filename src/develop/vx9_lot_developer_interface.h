@@ -4,8 +4,8 @@
 // ground textures are not forced to follow the terrain, and no building gets a foundation.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 class cIVX9BuildingOccupant;
 class cIVX9Lot;

@@ -6,8 +6,8 @@
 #include "city/city/vx9_city_components.h"
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 class cIVX9Lot;
 class cIVX9Occupant;

@@ -8,8 +8,8 @@
 #include <list>
 
 #include "city/city/vx9_city_components.h"
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 class cIVX9Lot;

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "city/city/vx9_city_components.h"
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "model3d/math/y3d_transform.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // 0xC97CF5CD, as the city's component table gives it.
 inline constexpr uint32 kIVX9EffectsManagerIID = VX9CityComponentIID(kVX9CityEffectsManager);

@@ -1,6 +1,6 @@
 #include "gameui/vx9_intro_video_screen.h"
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gameui/gameui_ids.h"
 #include "gameui/vx9_game_window.h"
 #include "gameui/vx9_movie_player_win.h"

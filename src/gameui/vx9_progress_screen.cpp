@@ -5,7 +5,7 @@
 
 #include "city/city/vx9_city_interface.h"
 #include "framework/core/jn_sys_serv_ptr.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/ref_slot.h"
 #include "gdriver/kw_gdriver.h"
 #include "gfx2d/blit/frame_blits.h"

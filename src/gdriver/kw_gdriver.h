@@ -13,9 +13,9 @@
 // resource, 6 the display could not be opened. A lost surface is not an error.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "gdriver/kw_gdriver_types.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 inline constexpr uint32 kIKWGDriverIID = 0xa4554849;
 

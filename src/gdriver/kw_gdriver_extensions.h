@@ -5,9 +5,9 @@
 // window mode's size following the window.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "gdriver/kw_gdriver_types.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWBuffer;
 

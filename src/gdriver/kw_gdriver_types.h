@@ -7,7 +7,7 @@
 // value that the driver can refuse.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // A rectangle: left, top, right, bottom (right and bottom outside it).
 struct sGDRect {

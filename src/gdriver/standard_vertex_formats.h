@@ -9,7 +9,7 @@
 #pragma once
 
 #include "gdriver/kw_gdriver_types.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nJNKorGL {
 

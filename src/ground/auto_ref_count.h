@@ -2,7 +2,7 @@
 // interface into one.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 template <typename T>
 class cJNAutoRefCount {

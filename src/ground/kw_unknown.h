@@ -4,7 +4,7 @@
 // Release destroys the object. Counts are plain counters, not atomic.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 inline constexpr uint32 kIKWUnknownIID = 1;
 

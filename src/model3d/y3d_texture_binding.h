@@ -6,8 +6,8 @@
 // counts as missing, models fall back to their own sort values and model instances sort by 0.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 class cKWPersistResourceKey;
 struct cY3DTextureBufferInfo;

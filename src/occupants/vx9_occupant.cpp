@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "occupants/occupant_messages.h"
 #include "occupants/occupant_property_lock.h"

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWString;
 class cIKWWin;

@@ -5,7 +5,7 @@
 #include "framework/core/kw_framework_interface.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/unknown_list.h"
 #include "props/vx_property.h"
 #include "props/vx_res_exemplar_interfaces.h"

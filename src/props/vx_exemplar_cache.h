@@ -15,7 +15,7 @@
 
 #include "framework/core/jn_system_service.h"
 #include "framework/messages/kw_message2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_key.h"
 
 class cIKWUnknownList;

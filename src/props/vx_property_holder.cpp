@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/unknown_list.h"
 #include "props/vx_property.h"
 #include "util/io/kw_stream.h"

@@ -1,7 +1,7 @@
 #include "props/vx_res_property.h"
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 
 cVXResProperty::cVXResProperty(uint32 id, const cKWPersistResourceKey& key) : cVXProperty(id) {

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "region/vx9_regional_city_interface.h"
 
 class cIVX9City;

@@ -4,7 +4,7 @@
 // object's serialisable face.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 class cIKWString;
 

@@ -8,8 +8,8 @@
 // milliseconds as a float (its bits) in data word 3; its object and first pointer are the manager.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 class cIKWMessageTarget2;
 

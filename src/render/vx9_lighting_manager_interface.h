@@ -15,10 +15,10 @@
 // light directions turn with the view.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "model3d/math/y3d_bounding_box.h"
 #include "model3d/math/y3d_color.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 class cIY3DModelInstance;

@@ -9,8 +9,8 @@
 // level).
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 class cY3DTextureBinding;
 struct VX9DrawContext;

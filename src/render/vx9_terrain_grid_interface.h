@@ -11,9 +11,9 @@
 // Vertex (i, j) has index i + j x (CellCountX + 1). Rectangles of vertices are inclusive.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "model3d/math/y3d_vector.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 inline constexpr uint32 kIVX9TerrainGridIID = 0x278E6010;

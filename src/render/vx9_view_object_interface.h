@@ -5,7 +5,7 @@
 // cVX9ViewObject3D is the ready-made base: it draws nothing and is never picked.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "model3d/math/y3d_vector.h"
 
 struct VX9DrawContext;

@@ -9,9 +9,9 @@
 // here, usable whether or not the view exists.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "model3d/math/y3d_vector.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cVX9CameraControl;
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "softrender/kw_buffer_color_type.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nKWDrawSoftRender {
 

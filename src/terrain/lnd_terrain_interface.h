@@ -8,9 +8,9 @@
 // what it needs. Positions outside the terrain give 0 or false and leave out-parameters as they were.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "terrain/lnd_terrain_types.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWPersistDBSegment;
 class cILNDTerrainView;

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // A rectangle of vertices (or of cells where a caller says so), both ends inclusive. The empty
 // rectangle has its minimum corner at the largest and its maximum corner at the smallest integer, so

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "model3d/math/y3d_vector.h"
 #include "terrain/lnd_terrain_interface.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 inline constexpr uint32 kILNDTerrainViewIID = 0x6771477D;

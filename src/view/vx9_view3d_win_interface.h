@@ -2,8 +2,8 @@
 // null) until the city view exists; props waiting on a trigger then keep their trigger bit as it is.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 class cIVX9Occupant;
 

@@ -19,7 +19,7 @@
 #include "app/vx9_preferences.h"
 #include "at_scope_end.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "occupants/timers/vx9_prop_timers.h"

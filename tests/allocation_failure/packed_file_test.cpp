@@ -15,7 +15,7 @@
 
 #include "allocation_failure/allocation_walk.h"
 #include "at_scope_end.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/dbpf_test_image.h"
 #include "persist/packed/dbpf_format.h"
 #include "persist/packed/dbpf_store.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "allocation_failure/allocation_walk.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "imagelib/dravo_test_support.h"
 #include "imagelib/factory/kw_dravo_factory.h"

@@ -24,7 +24,7 @@
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gameui/vx9_game_window.h"
 #include "gameui/vx9_intro_video_screen.h"
 #include "gameui/vx9_movie_player.h"

@@ -28,7 +28,7 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message2.h"
 #include "framework/messages/kw_message_server2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
 #include "persist/records/kw_persist_db_segment.h"

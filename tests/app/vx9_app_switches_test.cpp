@@ -17,7 +17,7 @@
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gdriver/gl/mac_display.h"
 #include "gfx2d/system/kw_graphic_system.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"

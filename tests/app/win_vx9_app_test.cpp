@@ -34,7 +34,7 @@
 #include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gameui/gameui_ids.h"
 #include "gameui/lnd_terrain_dialogs.h"
 #include "gameui/vx9_config_dialog.h"

@@ -16,7 +16,7 @@
 #include "app/win_vx9_app.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gameui/gameui_ids.h"
 #include "gameui/vx9_config_dialog.h"
 #include "gdriver/kw_gdriver.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_key.h"
 
 TEST(MovieBounds, ScaledUpStretchedOrHeldAtNaturalSizeCentredInThePort) {

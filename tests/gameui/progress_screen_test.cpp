@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "util/text/jn_string.h"
 

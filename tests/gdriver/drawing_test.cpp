@@ -19,7 +19,7 @@
 
 #include "at_scope_end.h"
 #include "framework/core/kw_framework.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "gdriver/config/vx9_config_rule_manager.h"

@@ -20,7 +20,7 @@
 #include "develop/vx9_lot_manager_interface.h"
 #include "develop/vx9_zone_developer_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"

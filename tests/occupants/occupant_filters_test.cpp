@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "city/city/vx9_city.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"

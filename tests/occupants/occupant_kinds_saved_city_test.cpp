@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "occupants/buildings/vx9_building_occupant.h"
 #include "occupants/manager/occupant_manager_classes.h"

@@ -11,7 +11,7 @@
 
 #include "city/city/vx9_city.h"
 #include "city/city_clock_classes.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"

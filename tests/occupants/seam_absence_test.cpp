@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/city_fakes.h"
 #include "occupants/lots/vx9_lot_base_texture_occupant.h"
 #include "occupants/props/prop_world.h"

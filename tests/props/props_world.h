@@ -12,7 +12,7 @@
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "persist/ram_record.h"
 #include "props/exemplar_resource.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "gdriver/kw_gdriver.h"
 
 namespace rendertest {

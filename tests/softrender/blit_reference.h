@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "softrender/blt_info.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nSoftRenderTest {
 

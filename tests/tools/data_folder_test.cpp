@@ -17,7 +17,7 @@
 
 #include "framework/core/framework_fixture.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "model3d/resources/y3d_fsh_texture.h"

@@ -34,7 +34,7 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_auto_records.h"

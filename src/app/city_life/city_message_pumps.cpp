@@ -2,7 +2,7 @@
 
 #include "app/vx9_app.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/loop/frame_log.h"
 

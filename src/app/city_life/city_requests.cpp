@@ -29,7 +29,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
 #include "framework/messages/spare_message2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_regional_city_record.h"
 #include "platform/desktop/alerts.h"

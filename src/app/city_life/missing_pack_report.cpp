@@ -4,7 +4,7 @@
 #include "app/win_vx9_app.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gameui/gameui_ids.h"
 #include "gameui/vx9_screen_support.h"
 #include "occupants/filters/vx9_occupant_filter.h"

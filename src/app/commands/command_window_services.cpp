@@ -6,7 +6,7 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/messages/kw_message.h"
 #include "framework/messages/kw_message2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/system/kw_canvas_interface.h"
 #include "gfx2d/system/kw_canvas_messages.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"

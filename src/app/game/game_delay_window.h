@@ -14,7 +14,7 @@
 #pragma once
 
 #include "ui/base/win/kw_win.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cVX9WinGameDelay : public cKWWin {
 public:

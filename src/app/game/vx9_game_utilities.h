@@ -14,7 +14,7 @@
 #include "framework/messages/vx9_message2.h"
 #include "platform/game_shell_calls.h"
 #include "script/resources/vx_lua_resource_scripts.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/system/time/jn_timer.h"
 
 class cIKWBuffer;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/vx9_preferences.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/packed/packed_file_segment.h"
 #include "platform/system/leftover_files.h"
 #include "util/data/ref_compression.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "util/data/jn_geometry.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWIStream;
 class cIKWOStream;

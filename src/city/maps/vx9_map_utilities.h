@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "util/data/jn_geometry.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 template <typename T> class cIVX9SimGrid;
 class cVX9ResponseCurve;

@@ -1,7 +1,7 @@
 #include "city/simulator/simulator_tuning.h"
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "props/vx_property_help.h"
 #include "props/vx_res_exemplar_interfaces.h"

@@ -29,7 +29,7 @@
 #include "framework/core/jn_system_service.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "platform/loop/clock.h"
 #include "util/io/kw_stream.h"
 #include "util/system/time/jn_date.h"

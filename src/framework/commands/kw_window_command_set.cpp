@@ -15,7 +15,7 @@
 #include "framework/messages/kw_message.h"
 #include "platform/loop/clock.h"
 #include "platform/game_shell_calls.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/kw_variant.h"
 #include "util/text/jn_integer_text.h"
 #include "util/text/jn_string.h"

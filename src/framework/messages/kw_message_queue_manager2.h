@@ -5,7 +5,7 @@
 
 #include "framework/core/jn_system_service.h"
 #include "framework/messages/kw_message2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "util/system/threads/jn_critical_section.h"
 

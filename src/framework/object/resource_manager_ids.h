@@ -3,7 +3,7 @@
 // director's class machinery.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 inline constexpr uint32 kKWPersistResourceManagerServiceID = 0x056b906e;
 inline constexpr uint32 kIKWPersistResourceManagerIID = 0x656b8efc;

@@ -1,7 +1,7 @@
 #include "framework/object/vx9_resource_lib_com_director.h"
 
 #include "framework/core/kw_framework_interface.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_class_tables.h"
 #include "framework/object/kw_com_interface.h"

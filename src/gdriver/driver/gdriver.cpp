@@ -7,7 +7,7 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/ref_slot.h"
 #include "gdriver/driver/device_stub.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "gdriver/driver/kgl_dx7_d3dx.h"
 #include "gdriver/driver/texture_stage_data.h"
 #include "gdriver/gl/d3d7_interfaces.h"

@@ -13,7 +13,7 @@
 
 #include "gdriver/gl/d3d7_interfaces.h"
 #include "gdriver/kw_gdriver_extensions.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nKGLDX7 {
 

@@ -19,7 +19,7 @@
 #include <cstddef>
 
 #include "gdriver/kw_gdriver_types.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nKGLDX7 {
 

@@ -7,7 +7,7 @@
 
 #include "gdriver/gl/d3d7_interfaces.h"
 #include "gdriver/kw_gdriver_types.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nKGLDX7 {
 

@@ -19,7 +19,7 @@
 
 #include "platform/desktop/gl_window.h"
 #include "platform/system/preferences_store.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace DisplayPicker {
 

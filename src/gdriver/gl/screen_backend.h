@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/desktop/gl_window.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIScreenBackend {
 public:

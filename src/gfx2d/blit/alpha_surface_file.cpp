@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "util/io/jn_regular_file.h"
 

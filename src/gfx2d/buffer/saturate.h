@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "util/base/int32_range.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace gfx2d {
 

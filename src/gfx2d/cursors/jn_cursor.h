@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "platform/desktop/cursors.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWBuffer;
 class cIKWString;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "softrender/kw_buffer_color_type.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWBuffer;
 

@@ -16,7 +16,7 @@
 #pragma once
 
 #include "softrender/kw_buffer_color_type.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWBuffer;
 class cIKWPersistDBSerialRecord;

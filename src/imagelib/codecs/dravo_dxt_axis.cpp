@@ -7,7 +7,7 @@
 #include "gfx2d/texture/dxt_block_decoder.h"
 #include "imagelib/codecs/dravo_dxt.h"
 #include "imagelib/codecs/dravo_dxt_encoders.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace dxt_axis {
 

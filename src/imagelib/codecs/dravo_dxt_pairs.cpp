@@ -5,7 +5,7 @@
 
 #include "imagelib/codecs/dravo_dxt.h"
 #include "imagelib/codecs/dravo_dxt_encoders.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace dxt_pairs {
 

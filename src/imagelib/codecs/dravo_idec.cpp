@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "imagelib/codecs/dravo_idec_tables.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace dravo_idec {
 

@@ -12,7 +12,7 @@
 // the model library can implement it.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "model3d/math/y3d_bounding_box.h"
 
 class cIY3DResModel;

@@ -13,7 +13,7 @@
 #include <atomic>
 
 #include "gdriver/kw_gdriver_types.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cY3DTextureBinding;
 

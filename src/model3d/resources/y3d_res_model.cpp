@@ -6,7 +6,7 @@
 
 #include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gdriver/standard_vertex_formats.h"
 #include "model3d/instance/y3d_frame_instance.h"
 #include "model3d/instance/y3d_model_instance.h"

@@ -7,7 +7,7 @@
 
 #include "framework/core/kw_framework_interface.h"
 #include "framework/messages/kw_message_server2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "gdriver/kw_gdriver.h"
 #include "gfx2d/system/kw_canvas_messages.h"

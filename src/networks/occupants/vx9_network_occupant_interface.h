@@ -5,8 +5,8 @@
 // that does not say otherwise has no models, no surface normal and no lights.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 class cIVX9PathInfo;
 class cIY3DModelInstance;

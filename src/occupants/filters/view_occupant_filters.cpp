@@ -4,7 +4,7 @@
 #include "develop/vx9_lot_interface.h"
 #include "develop/vx9_lot_manager_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "networks/occupants/vx9_network_occupant_interface.h"
 #include "occupants/filters/occupant_queries.h"

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "occupants/manager/occupant_manager_cells.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIVX9Occupant;
 

@@ -7,7 +7,7 @@
 
 #include "persist/savegame/vx9_large_blocks.h"
 #include "util/base/memcheck.h"
-#include "util/base/sanitizers.h"
+#include "ground/sanitizers.h"
 
 #ifdef VELDRANE_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>

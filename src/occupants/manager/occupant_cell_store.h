@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "occupants/manager/vx9_occupant_manager_interface.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cVX9OccupantCellStore {
 public:

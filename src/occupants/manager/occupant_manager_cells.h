@@ -18,7 +18,7 @@
 #endif
 
 #include "occupants/manager/vx9_occupant_manager_interface.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace vx9cells {
 

@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "persist/savegame/vx9_large_blocks.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIVX9Occupant;
 

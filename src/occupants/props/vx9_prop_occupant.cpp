@@ -11,7 +11,7 @@
 #include "city/simulator/vx9_simulator_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/instance/y3d_model_instance_animated_interface.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"

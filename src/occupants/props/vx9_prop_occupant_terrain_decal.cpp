@@ -6,7 +6,7 @@
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "render/vx9_animation_tick_manager_interface.h"
 #include "terrain/lnd_terrain_view_interface.h"
 

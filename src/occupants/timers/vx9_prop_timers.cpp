@@ -10,7 +10,7 @@
 #include "develop/vx9_lot_interface.h"
 #include "develop/vx9_lot_manager_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/props/vx9_prop_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant_interface.h"

@@ -1,5 +1,5 @@
 #include "persist/packed/kw_db_segment_directory_files.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/core/kw_framework_interface.h"
 #include "framework/messages/kw_string_registry.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "util/data/jn_geometry.h"

@@ -4,7 +4,7 @@
 // and collection requests to all of them.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "persist/resources/kw_persist_resource_key.h"
 
 class cIKWPersistResource;

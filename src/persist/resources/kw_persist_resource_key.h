@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cKWPersistResourceKey {
 public:

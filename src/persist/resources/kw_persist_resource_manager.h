@@ -9,7 +9,7 @@
 // "Creation data" is the pair (creation word, object) passed unchanged to the factory.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "framework/object/resource_manager_ids.h"
 #include "persist/resources/kw_persist_resource_key.h"
 

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "framework/core/jn_system_service.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/resources/kw_persist_cache_strategy.h"
 #include "persist/resources/kw_persist_resource_manager.h"

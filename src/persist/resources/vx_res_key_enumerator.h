@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "persist/resources/kw_persist_resource_key.h"
 
 inline constexpr uint32 kIVXResKeyEnumeratorIID = 0xA787D86B;

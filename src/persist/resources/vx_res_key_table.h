@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "util/io/kw_stream.h"
 

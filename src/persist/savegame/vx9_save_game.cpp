@@ -6,7 +6,7 @@
 #include <new>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record.h"

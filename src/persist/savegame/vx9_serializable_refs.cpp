@@ -3,7 +3,7 @@
 #include <typeinfo>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_com_serializer.h"

@@ -3,7 +3,7 @@
 // 20 caps lock, 144 num lock.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace platform {
 

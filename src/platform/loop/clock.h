@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace platform {
 

@@ -18,7 +18,7 @@
 // (a full disk) is said on the console, once, and the log writes nothing more. Main thread only.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // The platform's event record; only code of the platform layer looks inside it.
 union SDL_Event;

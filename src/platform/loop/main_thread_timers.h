@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace platform {
 

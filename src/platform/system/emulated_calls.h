@@ -5,7 +5,7 @@
 // functions of the same name.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // Atomic add of 1 or -1; the new value. Any thread.
 int32 InterlockedIncrement(volatile int32* value);

@@ -1,7 +1,7 @@
 // Heap diagnostics, and how the heap keeps memory let go of.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // A heap consistency check; the C library checks its heap itself, so this always passes.
 bool JNCheckHeap();

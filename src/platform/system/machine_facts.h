@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace MacFeatures {
 

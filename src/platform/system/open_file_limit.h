@@ -3,7 +3,7 @@
 // start-up raises the soft limit as far as the hard limit permits.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace platform {
 

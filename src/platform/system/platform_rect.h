@@ -2,7 +2,7 @@
 // dialog placement code of the platform side measures it, and the centring of one in another.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace MacTools {
 

@@ -20,7 +20,7 @@
 
 #include <string>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include "props/rules/vx9_graphics_rules_reader.h"
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"

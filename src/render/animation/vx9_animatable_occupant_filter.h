@@ -7,7 +7,7 @@
 #pragma once
 
 #include "occupants/filters/vx9_occupant_filter.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 inline constexpr uint32 kVX9ModelClassAnimated = 0xEA123BE1;
 inline constexpr uint32 kVX9ModelClassAnimatedAlt = 0xAA123BF9;

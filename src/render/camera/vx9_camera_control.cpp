@@ -4,7 +4,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
 #include "render/camera/vx9_scroll_bounds.h"
 #include "render/camera/vx9_view_constants.h"

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "model3d/math/y3d_vector.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/io/kw_stream.h"
 
 class cY3DCamera;

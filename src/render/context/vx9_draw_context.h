@@ -29,7 +29,7 @@
 #include "gdriver/kw_gdriver.h"
 #include "model3d/math/y3d_bounding_box.h"
 #include "render/context/vx9_packed_render_state.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWGraphicSystem;
 class cIKWGraphicSystem2;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/y3d_texture_binding.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/view/vx9_view_utilities.h"

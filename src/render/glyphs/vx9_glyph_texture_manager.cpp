@@ -4,7 +4,7 @@
 
 #include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gdriver/kw_gdriver.h"
 #include "gfx2d/system/kw_canvas_messages.h"
 #include "model3d/y3d_texture_binding.h"

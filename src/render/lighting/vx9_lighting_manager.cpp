@@ -9,7 +9,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/holders/qp_buffer.h"
 #include "persist/resources/kw_persist_resource_manager.h"

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "model3d/math/y3d_vector.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIVXPropertyHolder;
 

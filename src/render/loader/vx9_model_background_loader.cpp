@@ -11,7 +11,7 @@
 #include "city/city/vx9_city_component.h"
 #include "city/simulator/vx9_simulator_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/manager/occupant_walk.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/occupant_property_lock.h"

@@ -23,7 +23,7 @@
 #include "platform/desktop/alerts.h"
 #include "develop/vx9_lot_developer_interface.h"
 #include "develop/vx9_lot_interface.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "develop/vx9_lot_manager_interface.h"
 #include "render/renderer/vx9_3d_render.h"
 #include "render/vx9_lighting_manager_interface.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "framework/messages/kw_message2.h"
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "render/loader/vx9_model_background_loader.h"
 #include "render/maker/vx9_model_maker_interface.h"
 #include "util/data/jn_geometry.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/instance/y3d_animated_from_key.h"
 #include "model3d/instance/y3d_model_instance_animated_interface.h"
 #include "model3d/instance/y3d_model_instance_interface.h"

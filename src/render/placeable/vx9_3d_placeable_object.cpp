@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/instance/y3d_model_instance_interface.h"
 #include "render/vx9_renderer_interface.h"
 #include "terrain/lnd_terrain_view_interface.h"

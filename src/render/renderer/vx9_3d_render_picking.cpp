@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
 #include "model3d/math/y3d_ray_triangle.h"
 #include "model3d/mesh/y3d_mesh.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gdriver/kw_gdriver_extensions.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "imagelib/factory/kw_dravo_factory.h"

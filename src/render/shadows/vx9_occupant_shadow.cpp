@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gdriver/standard_vertex_formats.h"
 #include "model3d/math/y3d_bounding_box.h"
 #include "model3d/math/y3d_transform.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gdriver/kw_gdriver_types.h"
 #include "model3d/material/y3d_material.h"
 #include "model3d/mesh/y3d_mesh_and_material.h"

@@ -23,7 +23,7 @@
 
 #include "model3d/math/y3d_vector.h"
 #include "render/vx9_view_utilities_interface.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cY3DCamera;
 

@@ -15,7 +15,7 @@
 
 #include "terrain/lnd_terrain_seams.h"
 #include "terrain/lnd_terrain_tuning.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 inline constexpr uint32 kLNDBrushGroup = 0x6A01FC2A;
 

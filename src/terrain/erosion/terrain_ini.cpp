@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/record_as_file.h"
 #include "persist/resources/kw_persist_resource_manager.h"

@@ -7,7 +7,7 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "render/vx9_view_utilities_interface.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_tuning.h"

@@ -7,7 +7,7 @@
 #include "app/vx9_app_interface.h"
 #include "city/city/vx9_city_host.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"

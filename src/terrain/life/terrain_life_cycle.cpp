@@ -10,7 +10,7 @@
 #include "framework/commands/kw_command_server.h"
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"

@@ -20,7 +20,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"

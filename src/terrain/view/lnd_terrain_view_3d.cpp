@@ -9,7 +9,7 @@
 
 #include "app/vx9_preferences.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"

@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gdriver/kw_gdriver.h"
 #include "model3d/math/y3d_ray_triangle.h"
 #include "render/context/vx9_draw_context.h"

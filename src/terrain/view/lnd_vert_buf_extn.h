@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "gdriver/kw_gdriver_types.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWGDriver;
 class cIKWGDriverVertexBufferExtension;

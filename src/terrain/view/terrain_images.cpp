@@ -1,6 +1,6 @@
 #include "terrain/view/terrain_images.h"
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"

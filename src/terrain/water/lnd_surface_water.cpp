@@ -11,7 +11,7 @@
 #include "develop/vx9_lot_manager_interface.h"
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "networks/occupants/vx9_power_pole_occupant_interface.h"
 #include "occupants/manager/occupant_walk.h"

@@ -13,7 +13,7 @@
 
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "persist/packed/dbpf_store.h"

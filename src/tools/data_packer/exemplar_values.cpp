@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tools/data_packer/source_text.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tools/data_packer/data_packer.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct tVXSourceLine {
     uint32 number;    // 1-based line number in the file

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "framework/core/jn_service_accessors.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/core/jn_service_accessors.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"

@@ -11,7 +11,7 @@
 // the interface's contract; operations are only ever added at the end.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/data/jn_geometry.h"
 
 inline constexpr uint32 kIKWFontIID = 0x10673960;

@@ -4,7 +4,7 @@
 // interface's contract.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 inline constexpr uint32 kIKWFontSysIID = 0x00673960;
 inline constexpr uint32 kKWFontSysServiceID = 0x20673960;

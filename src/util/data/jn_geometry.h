@@ -2,7 +2,7 @@
 #pragma once
 
 #include "util/base/int32_range.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // An integer screen rectangle: left, top, right, bottom. Its sides may lie anywhere in the 32-bit
 // range (scripts place windows), so a width or height past the range is held to it.

@@ -6,7 +6,7 @@
 #include <bit>
 
 #include "util/base/memcheck.h"
-#include "util/base/sanitizers.h"
+#include "ground/sanitizers.h"
 
 #ifndef RUNNING_ON_VALGRIND
 #define RUNNING_ON_VALGRIND 0

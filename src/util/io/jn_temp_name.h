@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWString;
 

@@ -2,7 +2,7 @@
 // vector, so arguments reach it byte for byte.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // Runs path with the NULL-terminated argv in a new process. Mode 0 waits and returns the child's
 // exit status, or -1 when it was ended by a signal. Any other mode returns 0 once the program has

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/city_life/city_app_fixture.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gdriver/gl/gl_functions.h"
 #include "live_heap.h"
 #include "script/lua/lua5_support.h"

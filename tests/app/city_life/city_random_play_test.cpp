@@ -36,7 +36,7 @@
 #include "app/city_life/saved_city_records.h"
 #include "framework/commands/kw_command_server.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/buildings/vx9_building_occupant.h"
 #include "occupants/developer/vx9_prop_developer.h"
 #include "occupants/filters/vx9_occupant_filter.h"

@@ -7,7 +7,7 @@
 #include "framework/commands/kw_command_server.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/system/kw_canvas_messages.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "persist/resources/kw_persist_resource_key.h"

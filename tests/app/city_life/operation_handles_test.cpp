@@ -28,7 +28,7 @@
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gameui/vx9_config_dialog.h"
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/gl_names.h"

@@ -15,7 +15,7 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gameui/lnd_terrain_dialogs.h"
 #include "terrain/lnd_terrain_interface.h"
 #include "terrain/lnd_terrain_seams.h"

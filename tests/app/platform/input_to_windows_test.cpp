@@ -13,7 +13,7 @@
 #include "app/platform/platform_input.h"
 #include "app/started_app.h"
 #include "framework/core/jn_service_accessors.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "platform/input/input_events.h"
 #include "platform/loop/frame_loop.h"
 #include "platform/loop/system_lock.h"

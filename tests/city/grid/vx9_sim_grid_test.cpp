@@ -9,7 +9,7 @@
 #include "city/grid/sim_grid_classes.h"
 #include "city/grid/vx9_sim_grid.h"
 #include "framework/core/framework_fixture.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"

@@ -10,7 +10,7 @@
 
 #include "framework/core/framework_fixture.h"
 #include "framework/messages/kw_message2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "platform/loop/fake_clock.h"
 
 namespace citytest {

@@ -16,7 +16,7 @@
 
 #include "at_scope_end.h"
 #include "framework/core/framework_fixture.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_class_tables.h"
 #include "framework/object/game_directors.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com.h"
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/blit/alpha_blit_system.h"
 #include "gfx2d/buffer/kw_buffer.h"
 

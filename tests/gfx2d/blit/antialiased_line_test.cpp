@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/blit/alpha_blit_system.h"
 #include "gfx2d/blit/antialiased_line.h"
 #include "gfx2d/buffer/kw_buffer.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/recording_engine.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/buffer_extra.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/buffer/span_list.h"

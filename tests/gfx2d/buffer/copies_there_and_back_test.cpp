@@ -4,7 +4,7 @@
 // without alpha).
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 
 namespace copiesthereandback {

@@ -3,7 +3,7 @@
 #include <set>
 #include <utility>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 
 namespace {

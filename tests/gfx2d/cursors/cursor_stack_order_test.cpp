@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/cursors/cursor_manager.h"
 #include "gfx2d/cursors/jn_cursor.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "framework/core/framework_fixture.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/blit/antialiased_line.h"
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/buffer/buffer_extra.h"

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <set>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/buffer/screen_format_seam.h"
 #include "gfx2d/images/image_buffer_record.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "gdriver/kw_gdriver.h"
 #include "gdriver/kw_gdriver_extensions.h"
 

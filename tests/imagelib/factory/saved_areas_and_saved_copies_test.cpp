@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "imagelib/core/dravo_frame.h"
 #include "imagelib/factory/kw_dravo_factory.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/gl/mac_display.h"

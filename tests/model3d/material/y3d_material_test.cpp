@@ -2,7 +2,7 @@
 // the library's classes made by class id.
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "model3d/camera/y3d_camera.h"

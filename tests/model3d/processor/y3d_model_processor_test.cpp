@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gdriver/standard_vertex_formats.h"
 #include "model3d/instance/y3d_model_instance.h"
 #include "model3d/instance/y3d_model_instance_animated_interface.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/model3d_fakes.h"
 #include "model3d/sprites/sprite_fixtures.h"
 #include "model3d/sprites/y3d_model_instance_animated_sprite.h"

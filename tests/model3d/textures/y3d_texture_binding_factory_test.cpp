@@ -10,7 +10,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/system/kw_canvas_messages.h"
 #include "gfx2d/system/recording_gdriver.h"

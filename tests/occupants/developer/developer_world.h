@@ -17,7 +17,7 @@
 #include "develop/vx9_lot_manager_interface.h"
 #include "develop/vx9_zone_manager_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "networks/occupants/vx9_network_lot_manager_interface.h"
 #include "occupants/developer/developer_messages.h"
 #include "occupants/developer/vx9_prop_developer.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "occupants/city_fakes.h"
 #include "occupants/filters/vx9_occupant_filter.h"

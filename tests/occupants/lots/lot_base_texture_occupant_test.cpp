@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "model3d/instance/y3d_model_instance_interface.h"
 #include "occupants/city_fakes.h"

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "at_scope_end.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/dbpf_test_image.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record.h"

@@ -18,7 +18,7 @@
 #include "persist/persist_test_folder.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
-#include "util/base/sanitizers.h"
+#include "ground/sanitizers.h"
 
 namespace interrupted_write {
 

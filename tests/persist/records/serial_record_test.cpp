@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/records/kw_persist_db_variant_type.h"
 #include "persist/ram_record.h"
 #include "util/data/jn_variant.h"

@@ -2,7 +2,7 @@
 
 #include <bitset>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/ram_record.h"
 #include "persist/records/vx9_stream_operators.h"
 #include "persist/resources/kw_persist_resource_key.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "persist/resources/kw_persist_binary_resource.h"
 #include "persist/resources/kw_persist_binary_resource_factory.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "at_scope_end.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/resources/jn_string_resource.h"
 #include "persist/resources/jn_string_resource_factory.h"
 #include "persist/resources/kw_persist_cache_strategy_basic.h"

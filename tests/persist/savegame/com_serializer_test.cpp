@@ -18,8 +18,8 @@
 #include "persist/savegame/savegame_fixture.h"
 #include "persist/savegame/slot_nodes.h"
 #include "persist/savegame/vx9_com_serializer.h"
-#include "util/base/sanitizers.h"
-#include "util/base/types.h"
+#include "ground/sanitizers.h"
+#include "ground/types.h"
 #include "util/data/jn_crc.h"
 #include "util/io/file_size_limit.h"
 

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"
 #include "persist/records/kw_persist_db_serial_record.h"

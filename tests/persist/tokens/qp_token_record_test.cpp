@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_base.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "persist/ram_record.h"

@@ -4,7 +4,7 @@
 #include <SDL.h>
 
 #include "platform/desktop/gl_window.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 inline SDL_Window* MainSdlWindow() {
     for (uint32 id = 1; id < 256; ++id)

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/system/heap.h"
-#include "util/base/sanitizers.h"
+#include "ground/sanitizers.h"
 
 namespace {
 

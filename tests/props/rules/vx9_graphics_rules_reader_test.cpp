@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/framework_fixture.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "props/rules/display_adapter_ids.h"

@@ -3,7 +3,7 @@
 #include "framework/core/framework_fixture.h"
 #include "framework/core/jn_language_manager.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/resources/jn_string_resource.h"
 #include "persist/resources/jn_string_resource_factory.h"
 #include "persist/records/kw_persist_db_serial_record.h"

@@ -9,7 +9,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
 #include "render/camera/vx9_camera_control.h"
 #include "render/camera/vx9_scroll_bounds.h"

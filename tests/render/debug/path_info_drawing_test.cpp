@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "model3d/camera/y3d_camera.h"

@@ -11,7 +11,7 @@
 #include "develop/vx9_lot_interface.h"
 #include "develop/vx9_lot_manager_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "networks/occupants/vx9_network_lot_manager_interface.h"
 #include "occupants/flora/vx9_flora_occupant.h"
 #include "occupants/manager/vx9_occupant_manager.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/y3d_texture_binding.h"
 #include "render/foundations/vx9_foundation_model.h"
 #include "render/lighting/vx9_lighting_manager.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gdriver/kw_gdriver.h"
 #include "gfx2d/system/kw_canvas_messages.h"
 #include "render/glyphs/glyph_world.h"

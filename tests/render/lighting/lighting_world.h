@@ -14,7 +14,7 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "render/fixed_lifetime.h"
 #include "render/lighting/vx9_lighting_manager.h"
 #include "render/lighting/vx9_lighting_tuning.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "framework/core/kw_framework.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"

@@ -11,7 +11,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gdriver/kw_gdriver_extensions.h"
 #include "model3d/camera/y3d_camera.h"
 #include "model3d/instance/y3d_model_instance_interface.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "platform/loop/fake_clock.h"
 #include "render/properties/vx9_render_property_ids.h"
 #include "render/renderer/render_world.h"

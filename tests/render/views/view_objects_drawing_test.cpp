@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/gl/screen_backend.h"
 #include "gdriver/offscreen_drawing.h"

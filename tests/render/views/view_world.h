@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gdriver/kw_gdriver_types.h"
 #include "model3d/camera/y3d_camera.h"
 #include "render/context/vx9_draw_context.h"

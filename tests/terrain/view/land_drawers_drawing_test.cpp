@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "overlays/overlay_world.h"

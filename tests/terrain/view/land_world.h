@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
 #include "model3d/y3d_texture_binding.h"
 #include "persist/resources/kw_persist_resource_key.h"

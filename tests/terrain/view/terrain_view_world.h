@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gdriver/kw_gdriver_extensions.h"
 #include "model3d/camera/y3d_camera.h"
 #include "model3d/y3d_texture_binding.h"

@@ -13,7 +13,7 @@
 #include "framework/core/framework_with_messages.h"
 #include "framework/core/kw_framework.h"
 #include "framework/messages/kw_message_server.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "gfx2d/draw/kw_draw_system.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/core/kw_framework.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "ui/script/service/kw_ui_script_service.h"

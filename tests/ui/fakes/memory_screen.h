@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/buffer/screen_format_seam.h"
 #include "gfx2d/draw/kw_draw_context.h"

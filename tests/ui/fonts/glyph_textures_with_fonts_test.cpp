@@ -9,7 +9,7 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gdriver/kw_gdriver_types.h"
 #include "gfx2d/system/kw_graphic_system.h"
 #include "model3d/math/y3d_bounding_box.h"

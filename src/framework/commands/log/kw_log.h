@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/text/jn_string.h"
 
 class cIKWOStream;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/desktop/alerts.h"
 #include "props/vx_property_help.h"

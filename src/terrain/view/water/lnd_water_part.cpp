@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "model3d/y3d_texture_binding.h"
 #include "persist/resources/kw_persist_resource_key.h"

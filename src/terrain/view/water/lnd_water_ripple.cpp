@@ -14,7 +14,7 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
 #include "model3d/y3d_texture_binding.h"
 #include "persist/resources/kw_persist_resource_manager.h"

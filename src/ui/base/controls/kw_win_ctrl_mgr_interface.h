@@ -9,7 +9,7 @@
 // reference for the caller. Main thread only. The slot order is the interface's contract.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/data/jn_geometry.h"
 
 class cIKWBuffer;

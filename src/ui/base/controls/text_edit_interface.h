@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ui/base/controls/control_faces.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWBuffer;
 class cIKWString;

@@ -3,7 +3,7 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/kw_framework_interface.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/ref_slot.h"

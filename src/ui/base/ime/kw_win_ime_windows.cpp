@@ -6,7 +6,7 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/messages/pointer_word_kinds.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/ref_slot.h"

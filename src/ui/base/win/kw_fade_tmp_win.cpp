@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "util/data/jn_variant.h"

@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "framework/core/jn_sys_serv_ptr.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/draw/kw_draw_context_as_buffer.h"
 #include "gfx2d/draw/kw_draw_system_interface.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"

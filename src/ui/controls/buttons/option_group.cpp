@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "framework/core/jn_service_accessors.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/buffer/saturate.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"

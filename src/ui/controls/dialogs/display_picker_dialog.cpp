@@ -4,7 +4,7 @@
 #include <string>
 
 #include "framework/core/jn_service_accessors.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/control_faces.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/buffer_extra.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "ui/base/host/win_graphics.h"

@@ -1,7 +1,7 @@
 #include "ui/script/legacy/kw_legacy_control.h"
 
 #include "framework/core/jn_service_accessors.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/kw_win_proc.h"

@@ -1,6 +1,6 @@
 #include "ui/script/legacy/script_properties.h"
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 
 #include <cstring>
 #include <string>

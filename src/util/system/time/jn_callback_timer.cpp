@@ -1,6 +1,6 @@
 #include "util/system/time/jn_callback_timer.h"
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "platform/loop/clock.h"
 #include "platform/loop/main_thread_timers.h"
 

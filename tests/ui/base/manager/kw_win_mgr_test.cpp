@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/jn_com_dll_director.h"
 #include "gfx2d/cursors/cursor_manager.h"
 #include "ui/fakes/reused_win.h"

@@ -4,7 +4,7 @@
 // for pixel with a picture reviewed once by eye.
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/kw_draw_system.h"
 #include "ui/controls/control_pictures.h"

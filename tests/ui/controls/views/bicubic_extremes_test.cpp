@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/views/bicubic_resampler.h"
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "ui/fakes/toolkit_world.h"

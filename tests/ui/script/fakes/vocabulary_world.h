@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "ui/script/fakes/fake_controls.h"
 #include "ui/script/fakes/fake_ctrl_mgr.h"

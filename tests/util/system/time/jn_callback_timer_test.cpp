@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "platform/loop/fake_clock.h"
 #include "platform/loop/main_thread_timers.h"
 
