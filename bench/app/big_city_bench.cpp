@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "app/city_life/vx9_new_city_specification.h"
+#include "app_interface/vx9_new_city_specification.h"
 #include "app/city_view/city_camera.h"
 #include "app/vx9_app.h"
 #include "city/city/vx9_city_interface.h"

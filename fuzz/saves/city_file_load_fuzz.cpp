@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/city_life/vx9_new_city_specification.h"
+#include "app_interface/vx9_new_city_specification.h"
 #include "app/vx9_app.h"
 #include "city/city/vx9_city_interface.h"
 #include "common/fuzz_packed_file.h"

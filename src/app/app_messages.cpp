@@ -9,7 +9,7 @@
 #include "app/commands/app_command_services.h"
 #include "app/game/vx9_game_utilities.h"
 #include "app/vx9_app.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "framework/commands/cheats/kw_cheat_code_manager.h"
 #include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"

@@ -8,7 +8,7 @@
 #include "app/settings/command_line_switches.h"
 #include "app/settings/preferences_file.h"
 #include "app/vx9_app.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "city/city/vx9_city_interface.h"
 #include "city/simulator/vx9_simulator_interface.h"
 #include "framework/commands/cheats/kw_cheat_code_manager.h"

@@ -13,7 +13,7 @@
 #include "app/platform/start_up.h"
 #include "app/settings/command_line_switches.h"
 #include "app/vx9_app.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/vx9_message2.h"

@@ -6,7 +6,7 @@
 
 #include "app/platform/platform_preference_keys.h"
 #include "app/vx9_app.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "city/city_clock_classes.h"
 #include "city/grid/sim_grid_classes.h"
 #include "framework/commands/kw_command_server_service.h"

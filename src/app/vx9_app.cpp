@@ -4,7 +4,7 @@
 
 #include "app/app_names.h"
 #include "app/city_life/missing_pack_report.h"
-#include "app/city_life/vx9_new_city_specification.h"
+#include "app_interface/vx9_new_city_specification.h"
 #include "app/city_view/city_view_frame.h"
 #include "app/commands/advice_game_host.h"
 #include "app/commands/app_command_services.h"
@@ -15,7 +15,7 @@
 #include "app/settings/command_line_switches.h"
 #include "app/settings/script_limit_settings.h"
 #include "app/vx9_feature_manager.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "app/win_ctrl_mgr_setup.h"
 #include "app/win_vx9_app.h"
 #include "city/city/vx9_city_interface.h"

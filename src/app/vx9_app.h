@@ -16,7 +16,7 @@
 
 #include "app/platform/app_resource_status.h"
 #include "app/single_instance_lock.h"
-#include "app/vx9_app_interface.h"
+#include "app_interface/vx9_app_interface.h"
 #include "city/city/vx9_city_host.h"
 #include "framework/core/kw_app.h"
 #include "framework/messages/kw_message.h"

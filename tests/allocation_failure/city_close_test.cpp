@@ -16,7 +16,7 @@
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_message_pumps.h"
 #include "app/settings/preferences_file.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "at_scope_end.h"
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"

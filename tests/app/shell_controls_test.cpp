@@ -7,7 +7,7 @@
 
 #include "app/settings/preferences_file.h"
 #include "app/started_app.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "app/win_ctrl_mgr_setup.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"

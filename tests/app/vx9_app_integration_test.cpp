@@ -22,7 +22,7 @@
 #include "app/settings/preferences_file.h"
 #include "app/unowned_target2.h"
 #include "app/vx9_app.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "at_scope_end.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"

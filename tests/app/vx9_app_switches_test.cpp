@@ -11,7 +11,7 @@
 
 #include "app/settings/preferences_file.h"
 #include "app/started_app.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "at_scope_end.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/jn_sys_serv_ptr.h"

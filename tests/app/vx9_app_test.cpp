@@ -24,7 +24,7 @@
 #include "app/qp_hooks.h"
 #include "app/started_app.h"
 #include "app/unowned_target2.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "at_scope_end.h"
 #include "city/city/vx9_city.h"
 #include "framework/core/jn_language_manager.h"

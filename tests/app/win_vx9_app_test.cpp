@@ -19,7 +19,7 @@
 #include <map>
 #include <optional>
 
-#include "app/city_life/vx9_new_city_specification.h"
+#include "app_interface/vx9_new_city_specification.h"
 #include "app/game_folder.h"
 #include "app/platform/platform_preference_keys.h"
 #include "app/scripted_movie_player.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/settings/preferences_file.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "at_scope_end.h"
 #include "durable_io/call_log.h"
 #include "durable_io/cut_states.h"

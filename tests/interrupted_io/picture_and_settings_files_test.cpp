@@ -12,7 +12,7 @@
 
 #include "at_scope_end.h"
 #include "app/settings/preferences_file.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "interrupted_io/disturbances.h"

@@ -17,7 +17,7 @@
 
 #include "app/city_life/city_life_ids.h"
 #include "app/city_life/city_message_pumps.h"
-#include "app/city_life/vx9_new_city_specification.h"
+#include "app_interface/vx9_new_city_specification.h"
 #include "app/city_view/city_view_frame.h"
 #include "app/commands/app_command_services.h"
 #include "app/game/vx9_game_utilities.h"

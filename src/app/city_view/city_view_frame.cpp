@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/city_life/city_life_ids.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "city/city/vx9_city_interface.h"
 #include "city/clock/vx9_24_hour_clock.h"
 #include "framework/core/kw_framework_interface.h"

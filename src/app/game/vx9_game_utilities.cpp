@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/game/game_delay_window.h"
-#include "app/vx9_app_interface.h"
+#include "app_interface/vx9_app_interface.h"
 #include "city/city/vx9_city_interface.h"
 #include "city/clock/vx9_24_hour_clock.h"
 #include "city/simulator/vx9_simulator_interface.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_class_tables.h"
 #include "framework/object/game_directors.h"

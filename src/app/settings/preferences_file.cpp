@@ -10,7 +10,7 @@
 #include <new>
 #include <vector>
 
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "ground/auto_ref_count.h"
 #include "persist/packed/packed_file_segment.h"
 #include "platform/system/leftover_files.h"

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/vx9_app_interface.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_app_interface.h"
+#include "app_interface/vx9_preferences.h"
 #include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "city/city/vx9_city_interface.h"
 #include "develop/vx9_lot_interface.h"
 #include "develop/vx9_lot_manager_interface.h"

@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "develop/vx9_lot_developer_interface.h"
 #include "develop/vx9_lot_interface.h"
 #include "develop/vx9_lot_manager_interface.h"

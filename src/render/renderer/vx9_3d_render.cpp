@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/vx9_app_interface.h"
+#include "app_interface/vx9_app_interface.h"
 #include "city/city/vx9_city_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"

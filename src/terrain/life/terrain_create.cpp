@@ -3,8 +3,8 @@
 // building areas a new terrain may be given.
 #include <cmath>
 
-#include "app/city_life/vx9_new_city_specification.h"
-#include "app/vx9_app_interface.h"
+#include "app_interface/vx9_new_city_specification.h"
+#include "app_interface/vx9_app_interface.h"
 #include "city/city/vx9_city_host.h"
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"

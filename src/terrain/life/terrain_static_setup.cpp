@@ -11,7 +11,7 @@
 // and its default height are held within the same range, which a saved city's ground is read within.
 #include <cmath>
 
-#include "app/vx9_app_interface.h"
+#include "app_interface/vx9_app_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_manager.h"

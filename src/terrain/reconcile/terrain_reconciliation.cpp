@@ -12,7 +12,7 @@
 #include <cmath>
 #include <set>
 
-#include "app/vx9_app_interface.h"
+#include "app_interface/vx9_app_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "region/vx9_region_seam.h"

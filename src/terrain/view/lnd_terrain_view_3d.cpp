@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"

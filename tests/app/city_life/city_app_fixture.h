@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/city_life/city_life_ids.h"
-#include "app/city_life/vx9_new_city_specification.h"
+#include "app_interface/vx9_new_city_specification.h"
 #include "app/game_folder.h"
 #include "app/started_app.h"
 #include "app/vx9_app.h"

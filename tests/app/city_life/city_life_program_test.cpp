@@ -14,7 +14,7 @@
 #include "app/platform/platform_framework.h"
 #include "app/settings/preferences_file.h"
 #include "app/game/game_delay_window.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "framework/core/jn_service_accessors.h"

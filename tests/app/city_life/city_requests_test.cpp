@@ -14,7 +14,7 @@
 #include "app/city_life/city_life_fakes.h"
 #include "app/city_life/city_life_ids.h"
 #include "app/city_life/city_save_folder_lock.h"
-#include "app/city_life/vx9_new_city_specification.h"
+#include "app_interface/vx9_new_city_specification.h"
 #include "app/game/vx9_game_utilities.h"
 #include "app/unowned_target2.h"
 #include "city/city_clock_classes.h"

@@ -15,7 +15,7 @@
 #include "app/city_life/city_file_replacement.h"
 #include "app/game/vx9_game_utilities.h"
 #include "app/unowned_target2.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "at_scope_end.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/city_life/city_app_fixture.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "framework/core/qp_pointers.h"
 #include "occupants/developer/vx9_prop_developer.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/city_life/vx9_new_city_specification.h"
+#include "app_interface/vx9_new_city_specification.h"
 #include "app/city_view/city_camera.h"
 #include "app/game_folder.h"
 #include "app/started_app.h"

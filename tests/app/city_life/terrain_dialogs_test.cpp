@@ -11,7 +11,7 @@
 
 #include "app/city_life/city_app_fixture.h"
 #include "app/settings/preferences_file.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server.h"

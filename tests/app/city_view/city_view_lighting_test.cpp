@@ -8,7 +8,7 @@
 
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_message_pumps.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "city/clock/vx9_24_hour_clock.h"
 #include "framework/core/qp_pointers.h"
 #include "render/lighting/vx9_lighting_manager.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "city/city/vx9_city.h"
 #include "develop/vx9_lot_interface.h"
 #include "develop/vx9_lot_manager_interface.h"
