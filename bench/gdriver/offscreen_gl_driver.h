@@ -9,7 +9,7 @@
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/gl/mac_display.h"
 #include "platform/desktop/display.h"
-#include "platform/system/preferences_store.h"
+#include "os/preferences_store.h"
 #include "scratch_folder.h"
 
 namespace benchgl {

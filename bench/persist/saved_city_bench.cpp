@@ -38,7 +38,7 @@
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_serializable_refs.h"
-#include "platform/system/heap.h"
+#include "os/heap.h"
 #include "util/data/jn_crc.h"
 #include "util/data/jn_fast_allocator.h"
 #include "util/io/jn_file.h"

@@ -21,7 +21,7 @@
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/gl/screen_backend.h"
 #include "platform/desktop/gl_window.h"
-#include "platform/system/preferences_store.h"
+#include "os/preferences_store.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "occupants/timers/vx9_prop_timers.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "platform/desktop/display.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"

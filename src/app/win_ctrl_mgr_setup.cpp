@@ -21,7 +21,7 @@
 #include "persist/resources/kw_persist_resource_key_list.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_save_game.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "props/rules/vx9_render_properties.h"
 #include "props/strings/vx9_load_string.h"
 #include "ui/base/controls/kw_win_ctrl_mgr_interface.h"

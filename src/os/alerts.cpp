@@ -1,6 +1,5 @@
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -14,8 +13,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/loop/system_lock.h"
-#include "platform/system/descriptor_calls.h"
+#include "os/system_lock.h"
+#include "os/descriptor_calls.h"
 
 namespace platform {
 namespace {
@@ -54,47 +53,15 @@ std::string FormatV(const char* format, va_list args) {
     return out;
 }
 
-// A video driver that can put a box on a screen: none for the drivers that draw nowhere.
-bool HaveDisplayableVideoDriver() {
-    const char* driver =
-        SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetCurrentVideoDriver() : SDL_getenv("SDL_VIDEODRIVER");
-    if (!driver)
-        return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-    return std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0 &&
-           std::strcmp(driver, "evdev") != 0;
+// Without the platform's box an alert goes to the console only.
+AlertChoice NoAlertBox(const char*) {
+    return AlertChoice::kNotShown;
 }
 
-AlertChoice ShowSdlAlertBox(const char* text) {
-    if (!HaveDisplayableVideoDriver())
-        return AlertChoice::kNotShown;
-    enum { kContinueId = 1, kIgnoreId = 2, kQuitId = 3 };
-    // SDL lays the buttons out in reverse order of this array.
-    const SDL_MessageBoxButtonData buttons[] = {
-        {0, kQuitId, "Quit"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kIgnoreId, "Ignore"},
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kContinueId, "Continue"},
-    };
-    SDL_MessageBoxData data{};
-    const std::string message = AlertBoxText(text);
-    data.flags = SDL_MESSAGEBOX_WARNING;
-    data.title = "Veldrane 4";
-    data.message = message.c_str();
-    data.numbuttons = 3;
-    data.buttons = buttons;
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0)
-        return AlertChoice::kNotShown;
-    switch (pressed) {
-    case kIgnoreId:
-        return AlertChoice::kIgnore;
-    case kQuitId:
-        return AlertChoice::kQuit;
-    default:
-        return AlertChoice::kContinue; // Continue, or the box was closed
-    }
-}
-
-std::atomic<AlertPresenter> gPresenter{&ShowSdlAlertBox};
+// The box the platform installs at start-up, and the presenter in use (the standard box unless a
+// test replaced it).
+std::atomic<AlertPresenter> gStandardBox{&NoAlertBox};
+std::atomic<AlertPresenter> gPresenter{&NoAlertBox};
 
 } // namespace
 
@@ -315,7 +282,14 @@ bool IsMainThread() {
 }
 
 void SetAlertPresenter(AlertPresenter presenter) {
-    gPresenter.store(presenter ? presenter : &ShowSdlAlertBox);
+    gPresenter.store(presenter ? presenter : gStandardBox.load());
+}
+
+void SetStandardAlertBox(AlertPresenter box) {
+    const AlertPresenter previous = gStandardBox.exchange(box ? box : &NoAlertBox);
+    // A presenter a test put in place stays; one that was the standard box follows it.
+    AlertPresenter expected = previous;
+    gPresenter.compare_exchange_strong(expected, gStandardBox.load());
 }
 
 } // namespace platform

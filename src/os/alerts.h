@@ -1,5 +1,6 @@
 // Debug alerts and the console: messages for the player or developer that do not go through the
-// game's own windows.
+// game's own windows. The box an alert shows is the platform's (SDL), reached through a hook it
+// installs at start-up, so that the layers below the platform can raise alerts.
 #pragma once
 
 #include <string>
@@ -49,9 +50,13 @@ bool IsMainThread();
 
 // The choices of an alert box, as the alert presenter reports them.
 enum class AlertChoice { kNotShown, kContinue, kIgnore, kQuit };
-// Shows the alert box and reports the choice. Tests replace it; nullptr restores the SDL box.
+// Shows the alert box and reports the choice. Tests replace it; nullptr restores the standard box.
 using AlertPresenter = AlertChoice (*)(const char* text);
 void SetAlertPresenter(AlertPresenter presenter);
+// The standard box: the platform's desktop side installs its SDL box at start-up
+// (platform::InstallDesktopHooks); until then, or given nullptr, an alert is not shown and goes to
+// the console only. A presenter a test has put in place stays until the test restores the standard.
+void SetStandardAlertBox(AlertPresenter box);
 
 } // namespace platform
 

@@ -1,4 +1,4 @@
-#include "platform/desktop/browser.h"
+#include "os/browser.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,8 +9,8 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/desktop/alerts.h"
-#include "platform/loop/clock.h"
+#include "os/alerts.h"
+#include "os/clock.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "platform/loop/clock.h"
+#include "os/clock.h"
 
 #include <cerrno>
 #include <ctime>

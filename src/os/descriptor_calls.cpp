@@ -1,4 +1,4 @@
-#include "platform/system/descriptor_calls.h"
+#include "os/descriptor_calls.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/system/emulated_calls.h"
+#include "os/emulated_calls.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

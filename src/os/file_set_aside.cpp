@@ -1,4 +1,4 @@
-#include "platform/system/file_set_aside.h"
+#include "os/file_set_aside.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/desktop/alerts.h"
-#include "platform/system/rename_no_replace.h"
+#include "os/alerts.h"
+#include "os/rename_no_replace.h"
 
 namespace platform {
 

@@ -1,11 +1,11 @@
-#include "platform/system/folder_sync.h"
+#include "os/folder_sync.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/system/descriptor_calls.h"
+#include "os/descriptor_calls.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/system/folders.h"
+#include "os/folders.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -10,9 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/desktop/alerts.h"
-#include "platform/system/folder_sync.h"
-#include "util/text/jn_string.h"
+#include "os/alerts.h"
+#include "os/folder_sync.h"
 
 namespace platform {
 namespace {
@@ -215,19 +214,3 @@ bool MakeDirectories(const std::string& path, unsigned mode) {
 }
 
 } // namespace platform
-
-namespace {
-
-void SetText(cIKWString& out, const std::string& text) {
-    out.FromChar(text.c_str(), static_cast<uint32>(text.size()));
-}
-
-} // namespace
-
-void VX9GetUserDataDirectory(cIKWString& out, bool create) {
-    SetText(out, platform::UserDataDirectory(create));
-}
-
-void VX9GetDesktopDirectory(cIKWString& out) {
-    SetText(out, platform::DesktopDirectory());
-}

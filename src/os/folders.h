@@ -4,8 +4,6 @@
 
 #include <string>
 
-class cIKWString;
-
 namespace platform {
 
 // The product's name; the ini file beside the program is this name + ".ini".
@@ -42,6 +40,3 @@ std::string PreferencesDirectory(bool create);
 bool MakeDirectories(const std::string& path, unsigned mode);
 
 } // namespace platform
-
-void VX9GetUserDataDirectory(cIKWString& out, bool create);
-void VX9GetDesktopDirectory(cIKWString& out);

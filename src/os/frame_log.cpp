@@ -1,4 +1,4 @@
-#include "platform/loop/frame_log.h"
+#include "os/frame_log.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/desktop/alerts.h"
-#include "platform/loop/clock.h"
+#include "os/alerts.h"
+#include "os/clock.h"
 
 namespace platform {
 

@@ -1,9 +1,9 @@
-#include "platform/game_shell_calls.h"
+#include "os/game_shell_calls.h"
 
 #include <utility>
 
-#include "platform/desktop/alerts.h"
-#include "platform/loop/clock.h"
+#include "os/alerts.h"
+#include "os/clock.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/system/heap.h"
+#include "os/heap.h"
 
 #include <malloc.h>
 #include <sys/mman.h>

@@ -1,8 +1,6 @@
-#include "platform/input/key_state.h"
+#include "os/key_state.h"
 
-#include <SDL.h>
-
-#include "platform/loop/frame_loop.h"
+#include <atomic>
 
 namespace platform {
 namespace {
@@ -10,6 +8,12 @@ namespace {
 constexpr int32 kKeyHeld = static_cast<int32>(0xFFFF8000u);
 
 InputState gEventInput;
+
+// Until the platform installs its reader of the keyboard and mouse, nothing is held.
+InputState NothingHeld() {
+    return {};
+}
+std::atomic<LiveInputSource> gLiveSource{&NothingHeld};
 
 } // namespace
 
@@ -45,20 +49,11 @@ int32 KeyStateFromInput(int key, const InputState& input) {
 }
 
 InputState LiveInputState() {
-    const SDL_Keymod mods = SDL_GetModState();
-    // SDL still counts the buttons let go while the window was away until it sees them go up.
-    const uint32 buttons = SDL_GetMouseState(nullptr, nullptr) & ~MouseButtonsReleasedUnseen();
-    InputState s;
-    s.shift = (mods & KMOD_SHIFT) != 0;
-    s.control = (mods & KMOD_CTRL) != 0;
-    s.alt = (mods & KMOD_ALT) != 0;
-    s.capsLock = (mods & KMOD_CAPS) != 0;
-    s.numLock = (mods & KMOD_NUM) != 0;
-    s.command = (mods & KMOD_GUI) != 0;
-    s.leftButton = (buttons & SDL_BUTTON_LMASK) != 0;
-    s.rightButton = (buttons & SDL_BUTTON_RMASK) != 0;
-    s.middleButton = (buttons & SDL_BUTTON_MMASK) != 0;
-    return s;
+    return gLiveSource.load()();
+}
+
+void SetLiveInputSource(LiveInputSource source) {
+    gLiveSource.store(source ? source : &NothingHeld);
 }
 
 InputState EventInputState() {

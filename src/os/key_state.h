@@ -24,8 +24,12 @@ struct InputState {
 // 0 for every other code and for the listed ones when up or off.
 int32 KeyStateFromInput(int key, const InputState& input);
 
-// The keyboard modifiers and mouse buttons as they are now.
+// The keyboard modifiers and mouse buttons as they are now, as the source the platform installs at
+// start-up reads them (platform::InstallDesktopHooks); nothing is held until it has. Any thread.
 InputState LiveInputState();
+using LiveInputSource = InputState (*)();
+// Installs the reader of the live state; nullptr puts back the one that finds nothing held.
+void SetLiveInputSource(LiveInputSource source);
 
 // The state recorded with the input event being processed; the frame loop records it before it
 // dispatches each event. Main thread.

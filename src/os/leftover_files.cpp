@@ -1,4 +1,4 @@
-#include "platform/system/leftover_files.h"
+#include "os/leftover_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>

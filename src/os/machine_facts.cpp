@@ -1,4 +1,4 @@
-#include "platform/system/machine_facts.h"
+#include "os/machine_facts.h"
 
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/desktop/alerts.h"
-#include "platform/system/folders.h"
+#include "os/alerts.h"
+#include "os/folders.h"
 
 namespace MacFeatures {
 namespace {

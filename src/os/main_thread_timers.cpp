@@ -1,5 +1,6 @@
-#include "platform/loop/main_thread_timers.h"
+#include "os/main_thread_timers.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -7,8 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/loop/clock.h"
-#include "platform/loop/frame_loop.h"
+#include "os/clock.h"
 
 namespace platform {
 namespace {
@@ -36,6 +36,10 @@ TimerQueue& Queue() {
 
 constexpr uint64 kNsPerMs = 1000000u;
 
+void NoWake() {}
+// Ends the frame loop's wait; the loop installs it.
+std::atomic<void (*)()> gWake{&NoWake};
+
 } // namespace
 
 TimerId AddMainThreadTimer(uint32 delayMs, uint32 intervalMs, std::function<void()> callback) {
@@ -50,8 +54,12 @@ TimerId AddMainThreadTimer(uint32 delayMs, uint32 intervalMs, std::function<void
         q.byDue.emplace(due, id);
     }
     // The loop may be waiting for a later moment than this timer's.
-    WakeFrameLoop();
+    gWake.load()();
     return id;
+}
+
+void SetMainThreadTimerWake(void (*wake)()) {
+    gWake.store(wake ? wake : &NoWake);
 }
 
 bool NextMainThreadTimerDue(uint64& dueNs) {

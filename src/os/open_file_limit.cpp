@@ -1,4 +1,4 @@
-#include "platform/system/open_file_limit.h"
+#include "os/open_file_limit.h"
 
 #include <sys/resource.h>
 

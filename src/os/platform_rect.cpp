@@ -1,4 +1,4 @@
-#include "platform/system/platform_rect.h"
+#include "os/platform_rect.h"
 
 namespace MacTools {
 

@@ -1,4 +1,4 @@
-#include "platform/system/preferences_store.h"
+#include "os/preferences_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,12 +16,12 @@
 #include <set>
 #include <utility>
 
-#include "platform/desktop/alerts.h"
-#include "platform/system/descriptor_calls.h"
-#include "platform/system/file_set_aside.h"
-#include "platform/system/folder_sync.h"
-#include "platform/system/folders.h"
-#include "platform/system/leftover_files.h"
+#include "os/alerts.h"
+#include "os/descriptor_calls.h"
+#include "os/file_set_aside.h"
+#include "os/folder_sync.h"
+#include "os/folders.h"
+#include "os/leftover_files.h"
 
 namespace platform {
 namespace {

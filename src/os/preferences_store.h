@@ -14,7 +14,7 @@
 // that do not parse are skipped; a file above 1 MiB (or one that cannot be opened or read) is not
 // read, so a value that would make the file larger is not kept (the console says so). A file that
 // was not read, or not read whole, is set aside for the player by the first write
-// ("platform.conf.unreadable", platform/system/file_set_aside.h) instead of being replaced.
+// ("platform.conf.unreadable", os/file_set_aside.h) instead of being replaced.
 // Main thread (guarded by a lock all the same).
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "platform/system/rename_no_replace.h"
+#include "os/rename_no_replace.h"
 
 #include <fcntl.h>
 #include <stdio.h>

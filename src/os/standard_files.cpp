@@ -1,4 +1,4 @@
-#include "platform/system/standard_files.h"
+#include "os/standard_files.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/loop/system_lock.h"
+#include "os/system_lock.h"
 
 #include <atomic>
 

@@ -32,7 +32,7 @@
 #include "persist/packed/packed_file_segment.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
 #include "persist/savegame/vx9_save_game.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "render/renderer/vx9_3d_render.h"
 #include "script/lua/lua5_support.h"
 #include "script/server/kw_lua_script_server.h"

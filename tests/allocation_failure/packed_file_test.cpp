@@ -23,7 +23,7 @@
 #include "persist/persist_test_folder.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
 #include "persist/savegame/vx9_large_blocks.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 
 using namespace allocfail;
 

@@ -10,7 +10,7 @@
 #include "allocation_failure/allocation_walk.h"
 #include "open_handles.h"
 #include "persist/persist_test_folder.h"
-#include "platform/system/preferences_store.h"
+#include "os/preferences_store.h"
 
 using namespace allocfail;
 

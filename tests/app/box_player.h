@@ -22,7 +22,7 @@
 #include "ground/kw_unknown.h"
 #include "platform/input/input_events.h"
 #include "platform/loop/frame_loop.h"
-#include "platform/loop/system_lock.h"
+#include "os/system_lock.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"

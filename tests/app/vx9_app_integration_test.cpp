@@ -33,7 +33,7 @@
 #include "framework/object/vx9_resource_lib_com_director.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/resources/kw_persist_resource_manager.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "util/text/jn_cmd_line.h"
 
 namespace {

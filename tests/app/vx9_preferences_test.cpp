@@ -29,7 +29,7 @@
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "gfx2d/system/recording_gdriver.h"
 #include "persist/packed/dbpf_store.h"
-#include "platform/system/preferences_store.h"
+#include "os/preferences_store.h"
 #include "util/io/file_size_limit.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_temp_name.h"

@@ -24,7 +24,7 @@
 #include "gfx2d/buffer/kw_buffer.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "persist/packed/dbpf_store.h"
-#include "platform/system/preferences_store.h"
+#include "os/preferences_store.h"
 #include "tools/data_packer/data_packer.h"
 #include "util/io/jn_ini_file.h"
 #include "util/text/jn_string.h"

@@ -40,7 +40,7 @@
 #include "platform/desktop/display.h"
 #include "platform/desktop/gl_window.h"
 #include "platform/desktop/main_sdl_window.h"
-#include "platform/system/preferences_store.h"
+#include "os/preferences_store.h"
 #include "props/rules/vx9_register_rules_classes.h"
 
 using namespace nKGLDX7;

@@ -24,7 +24,7 @@
 #include "gfx2d/system/kw_graphic_system.h"
 #include "gfx2d/system/kw_screen_buffer_interface.h"
 #include "platform/desktop/display.h"
-#include "platform/system/preferences_store.h"
+#include "os/preferences_store.h"
 
 namespace {
 

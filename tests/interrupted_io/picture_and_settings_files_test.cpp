@@ -17,7 +17,7 @@
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "interrupted_io/disturbances.h"
 #include "persist/packed/dbpf_store.h"
-#include "platform/system/preferences_store.h"
+#include "os/preferences_store.h"
 #include "util/text/jn_string.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "at_scope_end.h"
-#include "platform/game_shell_calls.h"
+#include "os/game_shell_calls.h"
 
 #include <gtest/gtest.h>
 

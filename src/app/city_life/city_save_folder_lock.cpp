@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/loop/clock.h"
+#include "os/clock.h"
 
 namespace {
 

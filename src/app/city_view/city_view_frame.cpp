@@ -23,7 +23,7 @@
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "occupants/vx9_placeable_object.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "props/vx_property.h"
 #include "render/animation/vx9_animation_tick_manager.h"
 #include "render/camera/vx9_camera_control.h"

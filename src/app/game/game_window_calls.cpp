@@ -7,7 +7,7 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "render/camera/vx9_camera_control.h"
 #include "render/vx9_view_utilities_interface.h"
 #include "ui/base/controls/kw_win_msg_box_interface.h"

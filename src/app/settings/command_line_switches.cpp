@@ -10,7 +10,7 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_class_tables.h"
 #include "framework/object/game_directors.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_path_utils.h"
 #include "util/text/jn_cmd_line.h"

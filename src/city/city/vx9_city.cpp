@@ -30,7 +30,7 @@
 #include "persist/savegame/vx9_regional_city_record.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_serializable_refs.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "props/strings/vx9_load_string.h"
 #include "props/vx_property_holder.h"
 #include "region/vx9_region_view_thumbnail.h"

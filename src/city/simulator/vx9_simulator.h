@@ -30,7 +30,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message2.h"
 #include "ground/auto_ref_count.h"
-#include "platform/loop/clock.h"
+#include "os/clock.h"
 #include "util/io/kw_stream.h"
 #include "util/system/time/jn_date.h"
 #include "util/system/time/jn_timer.h"

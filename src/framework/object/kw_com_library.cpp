@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 
 #include "framework/object/jn_com_dll_director.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 
 bool cKWCOMLibrary::QueryInterface(uint32 iid, void** out) {
     if (iid != kIKWCOMLibraryIID && iid != kIKWUnknownIID)

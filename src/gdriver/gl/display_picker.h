@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/desktop/gl_window.h"
-#include "platform/system/preferences_store.h"
+#include "os/preferences_store.h"
 #include "ground/types.h"
 
 namespace DisplayPicker {

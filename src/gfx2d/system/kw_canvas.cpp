@@ -8,7 +8,7 @@
 #include "gdriver/kw_gdriver.h"
 #include "gfx2d/cursors/platform_cursor_flag.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
-#include "platform/input/key_state.h"
+#include "os/key_state.h"
 #include "platform/input/posted_events.h"
 #include "util/data/kw_variant.h"
 #include "util/text/jn_encoding.h"

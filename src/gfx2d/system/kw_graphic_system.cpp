@@ -21,7 +21,7 @@
 #include "gfx2d/system/kw_canvas_interface.h"
 #include "gfx2d/system/kw_canvas_messages.h"
 #include "gfx2d/system/kw_screen_buffer.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "platform/desktop/cursors.h"
 #include "platform/desktop/gl_window.h"
 #include "util/io/jn_file.h"

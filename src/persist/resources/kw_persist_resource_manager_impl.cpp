@@ -13,7 +13,7 @@
 #include "persist/resources/kw_persist_resource_factory.h"
 #include "persist/resources/kw_persist_resource_key_filters.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "util/text/jn_string.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/savegame/vx9_db_segment_streams.h"
 #include "persist/savegame/vx9_memory_record.h"
-#include "platform/system/heap.h"
+#include "os/heap.h"
 #include "util/base/scope_exit.h"
 #include "util/data/jn_crc.h"
 #include "util/data/ref_compression.h"

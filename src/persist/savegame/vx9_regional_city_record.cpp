@@ -17,7 +17,7 @@
 #include "persist/savegame/vx9_com_serializer.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_save_game.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "region/vx9_regional_city_interface.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"

@@ -11,7 +11,7 @@
 #include "gdriver/kw_gdriver_types.h"
 #include "model3d/math/y3d_matrix.h"
 #include "networks/occupants/vx9_network_occupant_interface.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/renderer/vx9_3d_render.h"
 #include "terrain/lnd_terrain_interface.h"

@@ -13,7 +13,7 @@
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/holders/qp_buffer.h"
 #include "persist/resources/kw_persist_resource_manager.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "props/rules/vx9_render_properties.h"
 #include "props/vx_property_holder.h"
 #include "props/vx_res_exemplar_interfaces.h"

@@ -20,7 +20,7 @@
 #include "occupants/vx9_placeable_object.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_serializable_refs.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "develop/vx9_lot_developer_interface.h"
 #include "develop/vx9_lot_interface.h"
 #include "ground/auto_ref_count.h"

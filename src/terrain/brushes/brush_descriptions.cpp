@@ -1,7 +1,7 @@
 // Reading the brush exemplars into descriptions (see lnd_brush_description.h).
 #include <cmath>
 
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
 #include "terrain/brushes/lnd_brush_description.h"

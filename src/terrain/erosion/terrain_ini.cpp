@@ -19,7 +19,7 @@
 #include "persist/records/record_as_file.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_memory_record.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_tuning.h"
 #include "util/io/jn_ini_file.h"

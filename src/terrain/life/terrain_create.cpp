@@ -12,7 +12,7 @@
 #include "framework/object/kw_com_interface.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "imagelib/factory/kw_dravo_factory.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "region/vx9_region_seam.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_tuning.h"

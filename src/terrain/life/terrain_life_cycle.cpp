@@ -14,7 +14,7 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "render/vx9_animation_tick_manager_interface.h"
 #include "render/vx9_view_utilities_interface.h"
 #include "sim/services/vx9_weather_simulator_interface.h"

@@ -25,7 +25,7 @@
 #include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_serializable_refs.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "terrain/lnd_terrain.h"
 
 namespace {

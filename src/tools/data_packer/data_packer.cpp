@@ -20,7 +20,7 @@
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/records/vector_record.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
-#include "platform/system/folders.h"
+#include "os/folders.h"
 #include "props/exemplar_resource.h"
 #include "props/rules/vx9_graphics_rules_reader.h"
 #include "props/rules/vx9_name_only_render_properties.h"

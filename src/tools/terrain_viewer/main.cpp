@@ -46,11 +46,12 @@
 #include "persist/packed/packed_file_segment.h"
 #include "persist/resources/jn_string_resource_factory.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
+#include "platform/desktop/desktop_hooks.h"
 #include "platform/desktop/display.h"
 #include "platform/input/input_events.h"
 #include "platform/input/virtual_keys.h"
 #include "platform/loop/frame_loop.h"
-#include "platform/system/preferences_store.h"
+#include "os/preferences_store.h"
 #include "props/vx_res_exemplar_factory.h"
 #include "props/vx_res_exemplar_interfaces.h"
 #include "render/camera/vx9_camera_control.h"
@@ -191,6 +192,7 @@ bool ViewerWritePng(const std::string& path, uint32 w, uint32 h, const std::vect
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::InstallDesktopHooks();
     tViewerOptions o;
     const std::string parsed = ViewerParse(argc, argv, o);
     if (!parsed.empty()) {

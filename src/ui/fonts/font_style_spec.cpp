@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "framework/core/jn_service_accessors.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "ui/fonts/kw_font_interface.h"
 #include "ui/fonts/kw_font_sys_interface.h"
 #include "ui/fonts/screen_colors.h"

@@ -16,7 +16,7 @@
 
 #include "persist/packed/packed_file_segment.h"
 #include "persist/write_packed.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "platform/test_env.h"
 #include "util/io/jn_file.h"
 

@@ -21,8 +21,8 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
 #include "gfx2d/system/kw_graphic_system.h"
-#include "platform/loop/main_thread_timers.h"
-#include "platform/loop/system_lock.h"
+#include "os/main_thread_timers.h"
+#include "os/system_lock.h"
 
 using namespace citylife;
 

@@ -8,7 +8,7 @@
 
 #include "app/city_life/city_save_path.h"
 #include "at_scope_end.h"
-#include "platform/system/folders.h"
+#include "os/folders.h"
 #include "platform/test_env.h"
 #include "region/vx9_region_seam.h"
 #include "util/io/jn_path_utils.h"

@@ -16,7 +16,7 @@
 #include "ground/auto_ref_count.h"
 #include "platform/input/input_events.h"
 #include "platform/loop/frame_loop.h"
-#include "platform/loop/system_lock.h"
+#include "os/system_lock.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/fakes/probe_win.h"
 

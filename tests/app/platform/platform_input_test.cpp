@@ -8,7 +8,7 @@
 #include "app/platform/recording_canvas.h"
 #include "platform/desktop/display.h"
 #include "platform/input/input_events.h"
-#include "platform/loop/system_lock.h"
+#include "os/system_lock.h"
 
 namespace {
 

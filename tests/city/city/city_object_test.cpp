@@ -40,7 +40,7 @@
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_serializable_refs.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "props/strings/vx_detokenizer_game_sources.h"
 #include "props/strings/vx_string_detokenizer_default.h"
 #include "region/vx9_region_view_thumbnail.h"

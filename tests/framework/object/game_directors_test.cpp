@@ -24,7 +24,7 @@
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
 #include "persist/resources/kw_persist_resource_manager.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "util/data/jn_fast_compression3.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "model3d/instance/y3d_model_instance.h"
 #include "model3d/y3d_texture_binding.h"
 #include "platform/desktop/display.h"
-#include "platform/system/preferences_store.h"
+#include "os/preferences_store.h"
 
 namespace model3ddrawing {
 

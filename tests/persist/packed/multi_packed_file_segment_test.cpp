@@ -24,7 +24,7 @@
 #include "persist/packed/multi_packed_file_segment.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/persist_test_folder.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "util/io/jn_directory.h"
 #include "persist/write_packed.h"
 

@@ -14,7 +14,7 @@
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "persist/resource_manager_support.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "platform/test_env.h"
 
 using namespace rmtest;

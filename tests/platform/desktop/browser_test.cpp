@@ -1,4 +1,4 @@
-#include "platform/desktop/browser.h"
+#include "os/browser.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -11,7 +11,7 @@
 #include "platform/loop/frame_loop.h"
 #include "platform/input/posted_events.h"
 #include "platform/input/text_editing.h"
-#include "platform/loop/system_lock.h"
+#include "os/system_lock.h"
 
 namespace {
 

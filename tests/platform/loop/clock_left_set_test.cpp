@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "at_scope_end.h"
-#include "platform/loop/clock.h"
+#include "os/clock.h"
 
 namespace {
 

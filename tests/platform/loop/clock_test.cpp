@@ -1,4 +1,4 @@
-#include "platform/loop/clock.h"
+#include "os/clock.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

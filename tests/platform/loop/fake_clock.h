@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "platform/loop/clock.h"
+#include "os/clock.h"
 
 class FakeMonotonicClock {
 public:

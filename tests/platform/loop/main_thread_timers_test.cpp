@@ -1,4 +1,4 @@
-#include "platform/loop/main_thread_timers.h"
+#include "os/main_thread_timers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #define _DEFAULT_SOURCE 1 // glibc's own fcvt, the reference for the emulation
-#include "platform/system/emulated_calls.h"
+#include "os/emulated_calls.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/system/platform_rect.h"
+#include "os/platform_rect.h"
 #include "platform/test_env.h"
 #include "scoped_locale.h"
 

@@ -1,4 +1,4 @@
-#include "platform/system/folders.h"
+#include "os/folders.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/heap.h"
+#include "os/heap.h"
 #include "ground/sanitizers.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include "platform/system/open_file_limit.h"
+#include "os/open_file_limit.h"
 
 TEST(OpenFileLimit, TheSoftLimitIsRaisedToTheHardLimit) {
     struct rlimit saved;

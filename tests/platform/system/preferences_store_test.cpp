@@ -1,4 +1,4 @@
-#include "platform/system/preferences_store.h"
+#include "os/preferences_store.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "at_scope_end.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "platform/test_env.h"
 
 namespace {

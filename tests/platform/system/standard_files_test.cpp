@@ -1,6 +1,6 @@
 // The signals a write can raise at start-up: a write past the file-size limit fails with EFBIG, as
 // on a full disk, instead of ending the game; a signal someone set before the game is left as set.
-#include "platform/system/standard_files.h"
+#include "os/standard_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/descriptor_calls.h"
+#include "os/descriptor_calls.h"
 
 namespace {
 

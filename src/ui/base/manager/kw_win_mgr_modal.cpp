@@ -14,7 +14,7 @@
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/ref_slot.h"
-#include "platform/loop/system_lock.h"
+#include "os/system_lock.h"
 #include "ui/base/controls/kw_win_msg_box_interface.h"
 #include "ui/base/host/win_event_queue.h"
 #include "ui/base/manager/kw_win_mgr.h"

@@ -27,7 +27,7 @@
 #include "gfx2d/system/kw_canvas.h"
 #include "gfx2d/system/kw_graphic_system.h"
 #include "platform/desktop/display.h"
-#include "platform/system/preferences_store.h"
+#include "os/preferences_store.h"
 #include "ui/base/manager/kw_win_mgr.h"
 #include "ui/fakes/fake_clock.h"
 #include "ui/fakes/probe_win.h"

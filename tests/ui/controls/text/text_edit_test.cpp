@@ -12,7 +12,7 @@
 #include "framework/messages/kw_clipboard_manager.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "platform/loop/frame_loop.h"
-#include "platform/loop/main_thread_timers.h"
+#include "os/main_thread_timers.h"
 #include "ui/controls/control_pictures.h"
 #include "ui/controls/controls_host.h"
 #include "ui/controls/controls_world.h"

@@ -10,7 +10,7 @@
 
 #include "persist/ram_record.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "ui/script/fakes/script_world.h"
 #include "ui/script/service/kw_ui_script_service.h"
 

@@ -8,7 +8,7 @@
 
 #include "ground/kw_unknown.h"
 #include "platform/loop/fake_clock.h"
-#include "platform/loop/main_thread_timers.h"
+#include "os/main_thread_timers.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "at_scope_end.h"
-#include "platform/loop/clock.h"
+#include "os/clock.h"
 #include "platform/loop/fake_clock.h"
 
 namespace {
