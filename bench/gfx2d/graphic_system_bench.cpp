@@ -17,7 +17,7 @@
 #include "framework/object/kw_com_director.h"
 #include "gdriver/gdriver_classes.h"
 #include "gdriver/gl/gl_functions.h"
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/kw_draw_context.h"
 #include "gfx2d/draw/kw_draw_system.h"

@@ -18,8 +18,8 @@
 #include "render/properties/vx9_render_properties.h"
 #include "render/recording_gdriver.h"
 #include "render/views/vx9_polygon_clipper.h"
-#include "render/vx9_terrain_grid_interface.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "render/interfaces/vx9_terrain_grid_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/offscreen_gl_driver.h"
 #include "model3d/camera/y3d_camera.h"
-#include "model3d/y3d_texture_binding.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "platform/desktop/display.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/properties/vx9_render_properties.h"

@@ -22,7 +22,7 @@
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "gdriver/gl/mac_display.h"
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
 #include "gfx2d/system/kw_canvas_interface.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "os/alerts.h"

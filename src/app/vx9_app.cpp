@@ -53,7 +53,7 @@
 #include "render/properties/vx9_render_properties.h"
 #include "script/lua/kw_lua5.h"
 #include "script/vx_lua.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/controls/tips/tool_tip_manager.h"

@@ -4,7 +4,7 @@
 
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "gameui/gameui_ids.h"
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "os/alerts.h"

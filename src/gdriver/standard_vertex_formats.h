@@ -8,7 +8,7 @@
 // Pure functions over constant tables.
 #pragma once
 
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
 #include "ground/types.h"
 
 namespace nJNKorGL {

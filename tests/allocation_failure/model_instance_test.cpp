@@ -5,7 +5,7 @@
 
 #include "allocation_failure/allocation_walk.h"
 #include "ground/auto_ref_count.h"
-#include "model3d/instance/y3d_model_instance_interface.h"
+#include "model3d/interfaces/y3d_model_instance_interface.h"
 #include "render/maker/maker_world.h"
 
 using namespace allocfail;

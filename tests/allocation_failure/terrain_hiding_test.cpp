@@ -12,7 +12,7 @@
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/vx9_occupant.h"
 #include "render/shadows/vx9_terrain_hiding.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 
 using namespace allocfail;
 

@@ -35,10 +35,10 @@
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/canvas_platform_input.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr.h"
 #include "ui/base/win/kw_win.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/text/jn_string.h"
 
 namespace {

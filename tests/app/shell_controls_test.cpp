@@ -14,7 +14,7 @@
 #include "framework/messages/kw_message_server.h"
 #include "platform/loop/fake_clock.h"
 #include "os/main_thread_timers.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/controls/tips/tool_tip.h"

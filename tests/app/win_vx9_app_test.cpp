@@ -46,7 +46,7 @@
 #include "gameui/vx9_splash_screen.h"
 #include "gameui/vx9_text_line_win.h"
 #include "gdriver/gl/gl_functions.h"
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
@@ -62,7 +62,7 @@
 #include "platform/loop/frame_loop.h"
 #include "os/preferences_store.h"
 #include "scoped_locale.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_clock.h"
 #include "ui/base/manager/kw_win_mgr.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
@@ -72,7 +72,7 @@
 #include "ui/controls/list_box.h"
 #include "ui/controls/text/line_input.h"
 #include "ui/controls/text/static_text.h"
-#include "ui/fonts/kw_font_sys_interface.h"
+#include "ui/interfaces/kw_font_sys_interface.h"
 #include "util/text/jn_cmd_line.h"
 
 namespace {

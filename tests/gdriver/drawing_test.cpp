@@ -27,7 +27,7 @@
 #include "gdriver/driver/texel_conversion.h"
 #include "gdriver/driver_fixture.h"
 #include "gdriver/gl/gl_functions.h"
-#include "gdriver/kw_gdriver_extensions.h"
+#include "gdriver/interfaces/kw_gdriver_extensions.h"
 #include "gdriver/gl/gl_surface.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/gl/mac_opengl.h"

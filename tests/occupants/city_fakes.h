@@ -15,16 +15,16 @@
 #include <utility>
 #include <vector>
 
-#include "develop/vx9_building_development_simulator_interface.h"
-#include "develop/vx9_lot_interface.h"
-#include "develop/vx9_lot_manager_interface.h"
-#include "develop/vx9_zone_developer_interface.h"
+#include "develop/interfaces/vx9_building_development_simulator_interface.h"
+#include "develop/interfaces/vx9_lot_interface.h"
+#include "develop/interfaces/vx9_lot_manager_interface.h"
+#include "develop/interfaces/vx9_zone_developer_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
-#include "model3d/y3d_texture_binding.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "occupants/filters/occupant_filter_classes.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/neutral_lighting.h"
@@ -34,10 +34,10 @@
 #include "occupants/walls/vx9_lot_retaining_wall_occupant_interface.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "props/vx_exemplar_property_holder.h"
-#include "render/vx9_lighting_manager_interface.h"
-#include "render/vx9_renderer_interface.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
+#include "render/interfaces/vx9_renderer_interface.h"
 #include "sim/services/vx9_flora_simulator_interface.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 #include "util/io/kw_stream.h"
 
 namespace occtest {

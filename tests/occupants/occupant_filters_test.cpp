@@ -13,7 +13,7 @@
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
-#include "networks/occupants/vx9_network_occupant_interface.h"
+#include "networks/interfaces/vx9_network_occupant_interface.h"
 #include "occupants/city_fakes.h"
 #include "occupants/filters/group_occupant_filters.h"
 #include "occupants/filters/occupant_count_command.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ground/kw_unknown.h"
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
 
 namespace rendertest {
 

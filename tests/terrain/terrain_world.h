@@ -15,7 +15,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "ground/auto_ref_count.h"
 #include "props/props_world.h"
-#include "render/vx9_view_utilities_interface.h"
+#include "render/interfaces/vx9_view_utilities_interface.h"
 #include "terrain/city_terrain.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_seams.h"

@@ -49,7 +49,7 @@
 #include "os/leftover_files.h"
 #include "props/strings/vx9_load_string.h"
 #include "region/vx9_region_seam.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_ini_file.h"
 #include "util/io/jn_path_utils.h"

@@ -15,7 +15,7 @@
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
 #include "render/maker/vx9_model_maker_utility.h"
-#include "render/vx9_view_utilities_interface.h"
+#include "render/interfaces/vx9_view_utilities_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/controls/framed_window.h"

@@ -10,7 +10,7 @@
 #include "ground/auto_ref_count.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "render/camera/vx9_camera_control.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "os/alerts.h"
 #include "render/camera/vx9_camera_control.h"
-#include "render/vx9_view_utilities_interface.h"
+#include "render/interfaces/vx9_view_utilities_interface.h"
 #include "ui/base/controls/kw_win_msg_box_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"

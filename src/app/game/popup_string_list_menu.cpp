@@ -7,8 +7,8 @@
 #include "ground/auto_ref_count.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/scroll_bar.h"
-#include "ui/fonts/kw_font_interface.h"
-#include "ui/fonts/kw_font_sys_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
+#include "ui/interfaces/kw_font_sys_interface.h"
 #include "util/base/int32_range.h"
 #include "util/text/jn_string.h"
 

@@ -12,7 +12,7 @@
 #include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "props/rules/vx9_graphics_rules_reader.h"
 #include "props/rules/vx9_render_properties.h"

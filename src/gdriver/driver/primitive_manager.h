@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gdriver/gl/d3d7_interfaces.h"
-#include "gdriver/kw_gdriver_extensions.h"
+#include "gdriver/interfaces/kw_gdriver_extensions.h"
 #include "ground/types.h"
 
 namespace nKGLDX7 {

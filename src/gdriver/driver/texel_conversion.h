@@ -18,7 +18,7 @@
 
 #include <cstddef>
 
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
 #include "ground/types.h"
 
 namespace nKGLDX7 {

@@ -6,7 +6,7 @@
 //
 // The driver is made through the object model: class kKGLDriverDX7CLSID (0xBADB6906) of the 3D
 // driver director, asked for kIKWGDriverIID. Four extension interfaces come from its
-// QueryInterface (gdriver/kw_gdriver_extensions.h).
+// QueryInterface (gdriver/interfaces/kw_gdriver_extensions.h).
 //
 // Failures are error codes that GetError returns and clears, never exceptions: 1 a device call
 // failed or the driver refuses the operation or parameter, 2 a bad value, 3 an unsupported or failed
@@ -14,7 +14,7 @@
 #pragma once
 
 #include "ground/kw_unknown.h"
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
 #include "ground/types.h"
 
 inline constexpr uint32 kIKWGDriverIID = 0xa4554849;

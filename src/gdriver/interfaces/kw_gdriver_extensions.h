@@ -6,7 +6,7 @@
 #pragma once
 
 #include "ground/kw_unknown.h"
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
 #include "ground/types.h"
 
 class cIKWBuffer;

@@ -5,7 +5,7 @@
 #include "framework/core/kw_framework_interface.h"
 #include "framework/messages/kw_message_server.h"
 #include "framework/messages/kw_message_server2.h"
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
 #include "gfx2d/cursors/platform_cursor_flag.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "os/key_state.h"

@@ -13,7 +13,7 @@
 // This header is an interface only, so that libraries below the model library can use it.
 #pragma once
 
-#include "model3d/instance/y3d_model_instance_interface.h"
+#include "model3d/interfaces/y3d_model_instance_interface.h"
 
 struct cY3DAnimInfo;
 

@@ -9,7 +9,7 @@
 // Everything here is inline: the occupants derive from it without linking to the model library.
 #pragma once
 
-#include "model3d/instance/y3d_model_instance_interface.h"
+#include "model3d/interfaces/y3d_model_instance_interface.h"
 
 class cY3DModelInstanceBasic : public virtual cIY3DModelInstance {
 public:

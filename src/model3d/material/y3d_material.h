@@ -12,7 +12,7 @@
 
 #include <atomic>
 
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
 #include "ground/types.h"
 
 class cY3DTextureBinding;

@@ -14,7 +14,7 @@
 #include "model3d/material/y3d_material.h"
 #include "model3d/material/y3d_material_manager.h"
 #include "model3d/material/y3d_res_material.h"
-#include "model3d/y3d_texture_binding.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "os/alerts.h"
 #include "util/text/jn_string.h"

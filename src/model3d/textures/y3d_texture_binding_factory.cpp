@@ -9,7 +9,7 @@
 #include "framework/messages/kw_message_server2.h"
 #include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
 #include "gfx2d/system/kw_canvas_messages.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "gfx2d/texture/korgl_texture_format.h"

@@ -7,8 +7,8 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "ground/auto_ref_count.h"
-#include "render/vx9_animation_tick_manager_interface.h"
-#include "terrain/lnd_terrain_view_interface.h"
+#include "render/interfaces/vx9_animation_tick_manager_interface.h"
+#include "terrain/interfaces/lnd_terrain_view_interface.h"
 
 cJNFastAllocator<cVX9PropOccupantTerrainDecal> cVX9PropOccupantTerrainDecal::sAllocator;
 

@@ -7,8 +7,8 @@
 #include "city/city/vx9_city_interface.h"
 #include "city/clock/vx9_24_hour_clock.h"
 #include "city/simulator/vx9_simulator_interface.h"
-#include "develop/vx9_lot_interface.h"
-#include "develop/vx9_lot_manager_interface.h"
+#include "develop/interfaces/vx9_lot_interface.h"
+#include "develop/interfaces/vx9_lot_manager_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
@@ -19,12 +19,12 @@
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
-#include "render/vx9_lighting_manager_interface.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 #include "sim/services/vx9_power_simulator_interface.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 #include "util/io/kw_stream.h"
 #include "util/system/time/kw_date.h"
-#include "view/vx9_view3d_win_interface.h"
+#include "view/interfaces/vx9_view3d_win_interface.h"
 
 namespace {
 

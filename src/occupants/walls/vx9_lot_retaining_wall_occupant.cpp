@@ -5,10 +5,10 @@
 #include <list>
 #include <vector>
 
-#include "develop/vx9_building_development_simulator_interface.h"
-#include "develop/vx9_lot_interface.h"
-#include "develop/vx9_lot_manager_interface.h"
-#include "develop/vx9_zone_developer_interface.h"
+#include "develop/interfaces/vx9_building_development_simulator_interface.h"
+#include "develop/interfaces/vx9_lot_interface.h"
+#include "develop/interfaces/vx9_lot_manager_interface.h"
+#include "develop/interfaces/vx9_zone_developer_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
@@ -21,8 +21,8 @@
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
 #include "props/vx_res_exemplar_interfaces.h"
-#include "render/vx9_renderer_interface.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "render/interfaces/vx9_renderer_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 #include "util/system/random/jn_random.h"
 
 cJNFastAllocator<cVX9LotRetainingWallOccupant> cVX9LotRetainingWallOccupant::sAllocator;

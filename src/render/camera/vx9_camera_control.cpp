@@ -8,9 +8,9 @@
 #include "model3d/camera/y3d_camera.h"
 #include "render/camera/vx9_scroll_bounds.h"
 #include "render/camera/vx9_view_constants.h"
-#include "render/vx9_terrain_grid_interface.h"
-#include "render/vx9_view_utilities_interface.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "render/interfaces/vx9_terrain_grid_interface.h"
+#include "render/interfaces/vx9_view_utilities_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 
 #include <vector>
 
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
 #include "model3d/math/y3d_bounding_box.h"
 #include "render/context/vx9_packed_render_state.h"
 #include "ground/types.h"

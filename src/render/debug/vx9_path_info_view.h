@@ -15,7 +15,7 @@
 
 #include "ground/auto_ref_count.h"
 #include "render/context/vx9_packed_render_state.h"
-#include "render/vx9_view_object_interface.h"
+#include "render/interfaces/vx9_view_object_interface.h"
 #include "ground/types.h"
 
 class cIKWString;

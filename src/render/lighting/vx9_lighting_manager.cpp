@@ -20,11 +20,11 @@
 #include "render/camera/vx9_camera_control.h"
 #include "render/lighting/vx9_lighting_tuning.h"
 #include "render/properties/vx9_render_property_ids.h"
-#include "render/vx9_renderer_interface.h"
-#include "render/vx9_terrain_grid_interface.h"
-#include "render/vx9_view_utilities_interface.h"
+#include "render/interfaces/vx9_renderer_interface.h"
+#include "render/interfaces/vx9_terrain_grid_interface.h"
+#include "render/interfaces/vx9_view_utilities_interface.h"
 #include "sim/services/vx9_weather_simulator_interface.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 
 namespace {
 

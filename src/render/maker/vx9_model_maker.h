@@ -40,7 +40,7 @@ class cIVX9AnimationTickManager;
 class cIVX9Lot;
 
 #include "framework/object/game_class_ids.h" // kVX9ModelMakerCLSID (0xA9C741B3)
-#include "render/vx9_animation_tick_manager_interface.h" // kVX9MessageAnimationTick
+#include "render/interfaces/vx9_animation_tick_manager_interface.h" // kVX9MessageAnimationTick
 
 // Messages the model maker listens to.
 inline constexpr uint32 kVX9MsgOccupantInitialized = 0x99EF1140;

@@ -38,7 +38,7 @@
 #include "render/renderer/vx9_dirty_rectangle_queue.h"
 #include "render/renderer/vx9_model_sort.h"
 #include "render/view/vx9_view_utilities.h"
-#include "render/vx9_renderer_interface.h"
+#include "render/interfaces/vx9_renderer_interface.h"
 #include "util/io/kw_stream.h"
 #include "util/system/time/jn_timer.h"
 

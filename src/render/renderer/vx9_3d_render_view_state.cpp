@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "ground/auto_ref_count.h"
-#include "gdriver/kw_gdriver_extensions.h"
+#include "gdriver/interfaces/kw_gdriver_extensions.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "model3d/textures/y3d_texture_from_buffer.h"

@@ -11,7 +11,7 @@
 
 #include "ground/auto_ref_count.h"
 #include "model3d/math/y3d_vector.h"
-#include "model3d/y3d_texture_binding.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "ground/types.h"
 
 class cIY3DResTexture;

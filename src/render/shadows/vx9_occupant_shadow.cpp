@@ -24,7 +24,7 @@
 #include "props/vx_property_help.h"
 #include "render/maker/vx9_model_maker_utility.h"
 #include "render/properties/vx9_render_property_ids.h"
-#include "terrain/lnd_terrain_view_interface.h"
+#include "terrain/interfaces/lnd_terrain_view_interface.h"
 
 namespace {
 

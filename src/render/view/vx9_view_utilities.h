@@ -22,7 +22,7 @@
 #pragma once
 
 #include "model3d/math/y3d_vector.h"
-#include "render/vx9_view_utilities_interface.h"
+#include "render/interfaces/vx9_view_utilities_interface.h"
 #include "ground/types.h"
 
 class cY3DCamera;

@@ -6,7 +6,7 @@
 #include "props/vx_property_holder.h"
 #include "terrain/brushes/lnd_brush_description.h"
 #include "terrain/lnd_terrain_exemplars.h"
-#include "terrain/lnd_terrain_types.h"
+#include "terrain/interfaces/lnd_terrain_types.h"
 
 namespace {
 

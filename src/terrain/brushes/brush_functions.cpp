@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "city/city/vx9_city_interface.h"
-#include "effects/vx9_effects_manager_interface.h"
+#include "effects/interfaces/vx9_effects_manager_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_key.h"

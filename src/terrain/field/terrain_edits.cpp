@@ -8,7 +8,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message2.h"
 #include "ground/auto_ref_count.h"
-#include "render/vx9_view_utilities_interface.h"
+#include "render/interfaces/vx9_view_utilities_interface.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_tuning.h"
 #include "terrain/water/lnd_surface_water.h"

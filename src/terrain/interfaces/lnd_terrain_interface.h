@@ -9,7 +9,7 @@
 #pragma once
 
 #include "ground/kw_unknown.h"
-#include "terrain/lnd_terrain_types.h"
+#include "terrain/interfaces/lnd_terrain_types.h"
 #include "ground/types.h"
 
 class cIKWPersistDBSegment;

@@ -13,7 +13,7 @@
 #include "framework/core/qp_pointers.h"
 #include "ground/kw_unknown.h"
 #include "model3d/math/y3d_vector.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 #include "ground/types.h"
 #include "util/data/jn_geometry.h"
 

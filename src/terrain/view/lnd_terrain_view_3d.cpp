@@ -14,7 +14,7 @@
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
-#include "model3d/y3d_texture_binding.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "props/vx_property_help.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "ground/kw_unknown.h"
-#include "terrain/lnd_terrain_types.h"
+#include "terrain/interfaces/lnd_terrain_types.h"
 #include "ground/types.h"
 #include "util/data/jn_geometry.h"
 

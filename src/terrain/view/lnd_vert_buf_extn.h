@@ -15,7 +15,7 @@
 
 #include <vector>
 
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
 #include "ground/types.h"
 
 class cIKWGDriver;

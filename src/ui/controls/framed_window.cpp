@@ -8,7 +8,7 @@
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_cursors.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/tools/kw_win_utils.h"

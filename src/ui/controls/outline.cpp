@@ -4,7 +4,7 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_graphics.h"
 #include "util/base/int32_range.h"
 

@@ -22,7 +22,7 @@
 #include "persist/savegame/vx9_com_serializer.h"
 #include "props/vx_property_holder.h"
 #include "terrain/lnd_terrain.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 
 using namespace citylife;
 

@@ -46,7 +46,7 @@
 #include "occupants/timers/vx9_prop_timers.h"
 #include "props/vx_property_help.h"
 #include "render/lighting/vx9_lighting_tuning.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 #include "util/data/kw_variant.h"
 
 using namespace citylife;

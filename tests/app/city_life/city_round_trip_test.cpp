@@ -22,7 +22,7 @@
 #include "persist/savegame/vx9_record_bytes.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "terrain/lnd_terrain.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 
 using namespace citylife;
 

@@ -13,7 +13,7 @@
 #include "occupants/timers/vx9_prop_timers.h"
 #include "props/vx_property_help.h"
 #include "render/lighting/vx9_lighting_tuning.h"
-#include "render/vx9_lighting_manager_interface.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 
 using namespace citylife;
 

@@ -14,7 +14,7 @@
 #include "render/camera/vx9_camera_control.h"
 #include "script/lua/lua5_support.h"
 #include "script/server/kw_lua_script_server.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"

@@ -17,7 +17,7 @@
 #include "framework/messages/kw_message_server.h"
 #include "ground/auto_ref_count.h"
 #include "gameui/lnd_terrain_dialogs.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 #include "terrain/lnd_terrain_seams.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win.h"

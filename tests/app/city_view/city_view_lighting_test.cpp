@@ -13,7 +13,7 @@
 #include "framework/core/qp_pointers.h"
 #include "render/lighting/vx9_lighting_manager.h"
 #include "render/lighting/vx9_lighting_tuning.h"
-#include "render/vx9_lighting_manager_interface.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 
 namespace cityviewlighting {
 

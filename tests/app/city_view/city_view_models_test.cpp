@@ -43,7 +43,7 @@
 #include "render/properties/vx9_render_property_ids.h"
 #include "render/renderer/vx9_3d_render.h"
 #include "render/view/vx9_view_utilities.h"
-#include "render/vx9_lighting_manager_interface.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 #include "util/data/jn_fast_allocator.h"
 
 namespace cityviewmodels {

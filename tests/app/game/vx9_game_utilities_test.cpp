@@ -16,7 +16,7 @@
 #include "persist/ram_record.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
-#include "render/vx9_animation_tick_manager_interface.h"
+#include "render/interfaces/vx9_animation_tick_manager_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "util/io/jn_file.h"
 #include "util/text/jn_encoding.h"

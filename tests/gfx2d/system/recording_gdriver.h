@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ground/kw_unknown.h"
-#include "gdriver/kw_gdriver.h"
-#include "gdriver/kw_gdriver_extensions.h"
+#include "gdriver/interfaces/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver_extensions.h"
 
 namespace gfx2dtest {
 

@@ -23,7 +23,7 @@
 #include "model3d/camera/y3d_camera.h"
 #include "model3d/instance/y3d_instance_renderer.h"
 #include "model3d/instance/y3d_model_instance.h"
-#include "model3d/y3d_texture_binding.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "platform/desktop/display.h"
 #include "os/preferences_store.h"
 

@@ -12,7 +12,7 @@
 #include "model3d/instance/y3d_model_instance.h"
 #include "model3d/instance/y3d_model_instance_animated.h"
 #include "model3d/resources/model_fixtures.h"
-#include "model3d/y3d_texture_binding.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "os/alerts.h"
 #include "platform/test_env.h"
 #include "scoped_locale.h"

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "city/city/vx9_city.h"
-#include "develop/vx9_lot_developer_interface.h"
-#include "develop/vx9_lot_interface.h"
-#include "develop/vx9_lot_manager_interface.h"
-#include "develop/vx9_zone_manager_interface.h"
+#include "develop/interfaces/vx9_lot_developer_interface.h"
+#include "develop/interfaces/vx9_lot_interface.h"
+#include "develop/interfaces/vx9_lot_manager_interface.h"
+#include "develop/interfaces/vx9_zone_manager_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
-#include "networks/occupants/vx9_network_lot_manager_interface.h"
+#include "networks/interfaces/vx9_network_lot_manager_interface.h"
 #include "occupants/developer/developer_messages.h"
 #include "occupants/developer/vx9_prop_developer.h"
 #include "occupants/developer/vx9_wealth_requester.h"

@@ -11,8 +11,8 @@
 
 #include "app_interface/vx9_preferences.h"
 #include "city/city/vx9_city.h"
-#include "develop/vx9_lot_interface.h"
-#include "develop/vx9_lot_manager_interface.h"
+#include "develop/interfaces/vx9_lot_interface.h"
+#include "develop/interfaces/vx9_lot_manager_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "ground/auto_ref_count.h"

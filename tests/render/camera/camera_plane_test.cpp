@@ -12,7 +12,7 @@
 #include "model3d/camera/y3d_camera.h"
 #include "render/camera/vx9_camera_control.h"
 #include "render/fixed_lifetime.h"
-#include "render/vx9_view_utilities_interface.h"
+#include "render/interfaces/vx9_view_utilities_interface.h"
 
 namespace {
 

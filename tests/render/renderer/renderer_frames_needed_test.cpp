@@ -11,7 +11,7 @@
 #include "platform/loop/fake_clock.h"
 #include "render/properties/vx9_render_property_ids.h"
 #include "render/renderer/render_world.h"
-#include "render/vx9_view_object_interface.h"
+#include "render/interfaces/vx9_view_object_interface.h"
 
 using rendertest::kDynamicModel;
 using rendertest::kStaticBuilding;

@@ -15,7 +15,7 @@
 #include "render/renderer/render_world.h"
 #include "render/renderer/unculled_boxes.h"
 #include "render/view/vx9_view_utilities.h"
-#include "render/vx9_view_object_interface.h"
+#include "render/interfaces/vx9_view_object_interface.h"
 
 using rendertest::BoxModel;
 using rendertest::CheckeredGround;

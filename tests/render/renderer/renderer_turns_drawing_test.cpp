@@ -21,7 +21,7 @@
 #include "render/renderer/offscreen_renderer_test.h"
 #include "render/renderer/render_world.h"
 #include "render/renderer/unculled_boxes.h"
-#include "render/vx9_view_object_interface.h"
+#include "render/interfaces/vx9_view_object_interface.h"
 
 using rendertest::BoxModel;
 using rendertest::CheckeredGround;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "render/renderer/render_world.h"
-#include "render/vx9_view_object_interface.h"
+#include "render/interfaces/vx9_view_object_interface.h"
 
 namespace rendertest {
 

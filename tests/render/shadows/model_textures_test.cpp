@@ -9,7 +9,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
 #include "gfx2d/texture/korgl_texture_format.h"
 #include "model3d/mesh/y3d_mesh_and_material.h"
 #include "model3d/resources/y3d_fsh_texture.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "render/views/vx9_marked_cell_view.h"
-#include "networks/occupants/vx9_network_occupant_interface.h"
+#include "networks/interfaces/vx9_network_occupant_interface.h"
 #include "view_world.h"
 
 namespace {

@@ -36,7 +36,7 @@
 #include "render/placeable/vx9_3d_placeable_object.h"
 #include "render/properties/vx9_render_property_ids.h"
 #include "render/renderer/render_world.h"
-#include "render/vx9_lighting_manager_interface.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 #include "terrain/terrain_world.h"
 #include "terrain/view/lnd_terrain_view_3d.h"
 #include "terrain/view/overlays/lnd_overlay_manager.h"

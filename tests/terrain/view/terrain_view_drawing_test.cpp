@@ -22,7 +22,7 @@
 #include "persist/packed/packed_file_segment.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "render/renderer/render_world.h"
-#include "render/vx9_lighting_manager_interface.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 #include "terrain/terrain_world.h"
 #include "terrain/view/lava/lnd_volcano_lava.h"
 #include "terrain/view/lnd_terrain_view_3d.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "ground/auto_ref_count.h"
-#include "gdriver/kw_gdriver_extensions.h"
+#include "gdriver/interfaces/kw_gdriver_extensions.h"
 #include "model3d/camera/y3d_camera.h"
-#include "model3d/y3d_texture_binding.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "terrain/lnd_terrain_tuning.h"
 #include "render/context/vx9_draw_context.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ground/kw_unknown.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/text/jn_string.h"
 
 namespace uitest {

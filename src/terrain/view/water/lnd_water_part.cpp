@@ -7,7 +7,7 @@
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
-#include "model3d/y3d_texture_binding.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 #include "props/vx_property_help.h"

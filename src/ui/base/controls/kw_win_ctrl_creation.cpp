@@ -7,7 +7,7 @@
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/controls/kw_win_ctrl_mgr.h"
 #include "ui/base/win/kw_win_interface.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/text/jn_string.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/ref_slot.h"
 #include "ui/base/controls/control_faces.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/ime/kw_win_ime_server.h"
 #include "ui/base/ime/kw_win_ime_windows.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
-#include "ui/fonts/kw_font_interface.h"
-#include "ui/fonts/kw_font_sys_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
+#include "ui/interfaces/kw_font_sys_interface.h"
 #include "util/text/jn_string.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include "framework/object/ref_slot.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/grid_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/controls/text_edit_interface.h"
 #include "ui/base/ime/kw_win_ime_proxy.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 
 namespace {
 

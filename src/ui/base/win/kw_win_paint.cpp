@@ -15,7 +15,7 @@
 #include "ground/auto_ref_count.h"
 #include "gfx2d/draw/kw_draw_context_as_buffer.h"
 #include "gfx2d/draw/kw_draw_system_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_clock.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"

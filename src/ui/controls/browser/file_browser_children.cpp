@@ -16,7 +16,7 @@
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/controls/grid_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/browser/file_browser.h"
@@ -26,7 +26,7 @@
 #include "ui/controls/control_refs.h"
 #include "ui/controls/text/static_text.h"
 #include "ui/controls/text/text_edit.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "ui/controls/graphs/graph_overlays.h"
 #include "ui/controls/graphs/graph_ticks.h"
 #include "ui/controls/graphs/rotate_blt.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/base/int32_range.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "ui/controls/control_refs.h"
 #include "ui/controls/grid/grid.h"
 #include "ui/controls/text/text_edit.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "framework/messages/kw_message.h"
 #include "ui/controls/grid/grid.h"
 #include "ui/controls/scroll_bar.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/base/int32_range.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/buffer/saturate.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/grid/grid.h"
 #include "ui/controls/scroll_bar.h"

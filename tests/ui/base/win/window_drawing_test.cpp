@@ -18,7 +18,7 @@
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/gl/screen_backend.h"
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
