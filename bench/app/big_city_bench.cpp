@@ -35,16 +35,16 @@
 #include <string>
 #include <vector>
 
-#include "app_interface/vx9_new_city_specification.h"
 #include "app/city_view/city_camera.h"
 #include "app/vx9_app.h"
+#include "app_interface/vx9_new_city_specification.h"
 #include "city/city/vx9_city_interface.h"
 #include "city/simulator/vx9_simulator_interface.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
-#include "ground/auto_ref_count.h"
 #include "framework/object/resource_manager_ids.h"
 #include "gdriver/gl/mac_display.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/buildings/vx9_building_occupant.h"
 #include "occupants/flora/vx9_flora_occupant.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"

@@ -15,8 +15,8 @@
 #include "framework/core/jn_system_service.h"
 #include "framework/core/kw_framework.h"
 #include "os/frame_log.h"
-#include "platform/loop/frame_loop.h"
 #include "platform/input/input_events.h"
+#include "platform/loop/frame_loop.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "gfx2d/system/kw_canvas.h"
 #include "gfx2d/system/kw_graphic_system.h"
 #include "gfx2d/system/kw_screen_buffer_interface.h"
-#include "platform/desktop/display.h"
 #include "os/preferences_store.h"
+#include "platform/desktop/display.h"
 
 namespace {
 

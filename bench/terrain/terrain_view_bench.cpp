@@ -16,10 +16,10 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "ground/auto_ref_count.h"
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/offscreen_gl_driver.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
 #include "model3d/interfaces/y3d_texture_binding.h"
 #include "platform/desktop/display.h"

@@ -15,8 +15,8 @@
 
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
-#include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "persist/ram_record.h"
+#include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "props/exemplar_resource.h"
 #include "props/vx_property.h"
 #include "props/vx_res_exemplar.h"

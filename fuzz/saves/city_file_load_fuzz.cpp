@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app_interface/vx9_new_city_specification.h"
 #include "app/vx9_app.h"
+#include "app_interface/vx9_new_city_specification.h"
 #include "city/city/vx9_city_interface.h"
 #include "common/fuzz_packed_file.h"
 #include "common/fuzz_scratch_file.h"

@@ -5,18 +5,18 @@
 
 #include "city/city/vx9_city_interface.h"
 #include "framework/core/jn_sys_serv_ptr.h"
-#include "ground/auto_ref_count.h"
 #include "framework/object/ref_slot.h"
 #include "gdriver/interfaces/kw_gdriver.h"
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/holders/qp_buffer.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
+#include "ground/auto_ref_count.h"
 #include "props/strings/vx9_load_string.h"
 #include "region/vx9_region_seam.h"
 #include "region/vx9_region_view_thumbnail.h"
-#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "ui/interfaces/kw_font_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "util/system/random/jn_random.h"
 
 namespace {

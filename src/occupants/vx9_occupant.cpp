@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "framework/core/qp_pointers.h"
-#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/occupant_messages.h"
 #include "occupants/occupant_property_lock.h"
 #include "occupants/vx9_placeable_object.h"

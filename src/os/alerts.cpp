@@ -13,8 +13,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "os/system_lock.h"
 #include "os/descriptor_calls.h"
+#include "os/system_lock.h"
 
 namespace platform {
 namespace {

@@ -1,9 +1,9 @@
 #include "props/vx_exemplar_property_holder.h"
 
 #include "framework/core/qp_pointers.h"
-#include "ground/auto_ref_count.h"
 #include "framework/object/ref_slot.h"
 #include "framework/object/unknown_list.h"
+#include "ground/auto_ref_count.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/records/kw_persist_db_serial_record.h"

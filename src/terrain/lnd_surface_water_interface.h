@@ -5,8 +5,8 @@
 #pragma once
 
 #include "ground/kw_unknown.h"
-#include "terrain/interfaces/lnd_terrain_types.h"
 #include "ground/types.h"
+#include "terrain/interfaces/lnd_terrain_types.h"
 
 class cIVX9Lot;
 template <typename T> class cIVX9SimGrid;

@@ -28,12 +28,12 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message2.h"
 #include "framework/messages/kw_message_server2.h"
-#include "ground/auto_ref_count.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
+#include "ground/auto_ref_count.h"
+#include "os/alerts.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/resources/kw_persist_resource_manager.h"
-#include "os/alerts.h"
 #include "util/text/jn_cmd_line.h"
 
 namespace {

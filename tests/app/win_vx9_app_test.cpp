@@ -19,7 +19,6 @@
 #include <map>
 #include <optional>
 
-#include "app_interface/vx9_new_city_specification.h"
 #include "app/game_folder.h"
 #include "app/platform/platform_preference_keys.h"
 #include "app/scripted_movie_player.h"
@@ -28,13 +27,13 @@
 #include "app/started_app.h"
 #include "app/vx9_app.h"
 #include "app/win_ctrl_mgr_setup.h"
+#include "app_interface/vx9_new_city_specification.h"
 #include "at_scope_end.h"
 #include "framework/commands/command_set_services.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "ground/auto_ref_count.h"
 #include "gameui/gameui_ids.h"
 #include "gameui/lnd_terrain_dialogs.h"
 #include "gameui/vx9_config_dialog.h"
@@ -55,14 +54,14 @@
 #include "gfx2d/system/kw_canvas_interface.h"
 #include "gfx2d/system/kw_graphic_system.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
-#include "persist/packed/packed_file_segment.h"
+#include "ground/auto_ref_count.h"
 #include "os/alerts.h"
 #include "os/clock.h"
+#include "os/preferences_store.h"
+#include "persist/packed/packed_file_segment.h"
 #include "platform/loop/fake_clock.h"
 #include "platform/loop/frame_loop.h"
-#include "os/preferences_store.h"
 #include "scoped_locale.h"
-#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_clock.h"
 #include "ui/base/manager/kw_win_mgr.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
@@ -73,6 +72,7 @@
 #include "ui/controls/text/line_input.h"
 #include "ui/controls/text/static_text.h"
 #include "ui/interfaces/kw_font_sys_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "util/text/jn_cmd_line.h"
 
 namespace {

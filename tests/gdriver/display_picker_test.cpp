@@ -21,8 +21,8 @@
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/recording_gl.h"
 #include "os/alerts.h"
-#include "platform/desktop/choice_box.h"
 #include "os/preferences_store.h"
+#include "platform/desktop/choice_box.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
+#include "ground/auto_ref_count.h"
 #include "ground/kw_unknown.h"
 #include "occupants/city_fakes.h"
 #include "occupants/filters/vx9_occupant_filter.h"

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/framework_fixture.h"
-#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
+#include "ground/auto_ref_count.h"
 #include "persist/packed/kw_db_segment_directory_files.h"
 #include "persist/packed/multi_packed_file_segment.h"
 #include "persist/packed/packed_file_segment.h"

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/framework_fixture.h"
-#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
+#include "ground/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource.h"
 #include "persist/resources/kw_persist_resource_factory.h"
 #include "persist/resources/kw_persist_resource_manager.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ground/kw_unknown.h"
 #include "gdriver/interfaces/kw_gdriver.h"
+#include "ground/kw_unknown.h"
 
 namespace rendertest {
 

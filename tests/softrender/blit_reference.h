@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "softrender/blt_info.h"
 #include "ground/types.h"
+#include "softrender/blt_info.h"
 
 namespace nSoftRenderTest {
 

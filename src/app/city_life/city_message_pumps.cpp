@@ -3,8 +3,8 @@
 #include "app/vx9_app.h"
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
-#include "persist/resources/kw_persist_resource_manager.h"
 #include "os/frame_log.h"
+#include "persist/resources/kw_persist_resource_manager.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include "app/platform/command_line_help.h"
 #include "app/platform/start_up.h"
 #include "app/platform/vx9_app_start.h"
+#include "os/heap.h"
+#include "os/standard_files.h"
 #include "platform/desktop/desktop_hooks.h"
 #include "platform/desktop/display.h"
 #include "platform/desktop/outside_music_player.h"
-#include "os/heap.h"
-#include "os/standard_files.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
 

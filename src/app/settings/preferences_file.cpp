@@ -12,8 +12,8 @@
 
 #include "app_interface/vx9_preferences.h"
 #include "ground/auto_ref_count.h"
-#include "persist/packed/packed_file_segment.h"
 #include "os/leftover_files.h"
+#include "persist/packed/packed_file_segment.h"
 #include "util/data/ref_compression.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_temp_name.h"

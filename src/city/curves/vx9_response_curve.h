@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "util/data/jn_geometry.h"
 #include "ground/types.h"
+#include "util/data/jn_geometry.h"
 
 class cIKWIStream;
 class cIKWOStream;

@@ -12,8 +12,8 @@
 #include <list>
 #include <vector>
 
-#include "util/data/jn_geometry.h"
 #include "ground/types.h"
+#include "util/data/jn_geometry.h"
 
 template <typename T> class cIVX9SimGrid;
 class cVX9ResponseCurve;

@@ -6,8 +6,8 @@
 
 #include "city/city/vx9_city_components.h"
 #include "ground/kw_unknown.h"
-#include "model3d/math/y3d_transform.h"
 #include "ground/types.h"
+#include "model3d/math/y3d_transform.h"
 
 // 0xC97CF5CD, as the city's component table gives it.
 inline constexpr uint32 kIVX9EffectsManagerIID = VX9CityComponentIID(kVX9CityEffectsManager);

@@ -13,10 +13,10 @@
 #include "framework/messages/vx9_message2.h"
 #include "os/browser.h"
 #include "os/folders.h"
-#include "util/io/vx9_directories.h"
 #include "os/game_shell_calls.h"
 #include "os/heap.h"
 #include "util/io/jn_file.h"
+#include "util/io/vx9_directories.h"
 #include "util/system/process_mem_info.h"
 #include "util/system/time/jn_timer.h"
 

@@ -1,10 +1,10 @@
 #include "framework/object/vx9_resource_lib_com_director.h"
 
 #include "framework/core/kw_framework_interface.h"
-#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_class_tables.h"
 #include "framework/object/kw_com_interface.h"
+#include "ground/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 
 bool cVX9ResourceLibCOMDirector::OnStart(cIKWCOM*) {

@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "ground/kw_unknown.h"
 #include "gdriver/driver/texel_conversion.h"
 #include "gdriver/gl/d3d7_interfaces.h"
 #include "gdriver/interfaces/kw_gdriver_types.h"
+#include "ground/kw_unknown.h"
 #include "ground/types.h"
 
 namespace nKGLDX7 {

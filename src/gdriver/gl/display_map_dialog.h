@@ -12,8 +12,8 @@
 
 #include <vector>
 
-#include "ground/kw_unknown.h"
 #include "gdriver/gl/display_picker.h"
+#include "ground/kw_unknown.h"
 #include "ground/types.h"
 
 inline constexpr uint32 kDisplayMapDialogCLSID = 0x3d7a91c4;

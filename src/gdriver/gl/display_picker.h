@@ -17,9 +17,9 @@
 
 #include <vector>
 
-#include "platform/desktop/gl_window.h"
-#include "os/preferences_store.h"
 #include "ground/types.h"
+#include "os/preferences_store.h"
+#include "platform/desktop/gl_window.h"
 
 namespace DisplayPicker {
 

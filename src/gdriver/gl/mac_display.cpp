@@ -7,10 +7,10 @@
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/gl/screen_backend.h"
 #include "os/alerts.h"
-#include "os/key_state.h"
 #include "os/folders.h"
-#include "platform/system/localized_strings.h"
+#include "os/key_state.h"
 #include "os/preferences_store.h"
+#include "platform/system/localized_strings.h"
 
 namespace MacDisplay {
 namespace {

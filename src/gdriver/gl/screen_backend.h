@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/gl_window.h"
 #include "ground/types.h"
+#include "platform/desktop/gl_window.h"
 
 class cIScreenBackend {
 public:

@@ -13,8 +13,8 @@
 // resource, 6 the display could not be opened. A lost surface is not an error.
 #pragma once
 
-#include "ground/kw_unknown.h"
 #include "gdriver/interfaces/kw_gdriver_types.h"
+#include "ground/kw_unknown.h"
 #include "ground/types.h"
 
 inline constexpr uint32 kIKWGDriverIID = 0xa4554849;

@@ -5,8 +5,8 @@
 // window mode's size following the window.
 #pragma once
 
-#include "ground/kw_unknown.h"
 #include "gdriver/interfaces/kw_gdriver_types.h"
+#include "ground/kw_unknown.h"
 #include "ground/types.h"
 
 class cIKWBuffer;

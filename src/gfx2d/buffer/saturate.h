@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "util/base/int32_range.h"
 #include "ground/types.h"
+#include "util/base/int32_range.h"
 
 namespace gfx2d {
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "ground/kw_unknown.h"
-#include "platform/desktop/cursors.h"
 #include "ground/types.h"
+#include "platform/desktop/cursors.h"
 
 class cIKWBuffer;
 class cIKWString;

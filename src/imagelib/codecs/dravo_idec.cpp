@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "imagelib/codecs/dravo_idec_tables.h"
 #include "ground/types.h"
+#include "imagelib/codecs/dravo_idec_tables.h"
 
 namespace dravo_idec {
 

@@ -2,8 +2,8 @@
 
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
-#include "model3d/sprites/y3d_model_instance_animated_sprite.h"
 #include "model3d/resources/y3d_res_model_interface.h"
+#include "model3d/sprites/y3d_model_instance_animated_sprite.h"
 #include "persist/resources/kw_persist_resource_manager.h"
 
 bool GetAnimatedModelFromResourceKey(const cKWPersistResourceKey& key, cIY3DModelInstanceAnimated** out) {

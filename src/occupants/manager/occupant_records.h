@@ -40,8 +40,8 @@
 #include <utility>
 #include <vector>
 
-#include "persist/savegame/vx9_large_blocks.h"
 #include "ground/types.h"
+#include "persist/savegame/vx9_large_blocks.h"
 
 class cIVX9Occupant;
 

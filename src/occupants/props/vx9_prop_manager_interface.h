@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ground/kw_unknown.h"
-#include "occupants/props/vx9_prop_occupant_interface.h"
 #include "ground/types.h"
+#include "occupants/props/vx9_prop_occupant_interface.h"
 #include "util/data/jn_containers.h"
 #include "util/data/jn_geometry.h"
 

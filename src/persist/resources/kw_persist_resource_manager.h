@@ -9,8 +9,8 @@
 // "Creation data" is the pair (creation word, object) passed unchanged to the factory.
 #pragma once
 
-#include "ground/kw_unknown.h"
 #include "framework/object/resource_manager_ids.h"
+#include "ground/kw_unknown.h"
 #include "persist/resources/kw_persist_resource_key.h"
 
 class cIKWPersistCacheStrategy;

@@ -7,17 +7,17 @@
 #include <new>
 #include <string>
 
-#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
+#include "ground/auto_ref_count.h"
+#include "os/alerts.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_com_serializer.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_save_game.h"
-#include "os/alerts.h"
 #include "region/vx9_regional_city_interface.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"

@@ -11,16 +11,16 @@
 #include <utility>
 
 #include "os/alerts.h"
+#include "os/clock.h"
+#include "os/frame_log.h"
+#include "os/key_state.h"
+#include "os/main_thread_timers.h"
+#include "os/system_lock.h"
 #include "platform/desktop/desktop_hooks.h"
 #include "platform/desktop/gl_window.h"
-#include "os/key_state.h"
 #include "platform/input/posted_events.h"
 #include "platform/input/text_editing.h"
 #include "platform/input/virtual_keys.h"
-#include "os/clock.h"
-#include "os/frame_log.h"
-#include "os/main_thread_timers.h"
-#include "os/system_lock.h"
 
 namespace platform {
 namespace {

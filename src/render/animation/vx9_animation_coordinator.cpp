@@ -13,8 +13,8 @@
 #include "occupants/vx9_occupant_interface.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
-#include "render/view/vx9_view_utilities.h"
 #include "render/interfaces/vx9_animation_tick_manager_interface.h"
+#include "render/view/vx9_view_utilities.h"
 #include "sim/services/vx9_budget_simulator_interface.h"
 #include "sim/services/vx9_power_simulator_interface.h"
 

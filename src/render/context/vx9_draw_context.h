@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "gdriver/interfaces/kw_gdriver.h"
+#include "ground/types.h"
 #include "model3d/math/y3d_bounding_box.h"
 #include "render/context/vx9_packed_render_state.h"
-#include "ground/types.h"
 
 class cIKWGraphicSystem;
 class cIKWGraphicSystem2;

@@ -14,9 +14,9 @@
 #pragma once
 
 #include "ground/auto_ref_count.h"
+#include "ground/types.h"
 #include "render/context/vx9_packed_render_state.h"
 #include "render/interfaces/vx9_view_object_interface.h"
-#include "ground/types.h"
 
 class cIKWString;
 class cVX93DRender;

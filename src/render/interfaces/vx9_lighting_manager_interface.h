@@ -16,9 +16,9 @@
 #pragma once
 
 #include "ground/kw_unknown.h"
+#include "ground/types.h"
 #include "model3d/math/y3d_bounding_box.h"
 #include "model3d/math/y3d_color.h"
-#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 class cIY3DModelInstance;

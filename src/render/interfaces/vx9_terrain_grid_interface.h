@@ -12,8 +12,8 @@
 #pragma once
 
 #include "ground/kw_unknown.h"
-#include "model3d/math/y3d_vector.h"
 #include "ground/types.h"
+#include "model3d/math/y3d_vector.h"
 #include "util/data/jn_geometry.h"
 
 inline constexpr uint32 kIVX9TerrainGridIID = 0x278E6010;

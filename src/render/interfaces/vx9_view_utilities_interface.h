@@ -10,8 +10,8 @@
 #pragma once
 
 #include "ground/kw_unknown.h"
-#include "model3d/math/y3d_vector.h"
 #include "ground/types.h"
+#include "model3d/math/y3d_vector.h"
 
 class cVX9CameraControl;
 

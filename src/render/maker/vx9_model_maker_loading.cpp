@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "develop/interfaces/vx9_lot_developer_interface.h"
+#include "develop/interfaces/vx9_lot_interface.h"
+#include "develop/interfaces/vx9_lot_manager_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
 #include "model3d/instance/y3d_animated_from_key.h"
@@ -12,9 +15,6 @@
 #include "model3d/interfaces/y3d_model_instance_interface.h"
 #include "model3d/math/y3d_transform.h"
 #include "model3d/resources/y3d_res_model_interface.h"
-#include "develop/interfaces/vx9_lot_developer_interface.h"
-#include "develop/interfaces/vx9_lot_interface.h"
-#include "develop/interfaces/vx9_lot_manager_interface.h"
 #include "networks/interfaces/vx9_network_occupant_interface.h"
 #include "networks/occupants/vx9_power_pole_occupant_interface.h"
 #include "networks/occupants/vx9_underground_connection_occupant_interface.h"
@@ -28,11 +28,11 @@
 #include "props/rules/vx9_render_properties.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
+#include "render/interfaces/vx9_renderer_interface.h"
 #include "render/maker/vx9_model_maker.h"
 #include "render/maker/vx9_model_maker_services.h"
 #include "render/maker/vx9_model_maker_utility.h"
 #include "render/properties/vx9_render_property_ids.h"
-#include "render/interfaces/vx9_renderer_interface.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
 #include "traffic/vx9_traffic_network_map_interface.h"
 

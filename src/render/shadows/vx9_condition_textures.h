@@ -10,9 +10,9 @@
 #include <functional>
 
 #include "ground/auto_ref_count.h"
-#include "model3d/math/y3d_vector.h"
-#include "model3d/interfaces/y3d_texture_binding.h"
 #include "ground/types.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
+#include "model3d/math/y3d_vector.h"
 
 class cIY3DResTexture;
 class cKWPersistResourceKey;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "ground/auto_ref_count.h"
 #include "gdriver/standard_vertex_formats.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/math/y3d_bounding_box.h"
 #include "model3d/math/y3d_transform.h"
 #include "model3d/mesh/y3d_mesh_and_material.h"

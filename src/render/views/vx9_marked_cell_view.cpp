@@ -9,9 +9,9 @@
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "render/context/vx9_draw_context.h"
-#include "render/properties/vx9_render_properties.h"
 #include "render/interfaces/vx9_terrain_grid_interface.h"
 #include "render/interfaces/vx9_view_utilities_interface.h"
+#include "render/properties/vx9_render_properties.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
 
 namespace {

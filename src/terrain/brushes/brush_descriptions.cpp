@@ -5,8 +5,8 @@
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
 #include "terrain/brushes/lnd_brush_description.h"
-#include "terrain/lnd_terrain_exemplars.h"
 #include "terrain/interfaces/lnd_terrain_types.h"
+#include "terrain/lnd_terrain_exemplars.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "ground/kw_unknown.h"
-#include "terrain/interfaces/lnd_terrain_types.h"
 #include "ground/types.h"
+#include "terrain/interfaces/lnd_terrain_types.h"
 
 class cIKWPersistDBSegment;
 class cILNDTerrainView;

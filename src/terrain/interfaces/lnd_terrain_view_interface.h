@@ -12,9 +12,9 @@
 
 #include "framework/core/qp_pointers.h"
 #include "ground/kw_unknown.h"
+#include "ground/types.h"
 #include "model3d/math/y3d_vector.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
-#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 inline constexpr uint32 kILNDTerrainViewIID = 0x6771477D;

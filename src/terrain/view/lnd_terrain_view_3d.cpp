@@ -9,11 +9,11 @@
 
 #include "app_interface/vx9_preferences.h"
 #include "framework/core/qp_pointers.h"
-#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/interfaces/y3d_texture_binding.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "persist/resources/kw_persist_resource_manager.h"

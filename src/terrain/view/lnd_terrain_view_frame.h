@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "ground/kw_unknown.h"
-#include "terrain/interfaces/lnd_terrain_types.h"
 #include "ground/types.h"
+#include "terrain/interfaces/lnd_terrain_types.h"
 #include "util/data/jn_geometry.h"
 
 class cKWPersistResourceKey;

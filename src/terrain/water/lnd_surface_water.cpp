@@ -11,16 +11,16 @@
 #include "develop/interfaces/vx9_lot_manager_interface.h"
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/qp_pointers.h"
-#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
+#include "ground/auto_ref_count.h"
 #include "networks/occupants/vx9_power_pole_occupant_interface.h"
 #include "occupants/manager/occupant_walk.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "render/interfaces/vx9_animation_tick_manager_interface.h"
 #include "sim/services/vx9_neighbors_simulator_interface.h"
-#include "util/data/spiral_iterator.h"
 #include "terrain/lnd_terrain_tuning.h"
+#include "util/data/spiral_iterator.h"
 #include "util/text/jn_string.h"
 
 namespace {

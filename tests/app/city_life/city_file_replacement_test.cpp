@@ -14,9 +14,9 @@
 #include <random>
 #include <thread>
 
+#include "os/alerts.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/write_packed.h"
-#include "os/alerts.h"
 #include "platform/test_env.h"
 #include "util/io/jn_file.h"
 

@@ -12,8 +12,8 @@
 #include "occupants/props/vx9_prop_occupant.h"
 #include "occupants/timers/vx9_prop_timers.h"
 #include "props/vx_property_help.h"
-#include "render/lighting/vx9_lighting_tuning.h"
 #include "render/interfaces/vx9_lighting_manager_interface.h"
+#include "render/lighting/vx9_lighting_tuning.h"
 
 using namespace citylife;
 

@@ -11,9 +11,9 @@
 #include "app_interface/vx9_preferences.h"
 #include "city/clock/vx9_24_hour_clock.h"
 #include "framework/core/qp_pointers.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 #include "render/lighting/vx9_lighting_manager.h"
 #include "render/lighting/vx9_lighting_tuning.h"
-#include "render/interfaces/vx9_lighting_manager_interface.h"
 
 namespace cityviewlighting {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/interfaces/y3d_model_instance_interface.h"
 #include "occupants/city_fakes.h"
 #include "occupants/filters/vx9_occupant_filter.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ground/auto_ref_count.h"
-#include "persist/records/kw_persist_db_variant_type.h"
 #include "persist/ram_record.h"
+#include "persist/records/kw_persist_db_variant_type.h"
 #include "util/data/jn_variant.h"
 #include "util/io/kw_stream.h"
 #include "util/text/jn_string.h"

@@ -10,8 +10,8 @@
 #include "util/data/jn_variant.h"
 #include "util/data/scanning_iterator.h"
 #include "util/system/random/jn_random.h"
-#include "util/system/time/jn_timer.h"
 #include "util/system/time/jn_date.h"
+#include "util/system/time/jn_timer.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 
 #include "at_scope_end.h"
 #include "os/alerts.h"
+#include "os/main_thread_timers.h"
 #include "platform/desktop/cursors.h"
 #include "platform/desktop/desktop_clipboard.h"
 #include "platform/desktop/display.h"
@@ -31,7 +32,6 @@
 #include "platform/input/posted_events.h"
 #include "platform/input/virtual_keys.h"
 #include "platform/loop/frame_loop.h"
-#include "os/main_thread_timers.h"
 #include "platform/test_env.h"
 #include "platform/xvfb_server.h"
 

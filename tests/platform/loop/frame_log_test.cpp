@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "os/alerts.h"
+#include "os/main_thread_timers.h"
 #include "platform/loop/fake_clock.h"
 #include "platform/loop/frame_loop.h"
-#include "os/main_thread_timers.h"
 
 namespace {
 

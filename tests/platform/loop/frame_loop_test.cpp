@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "os/key_state.h"
-#include "platform/input/posted_events.h"
-#include "platform/loop/fake_clock.h"
 #include "os/main_thread_timers.h"
 #include "os/system_lock.h"
+#include "platform/input/posted_events.h"
+#include "platform/loop/fake_clock.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "os/heap.h"
 #include "ground/sanitizers.h"
+#include "os/heap.h"
 
 namespace {
 

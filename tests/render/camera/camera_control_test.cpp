@@ -13,8 +13,8 @@
 #include "model3d/camera/y3d_camera.h"
 #include "render/camera/vx9_camera_control.h"
 #include "render/camera/vx9_scroll_bounds.h"
-#include "render/view/vx9_view_utilities.h"
 #include "render/interfaces/vx9_view_utilities_interface.h"
+#include "render/view/vx9_view_utilities.h"
 #include "util/io/jn_mem_stream.h"
 
 namespace {

@@ -18,10 +18,10 @@
 #include "gdriver/png_file.h"
 #include "gfx2d/system/kw_canvas_messages.h"
 #include "occupants/neutral_lighting.h"
+#include "render/interfaces/vx9_view_object_interface.h"
 #include "render/renderer/checkered_ground.h"
 #include "render/renderer/offscreen_renderer_test.h"
 #include "render/renderer/render_world.h"
-#include "render/interfaces/vx9_view_object_interface.h"
 #include "util/text/jn_string.h"
 
 using rendertest::BoxModel;

@@ -21,8 +21,8 @@
 #include "model3d/textures/y3d_texture_binding_factory.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
-#include "render/renderer/render_world.h"
 #include "render/interfaces/vx9_lighting_manager_interface.h"
+#include "render/renderer/render_world.h"
 #include "terrain/terrain_world.h"
 #include "terrain/view/lnd_terrain_view_3d.h"
 

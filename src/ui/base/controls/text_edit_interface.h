@@ -3,8 +3,8 @@
 // (text_edit.h).
 #pragma once
 
-#include "ui/base/controls/control_faces.h"
 #include "ground/types.h"
+#include "ui/base/controls/control_faces.h"
 
 class cIKWBuffer;
 class cIKWString;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/buffer_extra.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/graphs/graph_fonts.h"

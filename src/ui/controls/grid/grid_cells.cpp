@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/grid/grid.h"

@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "ground/auto_ref_count.h"
 #include "framework/object/game_directors.h"
+#include "ground/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_key.h"
 #include "ui/fakes/toolkit_world.h"
 #include "ui/script/legacy/kw_legacy_control.h"
