@@ -48,7 +48,7 @@
 #include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "props/strings/vx9_load_string.h"
-#include "region/vx9_region_seam.h"
+#include "region/interfaces/vx9_region_seam.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_ini_file.h"

@@ -36,7 +36,7 @@
 #include "persist/savegame/vx9_regional_city_record.h"
 #include "platform/desktop/display.h"
 #include "props/strings/qp_string.h"
-#include "region/vx9_region_seam.h"
+#include "region/interfaces/vx9_region_seam.h"
 #include "util/base/scope_exit.h"
 #include "util/io/jn_file.h"
 #include "util/system/jn_keyboard.h"

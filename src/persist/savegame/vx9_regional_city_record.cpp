@@ -18,7 +18,7 @@
 #include "persist/savegame/vx9_com_serializer.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_save_game.h"
-#include "region/vx9_regional_city_interface.h"
+#include "region/interfaces/vx9_regional_city_interface.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
 #include "util/system/random/jn_random.h"

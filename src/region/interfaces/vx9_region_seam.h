@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ground/auto_ref_count.h"
-#include "region/vx9_regional_city_interface.h"
+#include "region/interfaces/vx9_regional_city_interface.h"
 
 class cIVX9City;
 class cJNString;

@@ -13,7 +13,7 @@
 #include "ground/auto_ref_count.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "os/alerts.h"
-#include "region/vx9_region_seam.h"
+#include "region/interfaces/vx9_region_seam.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_tuning.h"
 #include "util/text/jn_string.h"

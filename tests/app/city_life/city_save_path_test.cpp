@@ -10,7 +10,7 @@
 #include "at_scope_end.h"
 #include "os/folders.h"
 #include "platform/test_env.h"
-#include "region/vx9_region_seam.h"
+#include "region/interfaces/vx9_region_seam.h"
 #include "util/io/jn_path_utils.h"
 #include "util/text/jn_string.h"
 

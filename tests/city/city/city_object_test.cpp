@@ -43,7 +43,7 @@
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "props/strings/vx_detokenizer_game_sources.h"
 #include "props/strings/vx_string_detokenizer_default.h"
-#include "region/vx9_region_view_thumbnail.h"
+#include "region/interfaces/vx9_region_view_thumbnail.h"
 #include "util/io/jn_mem_stream.h"
 #include "util/system/time/jn_date.h"
 #include "util/text/jn_string.h"

@@ -18,7 +18,7 @@
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_serializable_refs.h"
-#include "region/vx9_regional_city_interface.h"
+#include "region/interfaces/vx9_regional_city_interface.h"
 #include "util/io/kw_stream.h"
 
 namespace savetest {
