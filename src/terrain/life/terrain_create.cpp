@@ -11,7 +11,7 @@
 #include "framework/object/kw_com_interface.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "ground/auto_ref_count.h"
-#include "imagelib/factory/kw_dravo_factory.h"
+#include "imagelib/interfaces/kw_dravo_factory_interface.h"
 #include "os/alerts.h"
 #include "region/interfaces/vx9_region_seam.h"
 #include "terrain/lnd_terrain.h"
