@@ -20,7 +20,7 @@
 #include "gfx2d/draw/kw_draw_system.h"
 #include "gfx2d/kw_draw_classes.h"
 #include "ground/auto_ref_count.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "platform/input/posted_events.h"
 #include "ui/base/controls/kw_win_ctrl_mgr.h"
 #include "ui/base/host/win_event_queue.h"

@@ -30,7 +30,7 @@
 #include "os/alerts.h"
 #include "os/clock.h"
 #include "os/preferences_store.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "platform/desktop/display.h"
 #include "platform/loop/frame_loop.h"
 #include "ui/base/host/win_graphics.h"

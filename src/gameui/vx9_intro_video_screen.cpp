@@ -5,7 +5,7 @@
 #include "gameui/vx9_movie_player_win.h"
 #include "gameui/vx9_screen_support.h"
 #include "ground/auto_ref_count.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 
 namespace {

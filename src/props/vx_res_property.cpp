@@ -2,7 +2,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 
 cVXResProperty::cVXResProperty(uint32 id, const cKWPersistResourceKey& key) : cVXProperty(id) {
     mKey = key;

@@ -32,8 +32,8 @@
 #include "framework/object/vx9_resource_lib_com_director.h"
 #include "ground/auto_ref_count.h"
 #include "os/alerts.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/records/kw_persist_db_segment.h"
-#include "persist/resources/kw_persist_resource_manager.h"
 #include "util/text/jn_cmd_line.h"
 
 namespace {

@@ -43,7 +43,7 @@
 #include "ground/kw_unknown.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "os/preferences_store.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_regional_city_record.h"
 #include "platform/loop/fake_clock.h"
 #include "props/rules/vx9_render_properties.h"

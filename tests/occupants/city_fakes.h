@@ -32,7 +32,7 @@
 #include "occupants/test_placeable.h"
 #include "occupants/vx9_placeable_object.h"
 #include "occupants/walls/vx9_lot_retaining_wall_occupant_interface.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "props/vx_exemplar_property_holder.h"
 #include "render/interfaces/vx9_lighting_manager_interface.h"
 #include "render/interfaces/vx9_renderer_interface.h"

@@ -10,7 +10,7 @@
 #include "occupants/props/prop_world.h"
 #include "occupants/props/vx9_prop_occupant_burnt_building.h"
 #include "occupants/props/vx9_prop_occupant_terrain_decal.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "model3d/interfaces/y3d_texture_binding.h"
 #include "model3d/resources/y3d_texture_buffer_info.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 namespace rendertest {
 

@@ -4,7 +4,7 @@
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
 #include "os/frame_log.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "ground/auto_ref_count.h"
 #include "os/alerts.h"
 #include "os/frame_log.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_regional_city_record.h"
 #include "platform/desktop/display.h"
 #include "props/strings/qp_string.h"

@@ -11,7 +11,7 @@
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "ground/auto_ref_count.h"
 #include "os/game_shell_calls.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/controls/grid_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"

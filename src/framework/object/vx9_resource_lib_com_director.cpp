@@ -5,7 +5,7 @@
 #include "framework/object/game_class_tables.h"
 #include "framework/object/kw_com_interface.h"
 #include "ground/auto_ref_count.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 
 bool cVX9ResourceLibCOMDirector::OnStart(cIKWCOM*) {
     // The exemplar cache is asked of this director's own registry, not the one passed in.

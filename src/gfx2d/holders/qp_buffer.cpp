@@ -8,7 +8,7 @@
 #include "gfx2d/images/kw_persist_buffer_resource.h"
 #include "ground/auto_ref_count.h"
 #include "imagelib/interfaces/kw_dravo_factory_interface.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "props/rules/vx9_render_properties.h"
 
 namespace {

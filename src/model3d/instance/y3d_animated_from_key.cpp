@@ -4,7 +4,7 @@
 #include "ground/auto_ref_count.h"
 #include "model3d/resources/y3d_res_model_interface.h"
 #include "model3d/sprites/y3d_model_instance_animated_sprite.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 
 bool GetAnimatedModelFromResourceKey(const cKWPersistResourceKey& key, cIY3DModelInstanceAnimated** out) {
     switch (key.mType) {

@@ -6,7 +6,7 @@
 #include "framework/core/qp_pointers.h"
 #include "model3d/instance/y3d_animation_steps.h"
 #include "model3d/interfaces/y3d_texture_binding.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
 #include "model3d/resources/y3d_fsh_texture.h"
-#include "persist/resources/kw_persist_resource_key.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "terrain/lnd_terrain_seams.h"
 
 namespace {

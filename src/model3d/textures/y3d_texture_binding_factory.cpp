@@ -15,7 +15,7 @@
 #include "ground/auto_ref_count.h"
 #include "model3d/resources/y3d_fsh_texture.h"
 #include "model3d/textures/y3d_texture_from_buffer.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "util/text/jn_string.h"
 
 class cY3DTextureBindingFactory::cBinding final : public cY3DTextureBinding {

@@ -8,7 +8,7 @@
 
 #include "model3d/interfaces/y3d_model_instance_basic.h"
 #include "occupants/lots/vx9_lot_base_texture_occupant_interface.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "util/data/jn_fast_allocator.h"
 
 class cILNDTerrain;

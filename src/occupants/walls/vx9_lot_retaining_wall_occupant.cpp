@@ -16,7 +16,7 @@
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/vx9_placeable_object.h"
 #include "occupants/walls/vx9_lot_retaining_wall_model.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"

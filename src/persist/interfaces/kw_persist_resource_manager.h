@@ -9,9 +9,9 @@
 // "Creation data" is the pair (creation word, object) passed unchanged to the factory.
 #pragma once
 
-#include "framework/object/resource_manager_ids.h"
 #include "ground/kw_unknown.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
+#include "persist/interfaces/resource_manager_ids.h"
 
 class cIKWPersistCacheStrategy;
 class cIKWPersistDBRecord;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ground/kw_unknown.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 inline constexpr uint32 kIKWPersistDBRecordIID = 0xE56B8F03;
 

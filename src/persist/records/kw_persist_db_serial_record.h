@@ -9,7 +9,7 @@
 #pragma once
 
 #include "ground/kw_unknown.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 class cIKWString;
 class cIKWVariant;

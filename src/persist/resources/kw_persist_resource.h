@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ground/kw_unknown.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 inline constexpr uint32 kIKWPersistResourceIID = 0x456B8F1D;
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ground/kw_unknown.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 inline constexpr uint32 kIKWPersistResourceKeyListIID = 0x656B8F12;
 

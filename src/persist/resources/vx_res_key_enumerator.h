@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ground/kw_unknown.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 inline constexpr uint32 kIVXResKeyEnumeratorIID = 0xA787D86B;
 

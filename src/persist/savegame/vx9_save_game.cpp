@@ -7,10 +7,10 @@
 
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record.h"
-#include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_db_segment.h"
 #include "util/io/jn_file.h"
 #include "util/text/jn_string.h"

@@ -13,7 +13,7 @@
 #include "gfx2d/holders/qp_buffer.h"
 #include "ground/auto_ref_count.h"
 #include "os/alerts.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "props/rules/vx9_render_properties.h"
 #include "props/vx_property_holder.h"
 #include "props/vx_res_exemplar_interfaces.h"

@@ -23,7 +23,7 @@
 #include "occupants/vx9_occupant_interface.h"
 #include "occupants/vx9_placeable_object.h"
 #include "os/alerts.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/animation/vx9_animatable_occupant_filter.h"

@@ -24,7 +24,7 @@
 #include "occupants/vx9_occupant_interface.h"
 #include "occupants/vx9_placeable_object.h"
 #include "occupants/walls/vx9_lot_retaining_wall_occupant.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "props/rules/vx9_render_properties.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"

@@ -17,7 +17,7 @@
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "model3d/camera/y3d_camera.h"
 #include "model3d/interfaces/y3d_texture_binding.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "props/rules/vx9_render_properties.h"
 #include "props/vx_res_exemplar_interfaces.h"
 #include "render/camera/vx9_camera_control.h"

@@ -6,7 +6,7 @@
 #include "ground/auto_ref_count.h"
 #include "imagelib/core/dravo_library.h"
 #include "imagelib/factory/kw_dravo_factory.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "terrain/view/lnd_terrain_view_3d.h"
 
 namespace {

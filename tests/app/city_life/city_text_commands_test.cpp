@@ -10,7 +10,7 @@
 #include "gfx2d/system/kw_canvas_messages.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "ground/auto_ref_count.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "render/camera/vx9_camera_control.h"
 #include "script/lua/lua5_support.h"
 #include "script/server/kw_lua_script_server.h"

@@ -24,7 +24,7 @@
 #include "framework/object/vx9_resource_lib_com_director.h"
 #include "ground/auto_ref_count.h"
 #include "os/alerts.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "util/data/jn_fast_compression3.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "model3d/model3d_fakes.h"
 #include "model3d/sprites/sprite_fixtures.h"
 #include "model3d/sprites/y3d_model_instance_animated_sprite.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/ram_record.h"
-#include "persist/resources/kw_persist_resource_manager.h"
 #include "util/data/jn_fast_allocator.h"
 
 namespace model3dtest {

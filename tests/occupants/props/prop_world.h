@@ -27,7 +27,7 @@
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/occupant_world.h"
 #include "occupants/vx9_placeable_object.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "render/interfaces/vx9_animation_tick_manager_interface.h"
 #include "render/interfaces/vx9_renderer_interface.h"
 #include "terrain/interfaces/lnd_terrain_view_interface.h"

@@ -13,7 +13,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
 #include "model3d/interfaces/y3d_texture_binding.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/interfaces/vx9_animation_tick_manager_interface.h"
 #include "render/interfaces/vx9_view_utilities_interface.h"

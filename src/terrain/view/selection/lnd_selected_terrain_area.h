@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gdriver/interfaces/kw_gdriver_types.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "render/interfaces/vx9_view_object_interface.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
 #include "terrain/view/lnd_terrain_view_frame.h"

@@ -9,7 +9,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "model3d/interfaces/y3d_texture_binding.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "render/interfaces/vx9_lighting_manager_interface.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_tuning.h"

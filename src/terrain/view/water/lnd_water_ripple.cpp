@@ -18,7 +18,7 @@
 #include "model3d/camera/y3d_camera.h"
 #include "model3d/interfaces/y3d_texture_binding.h"
 #include "os/alerts.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "props/rules/vx9_render_properties.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"

@@ -10,7 +10,7 @@
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/images/kw_persist_buffer_resource.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/interfaces/kw_win_ctrl_mgr_interface.h"

@@ -8,7 +8,7 @@
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/kw_win_proc.h"
 #include "os/alerts.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/script/legacy/kw_legacy_control.h"
