@@ -52,7 +52,7 @@
 #include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/interfaces/resource_manager_ids.h"
 #include "platform/desktop/display.h"
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 #include "props/vx_property.h"
 #include "props/vx_property_help.h"
 #include "render/camera/vx9_camera_control.h"

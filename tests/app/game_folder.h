@@ -9,7 +9,7 @@
 #include <string>
 
 #include "persist/write_packed.h"
-#include "platform/test_env.h"
+#include "os/test_env.h"
 
 class GameFolder {
 public:

@@ -13,7 +13,7 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server.h"
 #include "os/main_thread_timers.h"
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/controls/tips/tool_tip.h"

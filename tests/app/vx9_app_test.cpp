@@ -45,7 +45,7 @@
 #include "os/preferences_store.h"
 #include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_regional_city_record.h"
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 #include "props/rules/vx9_render_properties.h"
 #include "props/strings/vx_detokenizer_game_sources.h"
 #include "props/strings/vx_string_detokenizer.h"

@@ -59,7 +59,7 @@
 #include "os/clock.h"
 #include "os/preferences_store.h"
 #include "persist/packed/packed_file_segment.h"
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 #include "platform/loop/frame_loop.h"
 #include "scoped_locale.h"
 #include "ui/base/host/win_clock.h"

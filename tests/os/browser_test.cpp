@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/test_env.h"
+#include "os/test_env.h"
 #include "spare_tasks.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 
 namespace {
 

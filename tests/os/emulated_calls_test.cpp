@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "os/platform_rect.h"
-#include "platform/test_env.h"
+#include "os/test_env.h"
 #include "scoped_locale.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/test_env.h"
+#include "os/test_env.h"
 
 extern char** environ;
 
@@ -37,7 +37,7 @@ protected:
 TEST_F(Folders, ProgramFoldersComeFromTheExecutable) {
     const std::string exe = platform::ExecutablePath();
     ASSERT_FALSE(exe.empty());
-    EXPECT_EQ(exe.substr(exe.rfind('/') + 1), "platform_tests");
+    EXPECT_EQ(exe.substr(exe.rfind('/') + 1), "os_tests");
     const std::string dir = platform::ExecutableDirectory();
     EXPECT_EQ(exe.compare(0, dir.size(), dir), 0);
     EXPECT_EQ(dir.back(), '/');
@@ -56,7 +56,7 @@ TEST_F(Folders, AProgramDeepInTheTreeFindsItsFolders) {
     for (int i = 0; i < 12; ++i)
         deep += "/" + std::string(48, char('a' + i));
     std::filesystem::create_directories(deep);
-    const std::string program = deep + "/platform_tests";
+    const std::string program = deep + "/os_tests";
     const bool linked = ::link(platform::ExecutablePath().c_str(), program.c_str()) == 0;
     if (!linked) {
         std::filesystem::remove_all(std::string(scratch) + "/deep-" + std::to_string(::getpid()));

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 
 namespace {
 

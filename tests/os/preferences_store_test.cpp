@@ -18,7 +18,7 @@
 
 #include "at_scope_end.h"
 #include "os/alerts.h"
-#include "platform/test_env.h"
+#include "os/test_env.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "city/clock/vx9_24_hour_clock.h"
 #include "city/simulator/vx9_simulator.h"
 #include "framework/core/kw_framework.h"
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
 

@@ -17,7 +17,7 @@
 #include "os/alerts.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/write_packed.h"
-#include "platform/test_env.h"
+#include "os/test_env.h"
 #include "util/io/jn_file.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "app/city_life/city_save_path.h"
 #include "at_scope_end.h"
 #include "os/folders.h"
-#include "platform/test_env.h"
+#include "os/test_env.h"
 #include "region/interfaces/vx9_region_seam.h"
 #include "util/io/jn_path_utils.h"
 #include "util/text/jn_string.h"

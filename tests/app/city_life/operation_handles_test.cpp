@@ -41,7 +41,7 @@
 #include "persist/write_packed.h"
 #include "platform/desktop/main_sdl_window.h"
 #include "platform/loop/events_waiting.h"
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 #include "platform/loop/frame_loop.h"
 #include "render/camera/vx9_camera_control.h"
 #include "render/renderer/vx9_3d_render.h"

@@ -17,7 +17,7 @@
 #include "os/preferences_store.h"
 #include "platform/desktop/display.h"
 #include "platform/system/localized_strings.h"
-#include "platform/test_env.h"
+#include "os/test_env.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
 

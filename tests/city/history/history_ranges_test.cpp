@@ -6,7 +6,7 @@
 #include "city/simulator/vx9_simulator.h"
 #include "ground/auto_ref_count.h"
 #include "persist/ram_record.h"
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 #include "util/system/time/jn_date.h"
 #include "util/system/time/kw_date.h"
 

@@ -8,7 +8,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "ground/auto_ref_count.h"
 #include "persist/ram_record.h"
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 #include "util/system/time/jn_date.h"
 #include "util/text/jn_string.h"
 

@@ -11,7 +11,7 @@
 #include "framework/core/framework_fixture.h"
 #include "framework/messages/kw_message2.h"
 #include "ground/auto_ref_count.h"
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 
 namespace citytest {
 

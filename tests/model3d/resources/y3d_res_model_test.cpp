@@ -14,7 +14,7 @@
 #include "model3d/interfaces/y3d_texture_binding.h"
 #include "model3d/resources/model_fixtures.h"
 #include "os/alerts.h"
-#include "platform/test_env.h"
+#include "os/test_env.h"
 #include "scoped_locale.h"
 #include "util/data/jn_fast_allocator.h"
 

@@ -14,7 +14,7 @@
 #include "persist/graph/kw_persist_surveyor_writer.h"
 #include "persist/graph/persist_graph_objects.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
-#include "platform/test_env.h"
+#include "os/test_env.h"
 #include "util/io/jn_mem_stream.h"
 #include "util/io/jn_of_stream.h"
 #include "util/io/jn_text_ostream.h"

@@ -12,7 +12,7 @@
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/resources/kw_file_name_to_res_key_converter_default.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 #include "util/data/jn_crc.h"
 #include "util/io/file_size_limit.h"
 #include "util/io/io_test_folder.h"

@@ -15,7 +15,7 @@
 #include "persist/resources/kw_persist_resource_key_filters.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
-#include "platform/test_env.h"
+#include "os/test_env.h"
 
 using namespace rmtest;
 

@@ -12,7 +12,7 @@
 
 #include "at_scope_end.h"
 #include "platform/desktop/desktop_hooks.h"
-#include "platform/test_env.h"
+#include "os/test_env.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/desktop/gl_window.h"
-#include "platform/test_env.h"
+#include "os/test_env.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "platform/input/posted_events.h"
 #include "platform/input/virtual_keys.h"
 #include "platform/loop/frame_loop.h"
-#include "platform/test_env.h"
+#include "os/test_env.h"
 #include "platform/xvfb_server.h"
 
 // Xlib last: its macros (Bool, None, Status, ...) would clash with names in the headers above.

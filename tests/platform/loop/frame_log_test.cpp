@@ -13,7 +13,7 @@
 
 #include "os/alerts.h"
 #include "os/main_thread_timers.h"
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 #include "platform/loop/frame_loop.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "os/main_thread_timers.h"
 #include "os/system_lock.h"
 #include "platform/input/posted_events.h"
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "framework/messages/jn_message2_standard.h"
 #include "ground/auto_ref_count.h"
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 #include "render/interfaces/vx9_view_object_interface.h"
 #include "render/properties/vx9_render_property_ids.h"
 #include "render/renderer/render_world.h"

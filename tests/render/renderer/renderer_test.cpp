@@ -19,7 +19,7 @@
 #include "occupants/filters/occupant_type_filters.h"
 #include "occupants/vx9_occupant.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 #include "props/vx_property_help.h"
 #include "props/vx_res_exemplar.h"
 #include "render/interfaces/vx9_view_object_interface.h"

@@ -10,7 +10,7 @@
 #include "controls_world.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "os/main_thread_timers.h"
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 #include "ui/controls/scroll_bar2.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "framework/messages/kw_message.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "os/main_thread_timers.h"
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 #include "ui/base/host/win_sounds.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/command_log.h"

@@ -8,7 +8,7 @@
 
 #include "ground/kw_unknown.h"
 #include "os/main_thread_timers.h"
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 
 namespace {
 
