@@ -1,7 +1,5 @@
 #include "persist/savegame/vx9_regional_city_record.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -12,6 +10,7 @@
 #include "framework/object/kw_com_interface.h"
 #include "ground/auto_ref_count.h"
 #include "os/alerts.h"
+#include "os/remove_file.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/savegame/vx9_auto_records.h"
@@ -197,7 +196,7 @@ bool VX9WriteRegionalCity(const cIKWString& path, const cIVX9RegionalCity* city)
     } catch (const std::bad_alloc&) {
         // Neither lets go for want of memory: the copy is given up unwritten, removed by its name.
         VX9AbandonSaveGame(segment);
-        unlink(temporary.ToChar());
+        platform::RemoveFile(temporary.ToChar());
         throw;
     }
 }
