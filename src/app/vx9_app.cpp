@@ -1,7 +1,5 @@
 #include "app/vx9_app.h"
 
-#include <sys/stat.h>
-
 #include "app/app_names.h"
 #include "app/city_life/missing_pack_report.h"
 #include "app/city_view/city_view_frame.h"
@@ -42,6 +40,7 @@
 #include "ground/auto_ref_count.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "os/alerts.h"
+#include "os/file_probes.h"
 #include "os/folders.h"
 #include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/records/kw_persist_db_segment.h"
@@ -209,8 +208,7 @@ const char* WhyLogFileNotOpened(const cJNString& path) {
     std::string systemPath;
     if (!VX9GetUserDataFilePath(path, fullPath) || !JNPathToSystem(fullPath, systemPath))
         return ": only a file in the player's folder can be a log";
-    struct stat entry {};
-    if (::lstat(systemPath.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode))
+    if (platform::SomethingOtherThanAFileAtPath(systemPath.c_str()))
         return ": something other than a file has that name";
     return "";
 }

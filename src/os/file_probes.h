@@ -9,6 +9,13 @@ namespace platform {
 // searched, say).
 bool NothingAtPath(const char* path);
 
+// True when the path names something other than a regular file (a folder, a device, a link of
+// any kind); false for a regular file and for nothing at all.
+bool SomethingOtherThanAFileAtPath(const char* path);
+
+// True when this user may make and remove entries in the folder (write and search it).
+bool MayWriteInFolder(const char* folder);
+
 // Opens the file for reading (without waiting on a pipe or a device) and closes it at once: 0 when
 // it opened, otherwise the errno of the failure (EMFILE, ENFILE and ENOMEM say that it may well
 // open later).
