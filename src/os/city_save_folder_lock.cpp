@@ -1,4 +1,4 @@
-#include "app/city_life/city_save_folder_lock.h"
+#include "os/city_save_folder_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

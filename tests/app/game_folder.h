@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "persist/write_packed.h"
 #include "os/test_env.h"
+#include "persist/write_packed.h"
 
 class GameFolder {
 public:

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/city_life/city_save_folder_lock.h"
 #include "interrupted_io/signal_storm.h"
+#include "os/city_save_folder_lock.h"
 #include "os/clock.h"
 #include "platform/loop/frame_loop.h"
 #include "util/system/threads/jn_thread_signal.h"

@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "os/alerts.h"
+#include "os/test_env.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/write_packed.h"
-#include "os/test_env.h"
 #include "util/io/jn_file.h"
 
 namespace {

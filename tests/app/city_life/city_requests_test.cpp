@@ -13,7 +13,6 @@
 #include "app/city_life/city_file_replacement.h"
 #include "app/city_life/city_life_fakes.h"
 #include "app/city_life/city_life_ids.h"
-#include "app/city_life/city_save_folder_lock.h"
 #include "app/game/vx9_game_utilities.h"
 #include "app/unowned_target2.h"
 #include "app_interface/vx9_new_city_specification.h"
@@ -25,6 +24,7 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/jn_com_dll_director.h"
+#include "os/city_save_folder_lock.h"
 #include "persist/savegame/vx9_regional_city_record.h"
 #include "persist/savegame/vx9_save_game.h"
 

@@ -15,9 +15,9 @@
 #include "app/platform/platform_preference_keys.h"
 #include "app/platform/shell_test_folder.h"
 #include "os/preferences_store.h"
+#include "os/test_env.h"
 #include "platform/desktop/display.h"
 #include "platform/system/localized_strings.h"
-#include "os/test_env.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
 

@@ -5,8 +5,8 @@
 #include "city/history/vx9_history_warehouse.h"
 #include "city/simulator/vx9_simulator.h"
 #include "ground/auto_ref_count.h"
-#include "persist/ram_record.h"
 #include "os/fake_clock.h"
+#include "persist/ram_record.h"
 #include "util/system/time/jn_date.h"
 #include "util/system/time/kw_date.h"
 

@@ -7,8 +7,8 @@
 #include "city/simulator/vx9_simulator_interface.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "ground/auto_ref_count.h"
-#include "persist/ram_record.h"
 #include "os/fake_clock.h"
+#include "persist/ram_record.h"
 #include "util/system/time/jn_date.h"
 #include "util/text/jn_string.h"
 

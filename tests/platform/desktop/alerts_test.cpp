@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "at_scope_end.h"
-#include "platform/desktop/desktop_hooks.h"
 #include "os/test_env.h"
+#include "platform/desktop/desktop_hooks.h"
 
 namespace {
 

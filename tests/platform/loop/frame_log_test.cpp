@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "os/alerts.h"
-#include "os/main_thread_timers.h"
 #include "os/fake_clock.h"
+#include "os/main_thread_timers.h"
 #include "platform/loop/frame_loop.h"
 
 namespace {

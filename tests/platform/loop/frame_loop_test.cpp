@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "os/fake_clock.h"
 #include "os/key_state.h"
 #include "os/main_thread_timers.h"
 #include "os/system_lock.h"
 #include "platform/input/posted_events.h"
-#include "os/fake_clock.h"
 
 namespace {
 

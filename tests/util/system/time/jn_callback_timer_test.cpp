@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ground/kw_unknown.h"
-#include "os/main_thread_timers.h"
 #include "os/fake_clock.h"
+#include "os/main_thread_timers.h"
 
 namespace {
 
