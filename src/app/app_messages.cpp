@@ -18,11 +18,11 @@
 #include "framework/messages/spare_message2.h"
 #include "ground/auto_ref_count.h"
 #include "os/frame_log.h"
+#include "os/jn_process.h"
 #include "persist/interfaces/kw_persist_resource_manager.h"
 #include "util/io/jn_file.h"
 #include "util/system/threads/jn_thread.h"
 #include "util/text/jn_cmd_line.h"
-#include "util/text/jn_process.h"
 
 namespace {
 

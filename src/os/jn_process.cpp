@@ -1,4 +1,4 @@
-#include "util/text/jn_process.h"
+#include "os/jn_process.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "util/text/jn_process.h"
+#include "os/jn_process.h"
 
 namespace {
 
