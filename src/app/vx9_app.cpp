@@ -513,20 +513,35 @@ bool cVX9App::PostFrameWorkInit() {
         fw->SetDebugLevel(1);
 
     SetupFolderWatchers();
-    BuildAlphaTables();
+    if (!BuildAlphaTables()) {
+        // Blends and shades on such a screen would come out black: the game does not start.
+        if (fw != nullptr)
+            fw->Quit(1);
+        return false;
+    }
     RunStartupScripts();
     mpCityView = std::make_unique<cVX9CityViewFrame>();
     return true;
 }
 
-// The alpha system's tables, for the 16-bit layout the screen gives its 16-bit buffers.
-void cVX9App::BuildAlphaTables() {
+// The alpha system's tables, for the layout the screen gives its 16-bit buffers. False (said on
+// the console, with the type) when the screen hands out a colour type the tables have no layout
+// for; without a graphic system or a buffer there is nothing to blend and nothing is built.
+bool cVX9App::BuildAlphaTables() {
     cIKWBuffer* buffer = nullptr;
     if (QP::spGS == nullptr || !QP::spGS->CreateBuffer(&buffer) || buffer == nullptr)
-        return;
-    if (buffer->Init(32, 32, cKWBufferColorType(cKWBufferColorType::kColorTypeDefault16, 16)))
-        gfx2d::InitAlphaSystem(buffer->GetColorType());
+        return true;
+    bool built = true;
+    if (buffer->Init(32, 32, cKWBufferColorType(cKWBufferColorType::kColorTypeDefault16, 16))) {
+        const cKWBufferColorType type = buffer->GetColorType();
+        built = gfx2d::InitAlphaSystem(type);
+        if (!built)
+            MacDebug::MessageToConsole("The screen's colour type %u (%u bits per pixel) has no pixel layout "
+                                       "for the alpha-blit tables; Veldrane 4 cannot start.",
+                                       unsigned(type.type), unsigned(type.bitsPerPixel));
+    }
     buffer->Release();
+    return built;
 }
 
 void cVX9App::SetupFolderWatchers() {

@@ -283,6 +283,11 @@ public:
     bool WindowShutdown();
     void SetUpDisplay(VX9Preferences& prefs);
     bool InitGraphics();
+    // Once the game's window is up: when the mode the player's preferences (and switches) asked for
+    // is not the one the display gave, what the configuration dialog tells the player as it opens
+    // (the game window opens it then, as the "configure" switch does). Empty when the mode is the
+    // one asked for, or when nothing was stored yet (a first start asks for the default mode).
+    const std::string& StoredModeRefusal() const { return mStoredModeRefusal; }
 
     // Resolution helpers of the start-up switches.
     bool IsStartupResolutionOK(uint32 width, uint32 height) const;
@@ -300,7 +305,7 @@ private:
     void ApplyDebugLevelSwitch();
     void ApplyLogSwitches();
     void RunStartupScripts();
-    void BuildAlphaTables();
+    bool BuildAlphaTables();
     void SetupFolderWatchers();
     // Starts the city view when a city is open (stops it when none is) and draws one frame.
     void DrawCityView();
@@ -429,6 +434,16 @@ private:
     cIVXLua* mpLua = nullptr;                                 // held, open
     bool mConfigRulesAsked = false;
     bool mFirstRun = true;
+    // The mode the video preferences asked for before the display's limits were applied to it.
+    struct tAskedMode {
+        uint32 width = 0;
+        uint32 height = 0;
+        bool fullScreen = false;
+        bool known = false;
+    } mAskedMode;
+    std::string mStoredModeRefusal;
+    // Compares the mode the game opened in with mAskedMode (app_video.cpp).
+    void NoteStoredModeRefusal();
     // Why the preferences file that was there could not be read (empty when it was read or is
     // missing); the next save sets that file aside first.
     std::string mUnreadablePreferences;

@@ -145,8 +145,10 @@ bool cWinVX9App::Init() {
         manager->KWSetFocus(this);
 
     // With the "configure" switch the configuration dialog comes first, once the frame loop runs
-    // (it needs the loop's input); the game goes on when the player confirms.
-    if (ConfigurationWanted()) {
+    // (it needs the loop's input); the game goes on when the player confirms. So it does when the
+    // display could not show the mode the preferences ask for: the game runs in the one it fell
+    // back on, and the dialog says which could not be shown.
+    if (ConfigurationWanted() || (mpApp != nullptr && !mpApp->StoredModeRefusal().empty())) {
         if (cIKWWinMgr* manager = GetWindowManager())
             manager->PostMessageToTarget(this, kVX9ConfigureMessage, 0, 0, 0);
     } else {
@@ -234,7 +236,8 @@ bool cWinVX9App::DoMessage(cKWMessage& message) {
     switch (message.type) {
     case kVX9ConfigureMessage: {
         bool shown = false;
-        const bool confirmed = VX9DoConfiguration(&shown);
+        const bool confirmed =
+            VX9DoConfiguration(&shown, mpApp != nullptr ? mpApp->StoredModeRefusal() : std::string());
         // The dialog's panel takes the keyboard as its script builds it, before the dialog's loop
         // notes where the keyboard was, so nothing gives it back when the dialog goes: the game
         // window takes it again, as at its start, and a key reaches the accelerators before a
@@ -242,6 +245,11 @@ bool cWinVX9App::DoMessage(cKWMessage& message) {
         if (cIKWWinMgr* manager = GetWindowManager())
             manager->KWSetFocus(this);
         if (confirmed) {
+            StartPlaying();
+        } else if (!shown && !ConfigurationWanted()) {
+            // Opened only because the display could not show the mode asked for: without the dialog
+            // the game goes on in the mode the display gave, as the console has said.
+            MacDebug::MessageToConsole("The configuration dialog cannot be shown; the game goes on.");
             StartPlaying();
         } else {
             // Quit, or no dialog to ask with: the game ends as when the player closes the window.

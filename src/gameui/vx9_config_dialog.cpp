@@ -123,6 +123,13 @@ bool cVX9ConfigDialog::Build(cIKWWin* parent) {
     return true;
 }
 
+void cVX9ConfigDialog::SetHeading(const std::string& text) {
+    if (cIKWWin* heading = Control(kHeading); heading != nullptr && !text.empty()) {
+        heading->SetCaption(cJNString(text.c_str()));
+        heading->InvalidateSelfAndParents();
+    }
+}
+
 void cVX9ConfigDialog::Fill() {
     for (const auto& box : kCheckBoxes)
         if (auto* button = dynamic_cast<cKWWinBtn*>(Control(box.id)))
@@ -268,7 +275,7 @@ bool cVX9ConfigDialog::DoMessage(cKWMessage& message) {
     return cKWWin::DoMessage(message);
 }
 
-bool VX9DoConfiguration(bool* shown) {
+bool VX9DoConfiguration(bool* shown, const std::string& heading) {
     if (shown != nullptr)
         *shown = false;
     cIKWWinMgr* manager = JN::WM();
@@ -279,6 +286,7 @@ bool VX9DoConfiguration(bool* shown) {
     dialog->AddRef();
     bool confirmed = false;
     if (dialog->Build(main)) {
+        dialog->SetHeading(heading);
         if (shown != nullptr)
             *shown = true;
         confirmed = manager->DoModalWin(dialog) == kVX9ConfigOK;

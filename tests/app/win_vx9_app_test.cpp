@@ -1451,6 +1451,57 @@ TEST_F(GameWindow, ConfirmingTheConfigurationGoesOnToTheNewCityTheSwitchAsksFor)
     EXPECT_EQ(window->CurrentScreen(), nullptr) << "no splash in between";
 }
 
+// Confirms the configuration dialog as it opens, keeping the text of its heading.
+class ConfirmTheConfigurationDialogReadingItsHeading : public ConfirmEveryModal {
+public:
+    bool DoMessage(cKWMessage& m) override {
+        auto* dialog = dynamic_cast<cVX9ConfigDialog*>(reinterpret_cast<cIKWWin*>(m.data2));
+        if (dialog == nullptr)
+            return true;
+        ++shown;
+        if (cIKWWin* line = dialog->Control(nVX9ConfigIDs::kHeading))
+            heading = line->GetCaption()->ToChar();
+        return ConfirmEveryModal::DoMessage(m);
+    }
+    int shown = 0;
+    std::string heading;
+};
+
+// A mode the player's preferences ask for that the display cannot show opens the configuration
+// dialog, as "configure" does, once the game runs in the mode it fell back on; its heading names the
+// mode, and once it is confirmed the game goes on to its first screen. A first start asks for the
+// default mode, which nobody chose, and a mode the display shows asks nothing.
+TEST_F(GameWindow, AStoredModeTheDisplayCannotShowOpensTheConfigurationDialog) {
+    const struct {
+        const char* switches;
+        bool customStored; // a custom size in the platform's preferences: the player's own
+        const char* heading; // empty: no dialog
+    } cases[] = {
+        {" -w -r700x500 -CustomResolution:on", true, "This display cannot show 700 x 500 in a window."},
+        {" -w -r1000x700 -CustomResolution:on", true, ""},
+        {" -w -r700x500 -CustomResolution:on", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.switches) + (c.customStored ? ", custom size stored" : ""));
+        std::filesystem::remove(folder.UserDirectory() + "Veldrane 4.cfg"); // each a first start
+        platform::SetPreferencesFilePath(folder.root / ("config/prefs" + std::to_string(&c - cases) + ".conf"));
+        const AtScopeEnd undoPreferencesFilePath([] { platform::SetPreferencesFilePath(""); });
+        MacPreferences::PutBoolean("custom-resolution", c.customStored);
+        Start((std::string("-AllowMultipleInstances -intro:off") + c.switches).c_str());
+        EXPECT_EQ(app->StoredModeRefusal(), c.heading);
+        cJNAutoRefCount<ConfirmTheConfigurationDialogReadingItsHeading> confirm(
+            new ConfirmTheConfigurationDialogReadingItsHeading);
+        ASSERT_TRUE(JN::MS()->AddNotification(confirm, kKWModalBeginMessage));
+        DeliverPostedWindowMessages();
+        JN::MS()->RemoveNotification(confirm, kKWModalBeginMessage);
+        DeliverPostedWindowMessages();
+        EXPECT_EQ(confirm->shown, c.heading[0] != '\0' ? 1 : 0);
+        EXPECT_EQ(confirm->heading, c.heading);
+        EXPECT_TRUE(ScreenIs(kIVX9WinSplashScreenIID)) << "the game goes on";
+        started.reset();
+    }
+}
+
 // The dialog's panel takes the keyboard as it is built, before the dialog's loop begins; once the
 // dialog is confirmed the quit key works in the new city that follows, without a click first.
 TEST_F(GameWindow, KeysReachTheGameWindowAfterTheConfigurationDialog) {

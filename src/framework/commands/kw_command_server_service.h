@@ -67,6 +67,8 @@ private:
         uint32 id;
         cJNString name;
         cJNString parameterInfo;
+        // Its unregistration is being told to the generators: still registered until they have heard.
+        bool going = false;
     };
 
     std::map<uint32, CommandInfo> mCommands;

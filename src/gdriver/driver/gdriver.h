@@ -216,6 +216,9 @@ private:
     // Set-up (gdriver_setup.cpp).
     void InitViewport();
     void ShutdownViewport();
+    // Makes the mode at `index` the one in use and opens the display and the device for it; false,
+    // with no window, when either cannot be had.
+    bool OpenMode(uint32 index);
     bool SetupViewport();
     void DestroyViewport();
     bool Initialize3DEnvironment();

@@ -587,12 +587,14 @@ void cVX93DRender::ReadProperties() {
 // ---- Grid ----
 
 void cVX93DRender::CreateQuadGrid() {
+    ElementsChanged();
     mContainerExtent = 8192.0f * float(mMapScaleFactor);
     delete mQuadGrid;
     mQuadGrid = new VX9QuadGrid(mContainerExtent, 32.0f * float(mMapScaleFactor));
 }
 
 bool cVX93DRender::MoveGridElement(VX93DGridElement* element, cIY3DModelInstance* model) {
+    ElementsChanged();
     model->GetWorldBounds(element->bounds);
     VX9Rect<float> rect;
     WorldToContainerRect(&element->bounds.min.x, &element->bounds.max.x, rect, mDrawContext->rotation);
@@ -745,6 +747,7 @@ bool cVX93DRender::InsertModel(cIY3DModelInstance* model) {
     mQuadGrid->SetGridRectForElement(rect, element);
     element->model = model;
     element->flags = 0;
+    ElementsChanged();
     UpdateGridElementObjectFlags(model, element);
     // A model may come into view already highlighted (made or shown while its occupant was).
     if (model->GetDrawAttributes().highlight != 0)
@@ -789,6 +792,7 @@ bool cVX93DRender::RemoveModel(cIY3DModelInstance* model) {
             element->AddRef();
             result = mQuadGrid != nullptr && mQuadGrid->RemoveElement(element);
             if (result) {
+                ElementsChanged();
                 element->model = nullptr;
                 if (mDrawingModels) {
                     // The pass drawing now may still list it: it stays alive, undrawn, until the
@@ -832,6 +836,7 @@ bool cVX93DRender::ChangeModel(cIY3DModelInstance* model, int32 changeType) {
     if (element == nullptr)
         return false;
     mFrameWanted = true;
+    ElementsChanged();
     if (changeType == 1) {
         if (model->GetDrawAttributes().highlight != 0) {
             element->flags |= kVX9ElementHighlighted;
@@ -880,6 +885,7 @@ void cVX93DRender::ProcessModelChangeQueue() {
             continue;
         VX93DGridElement* element = ElementOf(model);
         if (element != nullptr) {
+            ElementsChanged();
             element->flags = static_cast<uint16>(element->flags & ~kVX9ElementQueued);
             cY3DBoundingBox now;
             switch (item.kind) {
@@ -972,6 +978,7 @@ void cVX93DRender::ClearModelChangeQueue() {
     for (ModelChangeQueueItem& item : items) {
         if (item.model != nullptr && ElementOf(item.model) != nullptr) {
             VX93DGridElement* element = ElementOf(item.model);
+            ElementsChanged();
             element->flags = static_cast<uint16>(element->flags & ~(kVX9ElementStatic | kVX9ElementQueued));
             RemoveModel(item.model);
         }

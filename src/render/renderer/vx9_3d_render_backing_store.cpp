@@ -137,6 +137,7 @@ void cVX93DRender::ReevaluateBackingStoreObjectFlags() {
     std::vector<VX9GridElement*> all(static_cast<size_t>(mQuadGrid->ElementCount()));
     int32 count = static_cast<int32>(all.size());
     mQuadGrid->GetAllElements(all.data(), count);
+    ElementsChanged();
     for (int32 i = 0; i < count; ++i) {
         auto* element = static_cast<VX93DGridElement*>(all[static_cast<size_t>(i)]);
         if (ModelShouldGoIntoBackingStore(element))

@@ -214,7 +214,9 @@ void cLNDOverlayManager::DrawShadows(const cY3DMatrix4& view, VX9DrawContext* co
             DrawRect(context, o.rect);
         ++mShadowsDrawn;
     }
+    // Both stages' transforms were set here: neither is left for what draws next.
     context->ClearTexTransform(1);
+    context->ClearTexTransform(0);
     context->EnableTextureStateFlag(false, 1);
 }
 
