@@ -46,6 +46,8 @@ cases=(
   "an OS header outside the platform layers fails|1|high/sys.cpp|#include <sys/stat.h>|includes the system header <sys/stat.h>, but high/ is not a platform layer"
   "an SDL header outside the platform layers fails|1|low/window.cpp|#include <SDL.h>|includes the system header <SDL.h>"
   "a file on no floor fails|1|nowhere/lost.h|#pragma once|src/nowhere/lost.h: lies on no floor"
+  "an include of a header moved away fails|1|high/stale.cpp|#include \"low/moved.h\"|src/high/stale.cpp:1: includes low/moved.h, which is not under src/"
+  "a library's own header passes|0|high/lib.cpp|#include \"png.h\"|the floors hold"
   "a listed exception passes|0|low/up.h|#include \"high/own.h\"|less 1 known exception"
   "an exception no longer needed fails|1|||'low/gone.h high/own.h' no longer occurs"
   "an exception without a reason is refused|2|||is 'FILE INCLUDE REASON'"
