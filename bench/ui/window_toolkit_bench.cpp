@@ -10,21 +10,21 @@
 #include <memory>
 #include <vector>
 
-#include "ui/toolkit_bench_world.h"
-#include "paired_timing.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework.h"
 #include "framework/messages/kw_message_server.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/kw_draw_system_interface.h"
 #include "gfx2d/kw_draw_classes.h"
+#include "ground/auto_ref_count.h"
+#include "paired_timing.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/base/manager/kw_win_mgr.h"
 #include "ui/base/win/kw_win.h"
+#include "ui/toolkit_bench_world.h"
 
 namespace {
 

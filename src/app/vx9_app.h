@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "app/platform/app_resource_status.h"
-#include "app/single_instance_lock.h"
-#include "app/vx9_app_interface.h"
+#include "app_interface/vx9_app_interface.h"
 #include "city/city/vx9_city_host.h"
 #include "framework/core/kw_app.h"
 #include "framework/messages/kw_message.h"
 #include "framework/messages/kw_message2.h"
+#include "os/single_instance_lock.h"
 #include "util/system/time/jn_timer.h"
 #include "util/text/jn_string.h"
 

@@ -7,16 +7,16 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework_interface.h"
-#include "util/text/jn_cmd_line.h"
 #include "gameui/gameui_ids.h"
 #include "gameui/vx9_screen_support.h"
 #include "gdriver/gl/mac_display.h"
-#include "platform/desktop/alerts.h"
-#include "platform/system/preferences_store.h"
+#include "os/alerts.h"
+#include "os/preferences_store.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/text/line_input.h"
+#include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
 
 namespace {

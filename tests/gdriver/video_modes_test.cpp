@@ -10,7 +10,7 @@
 #include "at_scope_end.h"
 #include "gdriver/driver_fixture.h"
 #include "gdriver/gl/mac_display.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 
 namespace {
 

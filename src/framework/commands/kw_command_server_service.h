@@ -10,7 +10,7 @@
 
 #include "framework/commands/kw_command_server.h"
 #include "framework/core/jn_system_service.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/text/jn_string.h"
 
 class cKWMessage2CommandDispatcher;

@@ -10,7 +10,7 @@
 #include "gdriver/driver/texture_manager.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/gl/mac_opengl.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 
 namespace nKGLDX7 {
 namespace {

@@ -19,7 +19,7 @@
 #include <new>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 class VX9GridElement {

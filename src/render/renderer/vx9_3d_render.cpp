@@ -7,26 +7,26 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/vx9_app_interface.h"
+#include "app_interface/vx9_app_interface.h"
 #include "city/city/vx9_city_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
-#include "gdriver/kw_gdriver_extensions.h"
+#include "gdriver/interfaces/kw_gdriver_extensions.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/system/kw_canvas_messages.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "model3d/camera/y3d_camera.h"
-#include "model3d/y3d_texture_binding.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "props/rules/vx9_render_properties.h"
 #include "props/vx_res_exemplar_interfaces.h"
-#include "render/lighting/vx9_lighting_tuning.h"
 #include "render/camera/vx9_camera_control.h"
+#include "render/interfaces/vx9_view_object_interface.h"
 #include "render/lighting/vx9_lighting_manager.h"
+#include "render/lighting/vx9_lighting_tuning.h"
 #include "render/properties/vx9_render_property_ids.h"
-#include "render/vx9_view_object_interface.h"
-#include "terrain/lnd_terrain_interface.h"
-#include "terrain/lnd_terrain_view_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_view_interface.h"
 
 namespace {
 

@@ -35,10 +35,10 @@
 #include "model3d/math/y3d_bounding_box.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/grid/vx9_quad_grid.h"
+#include "render/interfaces/vx9_renderer_interface.h"
 #include "render/renderer/vx9_dirty_rectangle_queue.h"
 #include "render/renderer/vx9_model_sort.h"
 #include "render/view/vx9_view_utilities.h"
-#include "render/vx9_renderer_interface.h"
 #include "util/io/kw_stream.h"
 #include "util/system/time/jn_timer.h"
 

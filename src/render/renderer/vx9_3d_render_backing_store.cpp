@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gdriver/kw_gdriver_extensions.h"
+#include "gdriver/interfaces/kw_gdriver_extensions.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/camera/vx9_camera_control.h"
 #include "render/properties/vx9_render_property_ids.h"

@@ -8,8 +8,8 @@
 #include "model3d/camera/y3d_camera.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/camera/vx9_camera_control.h"
+#include "render/interfaces/vx9_view_object_interface.h"
 #include "render/properties/vx9_render_property_ids.h"
-#include "render/vx9_view_object_interface.h"
 
 namespace {
 

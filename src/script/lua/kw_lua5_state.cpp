@@ -2,7 +2,7 @@
 
 #include "framework/commands/log/kw_log.h"
 #include "framework/core/kw_framework_interface.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "script/lua/lua5_back_pointer.h"
 #include "script/lua/lua5_compat_lua4.h"
 #include "script/lua/lua5_sandbox.h"

@@ -6,7 +6,7 @@
 // getn honours a table's "n" field as Lua 5.0 did.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct lua_State;
 typedef int (*lua_CFunction)(lua_State* L);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "script/lua/lua5_compat_lua4.h"
 #include "script/lua/lua5_limits.h"
 #include "script/lua/lua5_patterns.h"

@@ -10,8 +10,8 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "ground/types.h"
 #include "util/base/int32_range.h"
-#include "util/base/types.h"
 
 // Maps an interpreter status to the wrapper's numbering (0 success, 1 run-time, 2 file, 3 syntax,
 // 4 memory, 5 error handler). A yield counts as success.

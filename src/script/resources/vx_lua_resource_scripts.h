@@ -7,7 +7,7 @@
 // their own. Compiled chunks are refused by the loader like everywhere else.
 #pragma once
 
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "util/text/jn_string.h"
 
 class cIVXLua;

@@ -7,7 +7,7 @@
 #include "framework/messages/vx9_message2.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "script/commands/kw_lua5_command_generator.h"
 #include "script/lua/kw_lua5_state.h"
 #include "script/lua/lua5_back_pointer.h"

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
 #include "util/system/threads/jn_thread.h"

@@ -21,8 +21,8 @@
 #include "occupants/vx9_occupant_interface.h"
 #include "persist/savegame/vx9_com_serializer.h"
 #include "props/vx_property_holder.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 #include "terrain/lnd_terrain.h"
-#include "terrain/lnd_terrain_interface.h"
 
 using namespace citylife;
 

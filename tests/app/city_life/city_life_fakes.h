@@ -12,7 +12,7 @@
 #include "app/seams/vx9_game_window_seam.h"
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"
-#include "region/vx9_region_seam.h"
+#include "region/interfaces/vx9_region_seam.h"
 #include "util/io/kw_stream.h"
 #include "util/text/jn_string.h"
 

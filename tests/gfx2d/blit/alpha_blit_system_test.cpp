@@ -11,9 +11,9 @@
 #include <random>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/blit/alpha_blit_system.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "ground/auto_ref_count.h"
 
 using namespace gfx2d;
 

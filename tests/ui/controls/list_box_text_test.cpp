@@ -10,7 +10,7 @@
 #include "ui/controls/control_pictures.h"
 #include "ui/controls/controls_world.h"
 #include "ui/controls/list_box.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 
 namespace list_box_text {
 

@@ -20,7 +20,7 @@
 #include "ui/controls/graphs/pie_graph.h"
 #include "ui/controls/grid/grid.h"
 #include "ui/controls/tree/tree_view.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/io/io_test_folder.h"
 
 namespace look_changes_show {

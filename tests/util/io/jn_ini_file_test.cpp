@@ -18,7 +18,7 @@
 
 #include "at_scope_end.h"
 #include "io_test_folder.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "util/io/file_size_limit.h"
 #include "util/io/jn_file.h"
 #include "util/io/system_reads.h"

@@ -11,7 +11,7 @@
 #include <map>
 #include <set>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/text/jn_string.h"
 
 class cIKWOStream;

@@ -22,7 +22,7 @@
 
 #include "framework/commands/log/kw_log.h"
 #include "framework/core/jn_system_service.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/system/threads/jn_critical_section.h"
 
 namespace nKWLog {

@@ -12,15 +12,15 @@
 #include <cmath>
 
 #include "framework/core/jn_sys_serv_ptr.h"
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/draw/kw_draw_context_as_buffer.h"
 #include "gfx2d/draw/kw_draw_system_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/host/win_clock.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_fade_tmp_win.h"
 #include "ui/base/win/kw_win.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "util/data/jn_variant.h"
 
 namespace {

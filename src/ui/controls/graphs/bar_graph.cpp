@@ -9,7 +9,7 @@
 #include "gfx2d/buffer/buffer_extra.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "ui/controls/graphs/graph_series.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/base/int32_range.h"
 
 const BarGraphSeriesInfo cKWBarGraph::defaultSeriesInfoArray[8] = {};

@@ -4,18 +4,18 @@
 #include <cmath>
 
 #include "framework/core/jn_sys_serv_ptr.h"
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/buffer_extra.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "gfx2d/draw/kw_draw_system_interface.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/graphs/graph_fonts.h"
 #include "ui/controls/graphs/graph_overlays.h"
 #include "ui/controls/graphs/graph_ticks.h"
 #include "ui/controls/graphs/rotate_blt.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/base/int32_range.h"
 
 namespace {

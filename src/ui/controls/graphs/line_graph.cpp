@@ -8,7 +8,7 @@
 #include "ui/controls/graphs/graph_fonts.h"
 #include "ui/controls/graphs/graph_series.h"
 #include "ui/controls/graphs/graph_symbol.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/base/int32_range.h"
 
 const LineGraphSeriesInfo cKWLineGraph::defaultSeriesInfoArray[8] = {};

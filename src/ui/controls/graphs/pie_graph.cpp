@@ -11,7 +11,7 @@
 #include "ui/controls/control_refs.h"
 #include "ui/controls/graphs/graph_fonts.h"
 #include "ui/controls/graphs/graph_series.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/base/int32_range.h"
 
 const PieGraphSeriesInfo cKWPieGraph::defaultSeriesInfoArray[8] = {};

@@ -7,7 +7,7 @@
 #include "ui/controls/graphs/graph_fonts.h"
 #include "ui/controls/graphs/graph_series.h"
 #include "ui/controls/graphs/graph_symbol.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 
 const ScatterGraphSeriesInfo cKWScatterGraph::defaultSeriesInfoArray[8] = {};
 

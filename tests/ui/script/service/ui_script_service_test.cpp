@@ -10,7 +10,7 @@
 #include <string>
 
 #include "at_scope_end.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "ui/script/fakes/script_world.h"
 #include "ui/script/legacy/kw_win_custom.h"
 #include "ui/script/terp/kw_script_terp.h"
