@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "at_scope_end.h"
 #include "app/settings/preferences_file.h"
 #include "app/vx9_preferences.h"
+#include "at_scope_end.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "interrupted_io/disturbances.h"
 #include "persist/packed/dbpf_store.h"
 #include "platform/system/preferences_store.h"
+#include "util/io/io_test_folder.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -26,14 +27,8 @@ namespace fs = std::filesystem;
 
 class InterruptedFiles : public ::testing::TestWithParam<iofaults::Disturbance> {
 protected:
-    InterruptedFiles() {
-        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-        folder = fs::path(tmp != nullptr ? tmp : "/tmp") / "interrupted_files";
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    ~InterruptedFiles() override { fs::remove_all(folder); }
-    fs::path folder;
+    const TestFolder scratch{"interrupted_files"};
+    fs::path folder = scratch.Path();
 };
 
 // Lets go of a reference-counted object.
