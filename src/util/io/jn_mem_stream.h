@@ -109,6 +109,21 @@ public:
 
     uint32 GetPosition() const { return static_cast<uint32>(mGetNext - mBegin); }
 
+    // The typed reads on the concrete type: the interface's go to a virtual Load when the window
+    // cannot serve them, a call the compiler cannot see through, which makes it keep the read
+    // position in memory for every value of a loop; these check the bytes left themselves, with no
+    // call at all, so that the position stays in a register.
+    bool GetSint8(int8& value) { return LoadAs<uint8>(value); }
+    bool GetUint8(uint8& value) { return LoadAs<uint8>(value); }
+    bool GetSint16(int16& value) { return LoadAs<uint16>(value); }
+    bool GetUint16(uint16& value) { return LoadAs<uint16>(value); }
+    bool GetSint32(int32& value) { return LoadAs<uint32>(value); }
+    bool GetUint32(uint32& value) { return LoadAs<uint32>(value); }
+    bool GetSint64(int64& value) { return LoadAs<uint64>(value); }
+    bool GetUint64(uint64& value) { return LoadAs<uint64>(value); }
+    bool GetFloat32(float& value) { return LoadAs<uint32>(value); }
+    bool GetFloat64(double& value) { return LoadAs<uint64>(value); }
+
 protected:
     void SetError() override {
         cJNIStream::SetError();
@@ -133,13 +148,13 @@ protected:
 
 private:
     template <typename tBits, typename tValue> bool LoadAs(tValue& value) {
-        if (mEnd - mGetNext < static_cast<ptrdiff_t>(sizeof(tBits))) {
+        if (mEnd - mGetNext < static_cast<ptrdiff_t>(sizeof(tBits))) [[unlikely]] {
             SetError();
             return false;
         }
         tBits bits;
         __builtin_memcpy(&bits, mGetNext, sizeof bits);
-        if (nJNMemStream::Reversed(mByteSwap))
+        if (nJNMemStream::Reversed(mByteSwap)) [[unlikely]]
             bits = ReverseBytes(bits);
         mGetNext += sizeof(tBits);
         value = std::bit_cast<tValue>(bits);
