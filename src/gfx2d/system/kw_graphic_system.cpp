@@ -927,6 +927,13 @@ void cKWGraphicSystem::OnCanvasInit() {
         return;
     static_cast<cIKWUnknown*>(out)->Release();
 
+    // The mode the driver opened decides between a window and full screen, not the one asked for:
+    // a full screen the display refuses comes back as a window of its size, and a canvas brought
+    // back after a shutdown (which left the flag cleared) may have opened full screen again.
+    sGDMode mode;
+    const bool haveMode = mpDriver && mpDriver->GetVideoModeInfo(mode);
+    if (haveMode && mode.index >= 0)
+        mFullScreen = mode.fullScreen != 0;
     if (!mFullScreen) {
         sDesiredPreferFlipping = false;
     } else {
@@ -934,17 +941,14 @@ void cKWGraphicSystem::OnCanvasInit() {
         SetFullScreenMode(true);
     }
     uint32 depth = 32;
-    if (mpDriver) {
-        sGDMode mode;
-        if (mpDriver->GetVideoModeInfo(mode)) {
-            mStretchedDirectBlit = mode.stretchedDirectBlit != 0;
-            mDirectBlit = mode.directBlit != 0;
-            mPixelFormat.words[1] = mode.alphaMask;
-            mPixelFormat.words[2] = mode.redMask;
-            mPixelFormat.words[3] = mode.greenMask;
-            mPixelFormat.words[4] = mode.blueMask;
-            depth = mode.bitsPerPixel;
-        }
+    if (haveMode) {
+        mStretchedDirectBlit = mode.stretchedDirectBlit != 0;
+        mDirectBlit = mode.directBlit != 0;
+        mPixelFormat.words[1] = mode.alphaMask;
+        mPixelFormat.words[2] = mode.redMask;
+        mPixelFormat.words[3] = mode.greenMask;
+        mPixelFormat.words[4] = mode.blueMask;
+        depth = mode.bitsPerPixel;
     }
     if (mScreenBufferEnabled && mpScreenBuffer) {
         const bool deep = depth > 16;
