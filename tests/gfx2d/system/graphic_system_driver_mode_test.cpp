@@ -93,3 +93,30 @@ TEST_F(GraphicSystemOnTheDriver, AFullScreenTheDisplayTakesStaysFullScreen) {
     EXPECT_NE(Current().fullScreen, 0);
     EXPECT_TRUE(gs->IsFullScreenMode());
 }
+
+// A switch to a mode of the driver opens that mode; a full screen the display refuses there is a
+// window of its size too.
+TEST_F(GraphicSystemOnTheDriver, ASwitchOpensTheNamedModeOrTheWindowOfItsSize) {
+    Start(800, 600, true);
+    const auto index = [this](uint32 width, uint32 height, bool fullScreen) {
+        for (uint32 i = 0; i < driver->CountVideoModes(); ++i) {
+            sGDMode mode;
+            if (driver->GetVideoModeInfo(i, mode) && mode.width == width && mode.height == height &&
+                (mode.fullScreen != 0) == fullScreen)
+                return i;
+        }
+        ADD_FAILURE() << "no mode of " << width << " x " << height;
+        return 0u;
+    };
+    ASSERT_TRUE(gs->SwitchToMode(0, index(800, 600, true)));
+    EXPECT_EQ(Current().index, int32(index(800, 600, true)));
+    EXPECT_TRUE(gs->IsFullScreenMode());
+    EXPECT_EQ(gs->CanvasRect(), cJNRect(0, 0, 800, 600));
+
+    screen.refuseFullScreen = true;
+    ASSERT_TRUE(gs->SwitchToMode(0, index(1024, 768, true)));
+    EXPECT_EQ(Current().index, int32(index(1024, 768, false)));
+    EXPECT_FALSE(gs->IsFullScreenMode());
+    EXPECT_EQ(gs->CanvasRect(), cJNRect(0, 0, 1024, 768));
+    EXPECT_EQ(screen.width, 1024);
+}
