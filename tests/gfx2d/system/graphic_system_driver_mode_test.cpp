@@ -10,7 +10,7 @@
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/recording_gl.h"
 #include "gfx2d/system/graphic_services_fixture.h"
-#include "platform/system/preferences_store.h"
+#include "os/preferences_store.h"
 
 namespace {
 

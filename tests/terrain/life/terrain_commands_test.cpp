@@ -12,7 +12,7 @@
 
 #include "framework/commands/kw_command_parameter_set.h"
 #include "framework/commands/kw_command_server.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "terrain/terrain_classes.h"
 #include "terrain/terrain_world.h"
 #include "util/data/jn_variant.h"
