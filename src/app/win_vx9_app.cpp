@@ -164,6 +164,8 @@ bool cWinVX9App::Init() {
     if (QP::spMS2 != nullptr) {
         QP::spMS2->AddNotification(static_cast<cIKWMessageTarget2*>(this), kVX9CheatEntryCommand);
         QP::spMS2->AddNotification(static_cast<cIKWMessageTarget2*>(this), kVX9QuitGameCommand);
+        QP::spMS2->AddNotification(static_cast<cIKWMessageTarget2*>(this), kVX9SaveCityCommand);
+        QP::spMS2->AddNotification(static_cast<cIKWMessageTarget2*>(this), kVX9RegionViewCommand);
         QP::spMS2->AddNotification(static_cast<cIKWMessageTarget2*>(this), kKWCanvasMessageType);
         mSubscribed = true;
     }
@@ -190,6 +192,8 @@ bool cWinVX9App::Shutdown() {
     if (mSubscribed && QP::spMS2 != nullptr) {
         QP::spMS2->RemoveNotification(static_cast<cIKWMessageTarget2*>(this), kVX9CheatEntryCommand);
         QP::spMS2->RemoveNotification(static_cast<cIKWMessageTarget2*>(this), kVX9QuitGameCommand);
+        QP::spMS2->RemoveNotification(static_cast<cIKWMessageTarget2*>(this), kVX9SaveCityCommand);
+        QP::spMS2->RemoveNotification(static_cast<cIKWMessageTarget2*>(this), kVX9RegionViewCommand);
         QP::spMS2->RemoveNotification(static_cast<cIKWMessageTarget2*>(this), kKWCanvasMessageType);
     }
     mSubscribed = false;
@@ -330,6 +334,12 @@ bool cWinVX9App::DoMessage(cIKWMessage2* message) {
     } else if (message->GetType() == kVX9QuitGameCommand && mpView3D == nullptr && QP::spVX9 != nullptr) {
         // Outside a city there is nothing to save: the game asks no question.
         QP::spVX9->RequestQuitFromRegion(false);
+    } else if (message->GetType() == kVX9SaveCityCommand && QP::spVX9 != nullptr && QP::spVX9->GetCity() != nullptr) {
+        // A save that fails tells the player itself; one that works says so on the console.
+        if (QP::spVX9->RequestSaveCity(false, false))
+            MacDebug::MessageToConsole("The city was saved.");
+    } else if (message->GetType() == kVX9RegionViewCommand && QP::spVX9 != nullptr && QP::spVX9->GetCity() != nullptr) {
+        QP::spVX9->RequestGoToRegionView(true);
     } else if (message->GetType() == kKWCanvasMessageType) {
         cJNAutoRefCount<cIKWCanvasMessage> canvas;
         if (message->QueryInterface(kIKWCanvasMessageIID, canvas.AsPPVoidParam()) && canvas &&

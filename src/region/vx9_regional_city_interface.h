@@ -30,6 +30,8 @@ public:
     virtual bool GetCitySize(int32& width, int32& depth) const { return false; }
     // Prepares a newly created city for this tile: its size, serial number and flat ground.
     virtual bool SetupCity(cIVX9City* city) { return false; }
+    // The saved file of the city, as a save that reached it names it.
+    virtual bool SetCitySaveFilePath(const cIKWString& path) { return false; }
     // Takes the open city's summary (names, populations, connections) into this record.
     virtual bool UpdateCityCache(cIVX9City* city) { return false; }
     virtual bool GetCityName(cIKWString& name) const { return false; }

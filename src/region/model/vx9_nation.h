@@ -70,3 +70,15 @@ private:
 // The settings and tiles of the region written where none exists.
 sVX9RegionSettings VX9DefaultRegionSettings();
 sVX9RegionMap VX9DefaultRegionMap();
+
+// The nation the game holds, for the region screen; null until the application makes it.
+inline cVX9Nation*& VX9NationSlot() {
+    static cVX9Nation* nation = nullptr;
+    return nation;
+}
+inline void VX9SetNation(cVX9Nation* nation) {
+    VX9NationSlot() = nation;
+}
+inline cVX9Nation* VX9GetNation() {
+    return VX9NationSlot();
+}

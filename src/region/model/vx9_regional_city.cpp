@@ -166,6 +166,11 @@ bool cVX9RegionalCity::GetCitySaveFilePath(cIKWString& path) const {
     return true;
 }
 
+bool cVX9RegionalCity::SetCitySaveFilePath(const cIKWString& path) {
+    mSavePath.assign(path.Data(), path.Strlen());
+    return true;
+}
+
 bool cVX9RegionalCity::GetPosition(int32& x, int32& z) const {
     x = mBody.tileX;
     z = mBody.tileZ;

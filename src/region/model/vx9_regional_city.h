@@ -123,6 +123,7 @@ public:
     void SetTile(int32 x, int32 z, int32 size);
     void SetCitySerialNumber(uint32 serial) { mBody.serial = serial; }
     void SetCitySaveFilePath(const std::string& path) { mSavePath = path; }
+    bool SetCitySaveFilePath(const cIKWString& path) override;
     const std::string& SavePath() const { return mSavePath; }
     // Names are kept in 511 bytes, cut on a character boundary.
     void SetCityName(const std::string& name);
