@@ -78,6 +78,10 @@ bool cVX9WinRegionScreen::Init() {
         panel->SetFlag(kWinFlagSortable, false);
         mpPanel = panel;
         panel->Release(); // the screen's children hold it
+        // The buttons report to the screen.
+        for (uint32 id : {kVX9RegionFoundButton, kVX9RegionPlayButton, kVX9RegionQuitButton})
+            if (cIKWWin* button = panel->GetChildWindowFromIDRecursive(id))
+                button->SetNotificationTarget(this);
     }
     LoadPictures();
     Layout();
