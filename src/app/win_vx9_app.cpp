@@ -339,7 +339,10 @@ bool cWinVX9App::DoMessage(cIKWMessage2* message) {
         if (QP::spVX9->RequestSaveCity(false, false))
             MacDebug::MessageToConsole("The city was saved.");
     } else if (message->GetType() == kVX9RegionViewCommand && QP::spVX9 != nullptr && QP::spVX9->GetCity() != nullptr) {
-        QP::spVX9->RequestGoToRegionView(true);
+        // The city is saved first (a save that fails tells why, and the city stays open), so the
+        // way back asks nothing.
+        if (QP::spVX9->GetCity()->IsSaveDisabled() || QP::spVX9->RequestSaveCity(false, false))
+            QP::spVX9->RequestGoToRegionView(QP::spVX9->GetCity()->IsSaveDisabled());
     } else if (message->GetType() == kKWCanvasMessageType) {
         cJNAutoRefCount<cIKWCanvasMessage> canvas;
         if (message->QueryInterface(kIKWCanvasMessageIID, canvas.AsPPVoidParam()) && canvas &&

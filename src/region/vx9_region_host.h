@@ -23,6 +23,8 @@ public:
     virtual bool LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>* slot) = 0;
     // Ends the game, asking first.
     virtual bool RequestQuit() = 0;
+    // Asks the player a question with yes and no; true for yes. False when nobody can be asked.
+    virtual bool AskYesNo(const cJNString& title, const cJNString& text) = 0;
 };
 
 inline cIVX9RegionHost*& VX9RegionHostSlot() {

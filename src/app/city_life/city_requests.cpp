@@ -445,12 +445,7 @@ bool cVX9App::RequestGoToRegionView(bool confirm) {
                 kVX9AnswerLeaveWithoutSaving)
                 return false;
         } else {
-            uint32 answer = nVX9UI::DoScriptedModalDialog(kVX9DialogSaveBeforeRegion, kVX9DialogWindow);
-            // A question that could not be shown (pop-ups off, or its script missing) asked nobody:
-            // the city is saved before it closes, as a close nobody can be asked about saves it.
-            if (answer == 0 && mpCity != nullptr)
-                answer = kVX9AnswerSave;
-            if (!GoOnAfterSaveQuestion(*this, answer))
+            if (!GoOnAfterSaveQuestion(*this, nVX9UI::DoScriptedModalDialog(kVX9DialogSaveBeforeRegion, kVX9DialogWindow)))
                 return false;
         }
     }

@@ -1,5 +1,6 @@
 #include "app/city_life/vx9_app_region.h"
 
+#include "app/seams/vx9_game_window_seam.h"
 #include "app/vx9_app.h"
 #include "region/model/vx9_nation.h"
 #include "region/screen/vx9_win_region_screen.h"
@@ -84,6 +85,10 @@ bool cVX9AppRegion::LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9Regiona
 
 bool cVX9AppRegion::RequestQuit() {
     return mApp.RequestQuitFromRegion(true);
+}
+
+bool cVX9AppRegion::AskYesNo(const cJNString& title, const cJNString& text) {
+    return nVX9UI::GenericConfirmationDialog(title, text);
 }
 
 cIKWWin* cVX9AppRegion::CreateRegionScreen() {

@@ -31,6 +31,7 @@ public:
     bool RequestNewCity(cJNAutoRefCount<cIVX9RegionalCity>* slot) override;
     bool LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>* slot) override;
     bool RequestQuit() override;
+    bool AskYesNo(const cJNString& title, const cJNString& text) override;
 
     cIKWWin* CreateRegionScreen() override;
     cIKWWin* CreateCityScreen(cIVX9View3DWin*& view) override;

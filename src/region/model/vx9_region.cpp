@@ -127,6 +127,7 @@ void cVX9Region::Place(cVX9RegionalCity* city) {
         } else {
             // Two files for one tile: neither is shown as the tile's city, nor is either lost.
             exact->state = eVX9TileState::kClaimedTwice;
+            exact->slot = nullptr;
             mProblems.push_back(RegionFolderName(city->SavePath()) + ": its tile is claimed by another city too");
         }
         return;

@@ -7,6 +7,7 @@
 #include "persist/savegame/vx9_regional_city_record.h"
 #include "region/model/vx9_region_settings.h"
 #include "region/model/vx9_region_tiles.h"
+#include "region/neighbors/vx9_neighbors_simulator.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -287,6 +288,20 @@ bool cVX9RegionalCity::UpdateCityCache(cIVX9City* city) {
     mBody.established = city->GetEstablished();
     if (const uint32 serial = city->GetCitySerialNumber(); serial != 0)
         mBody.serial = serial;
+    // The connections that leave the city, so that its neighbours find them as they open.
+    if (auto* neighbours = dynamic_cast<cVX9NeighborsSimulator*>(city->GetNeighborsSimulator())) {
+        tVX9ConnectionList connections;
+        neighbours->GetAllConnections(connections);
+        std::vector<sVX9RegionalConnection> kept;
+        const int32 cellsX = mBody.sizeX * kVX9CellsPerTile, cellsZ = mBody.sizeZ * kVX9CellsPerTile;
+        for (const auto& c : connections) {
+            int32 x = 0, z = 0, ix = 0, iz = 0;
+            c->GetConnectionCell(x, z);
+            if (c->GetConnectionInnerCell(ix, iz, cellsX, cellsZ))
+                kept.push_back({c->GetType(), x, z});
+        }
+        SetConnections(std::move(kept));
+    }
     return true;
 }
 

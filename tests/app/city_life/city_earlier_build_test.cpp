@@ -13,6 +13,11 @@
 #include <filesystem>
 
 #include "app/city_life/city_app_fixture.h"
+#include "framework/object/jn_com_dll_director.h"
+#include "at_scope_end.h"
+#include "region/region_classes.h"
+#include "framework/object/game_class_ids.h"
+#include "framework/object/game_directors.h"
 #include "app/city_life/saved_city_records.h"
 #include "city/city_clock_classes.h"
 #include "framework/core/qp_pointers.h"
@@ -95,6 +100,10 @@ protected:
 TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
     const std::string fixture = VELDRANE_TEST_DATA "/app/city_saved_by_earlier_build.vx9";
     const std::string path = CityPath("Compat");
+    // The neighbours simulator came after that build: a city saved with it holds one object more,
+    // and every object id after it moves. Without it the records must come back as they were.
+    VX9GetCOMDirector()->ReplaceCls(kVX9NeighborsSimulatorCLSID, +[]() -> cIKWUnknown* { return nullptr; });
+    const AtScopeEnd restoreNeighbours([] { VX9RegisterRegionClasses(); });
     std::filesystem::create_directories(regionsFolder);
     std::filesystem::copy_file(fixture, path);
 
@@ -122,6 +131,13 @@ TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
         1, 0, uint8(bits), uint8(bits >> 8), uint8(bits >> 16), uint8(bits >> 24)};
     EXPECT_EQ(again[sea], level) << "version 1, then the level, little-endian";
     again.erase(sea);
+    // The region view's thumbnails, which that build had no writer for: both sizes, each a picture
+    // and its alpha.
+    for (uint32 instance = 0; instance < 4; ++instance) {
+        const SavedRecordKey thumbnail{instance % 2 != 0 ? 0x2026960Bu : 0x8A2482B9u, 0x4A2482BBu, instance};
+        EXPECT_EQ(again.count(thumbnail), 1u) << instance;
+        again.erase(thumbnail);
+    }
     // The 24-hour clock's record, of version 2 then, is written as version 3: the same fields, then
     // the real time its clock gathered towards its next step since the city was loaded.
     SavedRecords before = SavedRecordsOf(fixture);
