@@ -44,6 +44,7 @@ TEST(RegionSettings, MissingNumbersTakeTheirDefaultsAndBadFilesAreRefusedWithARe
         {"[Regional]\nName=x\n", "no [Regional Settings]"},
         {"[Regional Settings]\nTerrain type=0\n", "no Name"},
         {"[Regional Settings]\nName=\n", "no Name"},
+        {std::string("[Regional Settings]\nName=\0abc\n", 30), "no Name"},
         {"[Regional Settings]\nName=x\nTerrain type=2\n", "Terrain type"},
         {"[Regional Settings]\nName=x\nTerrain type=1x\n", "Terrain type"},
         {"[Regional Settings]\nName=x\nWater Min=-1\n", "Water Min"},

@@ -98,11 +98,13 @@ bool VX9ParseRegionSettings(const std::string& text, sVX9RegionSettings& setting
     }
     sVX9RegionSettings read;
     const std::string* name = IniFind(entries, "Name");
-    if (name == nullptr || name->empty()) {
+    // A name ends at a zero byte: one that starts with it is none.
+    if (name != nullptr)
+        read.name = VX9CutName(*name);
+    if (read.name.empty()) {
         error = "region.ini gives no Name";
         return false;
     }
-    read.name = VX9CutName(*name);
     long number = 0;
     if (const std::string* type = IniFind(entries, "Terrain type")) {
         if (!IniReadNumber(*type, 0, 1, number)) {
