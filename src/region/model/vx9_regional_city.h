@@ -113,6 +113,9 @@ public:
     // Adds to the extrapolated value (kept truncated to a whole number).
     void ExtrapolateGrowth(uint32 demandId, float amount);
     float GetTaxRate(uint32 developerType) const;
+    // How much more growth of a developer type the city may take: none is allowed beyond what it
+    // has (docs/regions.md), so 0.
+    float GetAllowableExtrapolation(uint32 developerType) const { return 0.0f; }
     float GetWorkforcePercentage() const { return mBody.workforce; }
     // Kinds 1 power, 2 water, 3 garbage; 0 for any other.
     double GetImported(uint32 kind) const;

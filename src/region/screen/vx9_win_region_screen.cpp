@@ -9,6 +9,7 @@
 #include "region/model/vx9_nation.h"
 #include "region/model/vx9_region.h"
 #include "region/model/vx9_regional_city.h"
+#include "region/screen/vx9_region_paint.h"
 #include "region/vx9_region_host.h"
 #include "region/vx9_region_view_thumbnail.h"
 #include "ui/controls/buttons/button.h"
@@ -22,11 +23,6 @@ constexpr int32 kMargin = 16;
 constexpr int32 kLargestTile = 128;
 
 constexpr uint32 kBackground = 0xFF101820;
-constexpr uint32 kGround = 0xFF4E6B35;
-constexpr uint32 kGroundEdge = 0xFF3A5228;
-constexpr uint32 kBlocked = 0xFF6A2020;
-constexpr uint32 kBlockedMark = 0xFFE04040;
-constexpr uint32 kPicked = 0xFFFFE060;
 
 std::string StateText(eVX9TileState state) {
     switch (state) {
@@ -115,14 +111,8 @@ bool cVX9WinRegionScreen::SetArea(int32 left, int32 top, int32 right, int32 bott
 void cVX9WinRegionScreen::Layout() {
     if (mpPanel != nullptr)
         mpPanel->KWWinMoveTo(std::max(0, GetW() - kPanelWidth), 0);
-    if (mpRegion == nullptr || mpRegion->Map().width == 0 || mpRegion->Map().height == 0)
-        return;
-    const int32 roomX = std::max(1, GetW() - kPanelWidth - 2 * kMargin);
-    const int32 roomY = std::max(1, GetH() - 2 * kMargin);
-    mTilePixels = std::clamp(std::min(roomX / int32(mpRegion->Map().width), roomY / int32(mpRegion->Map().height)),
-                             2, kLargestTile);
-    mOriginX = kMargin + std::max(0, (roomX - mTilePixels * int32(mpRegion->Map().width)) / 2);
-    mOriginY = kMargin + std::max(0, (roomY - mTilePixels * int32(mpRegion->Map().height)) / 2);
+    if (mpRegion != nullptr)
+        mLayout = VX9FitRegion(*mpRegion, std::max(1, GetW() - kPanelWidth), GetH(), kMargin, kLargestTile);
 }
 
 void cVX9WinRegionScreen::LoadPictures() {
@@ -138,11 +128,8 @@ void cVX9WinRegionScreen::LoadPictures() {
         if (path.Strlen() == 0 || !VX9ReadCityRegionViewThumbnails(path.ToChar(), &picture, nullptr, nullptr, nullptr) ||
             picture == nullptr)
             continue;
-        sPicture kept;
-        kept.entry = &entry;
-        kept.buffer = picture;
+        mPictures[&entry] = picture;
         picture->Release();
-        mPictures.push_back(std::move(kept));
     }
 }
 
@@ -159,18 +146,17 @@ cIKWBuffer* cVX9WinRegionScreen::DefaultPicture(int32 size) {
 }
 
 bool cVX9WinRegionScreen::HasThumbnail(const sVX9RegionTileEntry& entry) const {
-    return std::any_of(mPictures.begin(), mPictures.end(), [&](const sPicture& p) { return p.entry == &entry; });
+    return mPictures.count(&entry) != 0;
 }
 
 cJNRect cVX9WinRegionScreen::TileRect(const sVX9RegionTileEntry& entry) const {
-    const int32 left = mOriginX + entry.tile.x * mTilePixels, top = mOriginY + entry.tile.z * mTilePixels;
-    return cJNRect(left, top, left + entry.tile.size * mTilePixels, top + entry.tile.size * mTilePixels);
+    return VX9TileRect(mLayout, entry);
 }
 
 sVX9RegionTileEntry* cVX9WinRegionScreen::TileAtPoint(int32 x, int32 y) const {
-    if (mpRegion == nullptr || mTilePixels <= 0 || x < mOriginX || y < mOriginY)
+    if (mpRegion == nullptr || mLayout.tilePixels <= 0 || x < mLayout.originX || y < mLayout.originY)
         return nullptr;
-    return mpRegion->TileAt((x - mOriginX) / mTilePixels, (y - mOriginY) / mTilePixels);
+    return mpRegion->TileAt((x - mLayout.originX) / mLayout.tilePixels, (y - mLayout.originY) / mLayout.tilePixels);
 }
 
 bool cVX9WinRegionScreen::KWPaint() {
@@ -183,39 +169,11 @@ bool cVX9WinRegionScreen::KWPaint() {
     context->Fill(area);
     if (mpRegion == nullptr)
         return true;
-    for (const sVX9RegionTileEntry& entry : mpRegion->Tiles()) {
-        cJNRect r = TileRect(entry);
-        r.left += area.left, r.right += area.left, r.top += area.top, r.bottom += area.top;
-        const cJNRect inner(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
-        if (entry.state == eVX9TileState::kCity) {
-            cIKWBuffer* picture = nullptr;
-            for (const sPicture& p : mPictures)
-                if (p.entry == &entry)
-                    picture = p.buffer;
-            if (picture == nullptr)
-                picture = DefaultPicture(entry.tile.size);
-            if (picture != nullptr)
-                context->Blt(picture, cJNRect(0, 0, int32(picture->Width()), int32(picture->Height())), r);
-        } else if (entry.state == eVX9TileState::kEmpty) {
-            context->SetColor(kGroundEdge);
-            context->Fill(r);
-            context->SetColor(kGround);
-            context->Fill(inner);
-        } else {
-            context->SetColor(kBlocked);
-            context->Fill(r);
-            context->SetColor(kBlockedMark);
-            context->Line(r.left, r.top, r.right - 1, r.bottom - 1);
-            context->Line(r.right - 1, r.top, r.left, r.bottom - 1);
-        }
-        if (&entry == mpSelected) {
-            context->SetColor(kPicked);
-            context->Fill(cJNRect(r.left, r.top, r.right, r.top + 2));
-            context->Fill(cJNRect(r.left, r.bottom - 2, r.right, r.bottom));
-            context->Fill(cJNRect(r.left, r.top, r.left + 2, r.bottom));
-            context->Fill(cJNRect(r.right - 2, r.top, r.right, r.bottom));
-        }
-    }
+    VX9PaintRegionTiles(*context, *mpRegion, mLayout, area.left, area.top, mpSelected,
+                        [this](const sVX9RegionTileEntry& entry) -> cIKWBuffer* {
+                            auto it = mPictures.find(&entry);
+                            return it != mPictures.end() ? it->second.get() : DefaultPicture(entry.tile.size);
+                        });
     return true;
 }
 

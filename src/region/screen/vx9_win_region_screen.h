@@ -9,11 +9,12 @@
 // window, whose accelerators may run a command with them.
 #pragma once
 
-#include <vector>
+#include <unordered_map>
 
 #include "framework/messages/kw_message2.h"
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "region/screen/vx9_region_paint.h"
 #include "region/thumbnails/vx9_city_thumbnails.h"
 #include "ui/base/win/kw_win.h"
 #include "util/data/jn_geometry.h"
@@ -82,10 +83,6 @@ public:
     bool HasThumbnail(const sVX9RegionTileEntry& entry) const;
 
 private:
-    struct sPicture {
-        const sVX9RegionTileEntry* entry = nullptr;
-        cJNAutoRefCount<cIKWBuffer> buffer;
-    };
     void Layout();
     void LoadPictures();
     cIKWBuffer* DefaultPicture(int32 size);
@@ -96,11 +93,10 @@ private:
     cVX9Region* mpRegion = nullptr;
     cIKWWin* mpPanel = nullptr;
     sVX9RegionTileEntry* mpSelected = nullptr;
-    std::vector<sPicture> mPictures;
+    // The thumbnails read from the cities' files, by tile.
+    std::unordered_map<const sVX9RegionTileEntry*, cJNAutoRefCount<cIKWBuffer>> mPictures;
     cJNAutoRefCount<cIKWBuffer> mDefaults[3];
-    int32 mTilePixels = 0;
-    int32 mOriginX = 0;
-    int32 mOriginY = 0;
+    sVX9RegionLayout mLayout;
 };
 
 // The region screen, made for the game window; one reference for the caller, null without an

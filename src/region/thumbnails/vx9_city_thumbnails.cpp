@@ -172,6 +172,11 @@ sVX9Thumbnail VX9TerrainThumbnail(const cILNDTerrain& terrain, uint32 pixelsPerT
     const float range = std::max(high - low, 1.0f);
     t.rgb.resize(size_t(t.width) * t.height * 3);
     t.alpha.assign(size_t(t.width) * t.height, 255);
+    // The outermost pixels are half seen, so that tiles side by side show where one city ends.
+    for (uint32 y = 0; y < t.height; ++y)
+        for (uint32 x = 0; x < t.width; ++x)
+            if (x == 0 || y == 0 || x + 1 == t.width || y + 1 == t.height)
+                t.alpha[size_t(y) * t.width + x] = 160;
     for (uint32 y = 0; y < t.height; ++y)
         for (uint32 x = 0; x < t.width; ++x) {
             const int32 cx = std::min<int32>(cellsX - 1, int32(int64(x) * cellsX / t.width));
@@ -190,8 +195,13 @@ sVX9Thumbnail VX9TerrainThumbnail(const cILNDTerrain& terrain, uint32 pixelsPerT
                 p[2] = uint8(170 - 50 * deep);
                 continue;
             }
+            // The ground of the city view's land, lighter as it rises, with a faint line every 16
+            // cells so that a city's ground is told from the bare ground of an empty tile.
             const float u = (h - low) / range;
-            const float r = (100 + 70 * u) * light, g = (140 - 20 * u) * light, b = (70 + 30 * u) * light;
+            const bool line = (int64(x) * cellsX / t.width) % 16 == 0 || (int64(y) * cellsZ / t.height) % 16 == 0;
+            const float grid = line && cellsX / int32(t.width) <= 4 ? 0.9f : 1.0f;
+            const float r = (172 + 40 * u) * light * grid, g = (158 + 30 * u) * light * grid,
+                        b = (128 + 20 * u) * light * grid;
             p[0] = uint8(std::clamp(r, 0.0f, 255.0f));
             p[1] = uint8(std::clamp(g, 0.0f, 255.0f));
             p[2] = uint8(std::clamp(b, 0.0f, 255.0f));
