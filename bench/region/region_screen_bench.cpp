@@ -36,8 +36,8 @@ struct Region {
         std::filesystem::create_directories(path);
         std::ofstream(path + "region.ini") << VX9RegionSettingsText(sVX9RegionSettings{"Bench", 0, 0, 255});
         const std::vector<uint8> bmp = VX9RegionMapBitmap(map);
-        std::ofstream(path + "config.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()),
-                                                                      std::streamsize(bmp.size()));
+        std::ofstream(path + "config.bmp", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
         region = std::make_unique<cVX9Region>(path);
         std::string error;
         region->Load(error);

@@ -12,7 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4 || size > (1u << 22))
         return 0;
-    const uint32 split = uint32(data[0]) | (uint32(data[1]) << 8) | (uint32(data[2]) << 16) | (uint32(data[3]) << 24);
+    const uint32 split =
+        uint32(data[0]) | (uint32(data[1]) << 8) | (uint32(data[2]) << 16) | (uint32(data[3]) << 24);
     if (split > size - 4)
         return 0;
     const std::vector<uint8> picture(data + 4, data + 4 + split), alpha(data + 4 + split, data + size);

@@ -13,11 +13,11 @@
 #include "common/fuzz_scratch_folder.h"
 #include "framework/core/kw_framework.h"
 #include "framework/object/game_directors.h"
-#include "framework/object/kw_com_director.h"
 #include "framework/object/jn_com_dll_director.h"
+#include "framework/object/kw_com_director.h"
+#include "persist/savegame/vx9_regional_city_record.h"
 #include "region/model/vx9_regional_city.h"
 #include "region/region_classes.h"
-#include "persist/savegame/vx9_regional_city_record.h"
 #include "util/text/jn_string.h"
 
 namespace {

@@ -22,15 +22,16 @@ void Settings(const std::string& text) {
             std::abort();
         return;
     }
-    if (settings.name.empty() || settings.name.size() > kVX9MaxRegionNameBytes || settings.waterMin > settings.waterMax ||
-        settings.terrainType > 1)
+    if (settings.name.empty() || settings.name.size() > kVX9MaxRegionNameBytes ||
+        settings.waterMin > settings.waterMax || settings.terrainType > 1)
         std::abort();
     sVX9RegionSettings again;
     // A name is written on one line: one holding a line break reads back cut there.
     if (settings.name.find_first_of("\r\n") != std::string::npos)
         return;
-    if (!VX9ParseRegionSettings(VX9RegionSettingsText(settings), again, error) || again.waterMin != settings.waterMin ||
-        again.waterMax != settings.waterMax || again.terrainType != settings.terrainType)
+    if (!VX9ParseRegionSettings(VX9RegionSettingsText(settings), again, error) ||
+        again.waterMin != settings.waterMin || again.waterMax != settings.waterMax ||
+        again.terrainType != settings.terrainType)
         std::abort();
 }
 

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include "app/app_names.h"
-#include "app/city_life/vx9_app_region.h"
 #include "app/city_life/missing_pack_report.h"
+#include "app/city_life/vx9_app_region.h"
 #include "app/city_life/vx9_new_city_specification.h"
 #include "app/city_view/city_view_frame.h"
 #include "app/commands/advice_game_host.h"

@@ -334,11 +334,13 @@ bool cWinVX9App::DoMessage(cIKWMessage2* message) {
     } else if (message->GetType() == kVX9QuitGameCommand && mpView3D == nullptr && QP::spVX9 != nullptr) {
         // Outside a city there is nothing to save: the game asks no question.
         QP::spVX9->RequestQuitFromRegion(false);
-    } else if (message->GetType() == kVX9SaveCityCommand && QP::spVX9 != nullptr && QP::spVX9->GetCity() != nullptr) {
+    } else if (message->GetType() == kVX9SaveCityCommand && QP::spVX9 != nullptr &&
+               QP::spVX9->GetCity() != nullptr) {
         // A save that fails tells the player itself; one that works says so on the console.
         if (QP::spVX9->RequestSaveCity(false, false))
             MacDebug::MessageToConsole("The city was saved.");
-    } else if (message->GetType() == kVX9RegionViewCommand && QP::spVX9 != nullptr && QP::spVX9->GetCity() != nullptr) {
+    } else if (message->GetType() == kVX9RegionViewCommand && QP::spVX9 != nullptr &&
+               QP::spVX9->GetCity() != nullptr) {
         // The city is saved first (a save that fails tells why, and the city stays open), so the
         // way back asks nothing.
         if (QP::spVX9->GetCity()->IsSaveDisabled() || QP::spVX9->RequestSaveCity(false, false))

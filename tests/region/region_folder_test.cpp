@@ -56,9 +56,9 @@ TEST_F(RegionFolder, EachSavedCityIsMatchedToItsTileAndTheRestAreBlockedOrNamed)
     std::string error;
     ASSERT_TRUE(region.Load(error)) << error;
     const std::map<std::pair<int32, int32>, eVX9TileState> expected = {
-        {{0, 0}, eVX9TileState::kCity},         {{4, 0}, eVX9TileState::kCity},
-        {{4, 2}, eVX9TileState::kMisfit},       {{6, 0}, eVX9TileState::kClaimedTwice},
-        {{6, 1}, eVX9TileState::kEmpty},        {{6, 2}, eVX9TileState::kCity},
+        {{0, 0}, eVX9TileState::kCity},   {{4, 0}, eVX9TileState::kCity},
+        {{4, 2}, eVX9TileState::kMisfit}, {{6, 0}, eVX9TileState::kClaimedTwice},
+        {{6, 1}, eVX9TileState::kEmpty},  {{6, 2}, eVX9TileState::kCity},
         {{6, 3}, eVX9TileState::kEmpty},
     };
     for (const sVX9RegionTileEntry& e : region.Tiles())
@@ -92,8 +92,8 @@ TEST_F(RegionFolder, EveryCellOfATileOfOneTwoOrFourFindsItsCity) {
         int32 x, z;
         const char* name;
     } cases[] = {
-        {0, 0, "Alpha"}, {3, 3, "Alpha"}, {2, 1, "Alpha"}, {4, 0, "Beta"},  {5, 1, "Beta"},
-        {6, 2, "Gamma"}, {6, 1, "none"},  {6, 3, "none"},  {4, 2, "none"},  {-1, 0, "off"},
+        {0, 0, "Alpha"}, {3, 3, "Alpha"}, {2, 1, "Alpha"}, {4, 0, "Beta"}, {5, 1, "Beta"},
+        {6, 2, "Gamma"}, {6, 1, "none"},  {6, 3, "none"},  {4, 2, "none"}, {-1, 0, "off"},
         {0, -1, "off"},  {7, 0, "off"},   {0, 4, "off"},   {5, 4, "off"},
     };
     for (const auto& c : cases)

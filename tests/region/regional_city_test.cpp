@@ -4,8 +4,8 @@
 // in 511 bytes.
 #include <gtest/gtest.h>
 
-#include "region/model/vx9_regional_city.h"
 #include "region/model/vx9_region_settings.h"
+#include "region/model/vx9_regional_city.h"
 #include "util/io/jn_mem_stream.h"
 
 namespace {
@@ -53,7 +53,8 @@ TEST(RegionalCityBody, ABodyCutShortAnywhereIsRefusedAndChangesNothing) {
     for (size_t length = 0; length < bytes.size(); ++length) {
         sVX9RegionalCityBody kept;
         kept.name = "kept";
-        EXPECT_FALSE(ReadInto(std::vector<uint8>(bytes.begin(), bytes.begin() + long(length)), kept)) << length;
+        EXPECT_FALSE(ReadInto(std::vector<uint8>(bytes.begin(), bytes.begin() + long(length)), kept))
+            << length;
         EXPECT_EQ(kept.name, "kept") << length;
     }
 }

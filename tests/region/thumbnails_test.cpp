@@ -15,7 +15,8 @@ TEST(Thumbnails, ThePictureAndItsAlphaReadBackAsWritten) {
     t.rgb[11] = 200;
     sVX9Thumbnail read;
     std::string error;
-    ASSERT_TRUE(VX9ParseThumbnail(VX9ThumbnailPictureBytes(t), VX9ThumbnailAlphaBytes(t), read, error)) << error;
+    ASSERT_TRUE(VX9ParseThumbnail(VX9ThumbnailPictureBytes(t), VX9ThumbnailAlphaBytes(t), read, error))
+        << error;
     EXPECT_EQ(read.width, t.width);
     EXPECT_EQ(read.height, t.height);
     EXPECT_EQ(read.rgb, t.rgb);

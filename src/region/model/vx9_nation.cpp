@@ -63,7 +63,8 @@ bool cVX9Nation::WriteDefaultRegion() {
         return false;
     const std::string ini = VX9RegionSettingsText(VX9DefaultRegionSettings());
     const std::vector<uint8> bitmap = VX9RegionMapBitmap(VX9DefaultRegionMap());
-    return cJNFile::WriteFileAtomically(cJNString((folder + "region.ini").c_str()), ini.data(), uint32(ini.size())) &&
+    return cJNFile::WriteFileAtomically(cJNString((folder + "region.ini").c_str()), ini.data(),
+                                        uint32(ini.size())) &&
            cJNFile::WriteFileAtomically(cJNString((folder + "config.bmp").c_str()), bitmap.data(),
                                         uint32(bitmap.size()));
 }
@@ -80,7 +81,8 @@ bool cVX9Nation::Reload() {
     const auto listFolders = [&] {
         std::vector<std::string> folders;
         std::error_code code;
-        for (std::filesystem::directory_iterator it(mFolder, code), end; !code && it != end; it.increment(code)) {
+        for (std::filesystem::directory_iterator it(mFolder, code), end; !code && it != end;
+             it.increment(code)) {
             std::error_code ignored;
             if (it->is_directory(ignored) && std::filesystem::exists(it->path() / "region.ini", ignored))
                 folders.push_back(it->path().filename().string());
@@ -138,7 +140,8 @@ bool cVX9Nation::SetupCity(cIVX9RegionalCity* regionalCity, cIVX9City* city) {
 
 bool cVX9Nation::GetCityRectangle(cIVX9RegionalCity* regionalCity, int32& x, int32& y, int32& width,
                                   int32& height) {
-    return regionalCity != nullptr && regionalCity->GetPosition(x, y) && regionalCity->GetCitySize(width, height);
+    return regionalCity != nullptr && regionalCity->GetPosition(x, y) &&
+           regionalCity->GetCitySize(width, height);
 }
 
 void cVX9Nation::GetAllCities(tVX9RegionalCityList& cities) {

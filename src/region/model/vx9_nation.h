@@ -35,7 +35,8 @@ public:
 
     // The region seam.
     bool SetupCity(cIVX9RegionalCity* regionalCity, cIVX9City* city) override;
-    bool GetCityRectangle(cIVX9RegionalCity* regionalCity, int32& x, int32& y, int32& width, int32& height) override;
+    bool GetCityRectangle(cIVX9RegionalCity* regionalCity, int32& x, int32& y, int32& width,
+                          int32& height) override;
     void GetAllCities(tVX9RegionalCityList& cities) override;
     tVX9RegionalCitySlot* GetCity(int32 x, int32 y) override;
     bool RemoveCity(tVX9RegionalCitySlot*& slot) override;

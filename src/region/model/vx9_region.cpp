@@ -53,14 +53,16 @@ cVX9Region::cVX9Region(std::string folder) : mFolder(std::move(folder)) {
 bool cVX9Region::Load(std::string& error) {
     std::string text;
     if (!VX9ReadWholeFile(mFolder + "region.ini", kVX9MaxRegionIniBytes, text)) {
-        error = "region.ini cannot be read, or is longer than " + std::to_string(kVX9MaxRegionIniBytes) + " bytes";
+        error = "region.ini cannot be read, or is longer than " + std::to_string(kVX9MaxRegionIniBytes) +
+                " bytes";
         return false;
     }
     if (!VX9ParseRegionSettings(text, mSettings, error))
         return false;
     std::string bitmap;
     if (!VX9ReadWholeFile(mFolder + "config.bmp", kVX9MaxConfigBitmapBytes, bitmap)) {
-        error = "config.bmp cannot be read, or is longer than " + std::to_string(kVX9MaxConfigBitmapBytes) + " bytes";
+        error = "config.bmp cannot be read, or is longer than " + std::to_string(kVX9MaxConfigBitmapBytes) +
+                " bytes";
         return false;
     }
     if (!VX9ReadRegionMap(reinterpret_cast<const uint8*>(bitmap.data()), bitmap.size(), mMap, error))
@@ -128,7 +130,8 @@ void cVX9Region::Place(cVX9RegionalCity* city) {
             // Two files for one tile: neither is shown as the tile's city, nor is either lost.
             exact->state = eVX9TileState::kClaimedTwice;
             exact->slot = nullptr;
-            mProblems.push_back(RegionFolderName(city->SavePath()) + ": its tile is claimed by another city too");
+            mProblems.push_back(RegionFolderName(city->SavePath()) +
+                                ": its tile is claimed by another city too");
         }
         return;
     }
@@ -231,7 +234,8 @@ bool cVX9Region::ReloadCity(cJNAutoRefCount<cIVX9RegionalCity>*& slot) {
     city->SetCitySaveFilePath(path.str());
     // The record is kept only where it still names this tile.
     const sVX9RegionalCityBody& body = city->Body();
-    const bool same = body.tileX == entry->tile.x && body.tileZ == entry->tile.z && body.sizeX == entry->tile.size;
+    const bool same =
+        body.tileX == entry->tile.x && body.tileZ == entry->tile.z && body.sizeX == entry->tile.size;
     if (same)
         entry->slot = city;
     city->Release();
@@ -255,7 +259,9 @@ void cVX9Region::GetCitiesBeside(int32 x, int32 z, int32 w, int32 h,
         sVX9RegionTileEntry* e = TileAt(cx, cz);
         if (e == nullptr || e->state != eVX9TileState::kCity || !e->slot)
             return;
-        const auto same = [&](const cJNAutoRefCount<cIVX9RegionalCity>& c) { return c.get() == e->slot.get(); };
+        const auto same = [&](const cJNAutoRefCount<cIVX9RegionalCity>& c) {
+            return c.get() == e->slot.get();
+        };
         if (std::find_if(out.begin(), out.end(), same) == out.end())
             out.push_back(e->slot);
     };

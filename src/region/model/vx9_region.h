@@ -59,7 +59,8 @@ public:
     cJNAutoRefCount<cIVX9RegionalCity>* PrepareNewCity(sVX9RegionTileEntry& entry);
     // The cities whose tiles touch the rectangle's sides (not only its corners), the city of the
     // rectangle itself left out.
-    void GetCitiesBeside(int32 x, int32 z, int32 w, int32 h, std::vector<cJNAutoRefCount<cIVX9RegionalCity>>& out);
+    void GetCitiesBeside(int32 x, int32 z, int32 w, int32 h,
+                         std::vector<cJNAutoRefCount<cIVX9RegionalCity>>& out);
 
 private:
     void Place(cVX9RegionalCity* city);

@@ -42,7 +42,8 @@ bool SectionEntries(const std::string& text, std::vector<std::pair<std::string, 
             if (found && inside)
                 break; // the first section of the name wins
             const size_t close = line.find(']');
-            inside = close != std::string::npos && close > 1 && IniSameWord(line.substr(1, close - 1), kIniSection);
+            inside = close != std::string::npos && close > 1 &&
+                     IniSameWord(line.substr(1, close - 1), kIniSection);
             found = found || inside;
             continue;
         }
@@ -113,11 +114,13 @@ bool VX9ParseRegionSettings(const std::string& text, sVX9RegionSettings& setting
         }
         read.terrainType = uint32(number);
     }
-    const std::pair<const char*, uint8*> waters[] = {{"Water Min", &read.waterMin}, {"Water Max", &read.waterMax}};
+    const std::pair<const char*, uint8*> waters[] = {{"Water Min", &read.waterMin},
+                                                     {"Water Max", &read.waterMax}};
     for (const auto& [key, field] : waters) {
         if (const std::string* value = IniFind(entries, key)) {
             if (!IniReadNumber(*value, 0, 255, number)) {
-                error = std::string("region.ini: ") + key + " \"" + VX9CutName(*value, 32) + "\" is not 0 to 255";
+                error =
+                    std::string("region.ini: ") + key + " \"" + VX9CutName(*value, 32) + "\" is not 0 to 255";
                 return false;
             }
             *field = uint8(number);

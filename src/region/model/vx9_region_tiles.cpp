@@ -21,10 +21,14 @@ void BmpPut32(std::vector<uint8>& out, uint32 v) {
 
 int32 TileSizeOfColour(uint32 rgb) {
     switch (rgb) {
-    case 0xFF0000: return 1;
-    case 0x00FF00: return 2;
-    case 0x0000FF: return 4;
-    default: return 0;
+    case 0xFF0000:
+        return 1;
+    case 0x00FF00:
+        return 2;
+    case 0x0000FF:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -66,7 +70,8 @@ bool VX9ReadConfigBitmap(const uint8* data, size_t size, uint32& width, uint32& 
     const uint32 bits = BmpRead16(data + 28);
     const uint32 compression = BmpRead32(data + 30);
     // Bit fields (3) are allowed for 32-bit pictures only in the usual layout, which is read as is.
-    if (planes != 1 || (bits != 24 && bits != 32) || !(compression == 0 || (compression == 3 && bits == 32))) {
+    if (planes != 1 || (bits != 24 && bits != 32) ||
+        !(compression == 0 || (compression == 3 && bits == 32))) {
         error = "config.bmp must be an uncompressed 24- or 32-bit bitmap";
         return false;
     }
@@ -125,16 +130,16 @@ bool VX9FindRegionTiles(uint32 width, uint32 height, const std::vector<uint32>& 
                 return false;
             }
             if (x + uint32(side) > width || z + uint32(side) > height) {
-                error = "config.bmp: the city of " + std::to_string(side) + " tiles a side at " + PixelAt(x, z) +
-                        " runs past the picture's edge";
+                error = "config.bmp: the city of " + std::to_string(side) + " tiles a side at " +
+                        PixelAt(x, z) + " runs past the picture's edge";
                 return false;
             }
             for (uint32 dz = 0; dz < uint32(side); ++dz) {
                 for (uint32 dx = 0; dx < uint32(side); ++dx) {
                     const size_t cell = size_t(z + dz) * width + x + dx;
                     if (claimed[cell] || pixels[cell] != rgb) {
-                        error = "config.bmp: the city of " + std::to_string(side) + " tiles a side at " + PixelAt(x, z) +
-                                " is cut at " + PixelAt(x + dx, z + dz);
+                        error = "config.bmp: the city of " + std::to_string(side) + " tiles a side at " +
+                                PixelAt(x, z) + " is cut at " + PixelAt(x + dx, z + dz);
                         return false;
                     }
                     claimed[cell] = true;

@@ -76,7 +76,8 @@ template <typename tArchive> bool Transfer(tArchive& a, sVX9RegionalCityBody& b)
     if (!(a.U32(b.serial) && a.I32(b.tileX) && a.I32(b.tileZ) && a.I32(b.sizeX) && a.I32(b.sizeZ)))
         return false;
     const auto sizeOk = [](int32 s) { return s == 1 || s == 2 || s == 4; };
-    if (!sizeOk(b.sizeX) || !sizeOk(b.sizeZ) || b.tileX < 0 || b.tileZ < 0 || b.tileX >= int32(kVX9MaxRegionSide) || b.tileZ >= int32(kVX9MaxRegionSide))
+    if (!sizeOk(b.sizeX) || !sizeOk(b.sizeZ) || b.tileX < 0 || b.tileZ < 0 ||
+        b.tileX >= int32(kVX9MaxRegionSide) || b.tileZ >= int32(kVX9MaxRegionSide))
         return false;
     if (!(a.Text(b.name) && a.Text(b.mayor) && a.Text(b.utilityAdvisor) && a.U8(b.established) &&
           a.U32(b.tutorial) && a.F32(b.workforce)))

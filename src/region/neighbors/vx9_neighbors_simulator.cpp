@@ -19,9 +19,8 @@ const std::vector<sVX9RegionalConnection>* RecordedConnections(cIVX9RegionalCity
 }
 
 bool HoldsCity(const tVX9CityList& list, const cIVX9RegionalCity* city) {
-    return std::any_of(list.begin(), list.end(), [&](const cJNAutoRefCount<cIVX9RegionalCity>& c) {
-        return c.get() == city;
-    });
+    return std::any_of(list.begin(), list.end(),
+                       [&](const cJNAutoRefCount<cIVX9RegionalCity>& c) { return c.get() == city; });
 }
 
 // The region cell of a record's connection (its outside cell), from the record's own tile.
@@ -46,7 +45,8 @@ bool VX9IsTransportConnection(uint32 type) {
     return VX9IsConnectionType(type) && type != 4 && type != 5 && type != 9;
 }
 
-bool VX9OpenCityCells(int32& originX, int32& originZ, int32& cellsX, int32& cellsZ, cIVX9RegionalCity** open) {
+bool VX9OpenCityCells(int32& originX, int32& originZ, int32& cellsX, int32& cellsZ,
+                      cIVX9RegionalCity** open) {
     cIVX9RegionSeam* region = VX9GetRegionSeam();
     cIVX9RegionalCity* city = region != nullptr ? region->GetOpenCity() : nullptr;
     int32 tx = 0, tz = 0, w = 0, h = 0;
@@ -65,7 +65,8 @@ cIVX9RegionalCity* VX9RegionalCityAtCell(int64 cellX, int64 cellZ) {
     cIVX9RegionSeam* region = VX9GetRegionSeam();
     if (region == nullptr || cellX < 0 || cellZ < 0 || cellX >= int64(INT32_MAX) || cellZ >= int64(INT32_MAX))
         return nullptr;
-    tVX9RegionalCitySlot* slot = region->GetCity(int32(cellX / kVX9CellsPerTile), int32(cellZ / kVX9CellsPerTile));
+    tVX9RegionalCitySlot* slot =
+        region->GetCity(int32(cellX / kVX9CellsPerTile), int32(cellZ / kVX9CellsPerTile));
     return slot != nullptr ? slot->get() : nullptr;
 }
 
@@ -157,7 +158,8 @@ void cVX9NeighborsSimulator::TakeNeighborsConnections() {
             InnerOf(c.x, c.z, nw * kVX9CellsPerTile, nh * kVX9CellsPerTile, ix, iz);
             int32 tx = 0, tz = 0;
             neighbour->GetPosition(tx, tz);
-            const int64 mx = int64(tx) * kVX9CellsPerTile + ix - ox, mz = int64(tz) * kVX9CellsPerTile + iz - oz;
+            const int64 mx = int64(tx) * kVX9CellsPerTile + ix - ox,
+                        mz = int64(tz) * kVX9CellsPerTile + iz - oz;
             if (mx < INT32_MIN || mx > INT32_MAX || mz < INT32_MIN || mz > INT32_MAX)
                 continue;
             if (FindConnection(int32(c.type), int32(mx), int32(mz)) == nullptr)
@@ -207,9 +209,10 @@ bool cVX9NeighborsSimulator::DeleteConnection(int32 type, int32 x, int32 z, bool
     cVX9NeighborConnection* found = FindConnection(type, x, z);
     if (found == nullptr)
         return false;
-    mConnections.erase(std::remove_if(mConnections.begin(), mConnections.end(),
-                                      [&](const cJNAutoRefCount<cVX9NeighborConnection>& c) { return c.get() == found; }),
-                       mConnections.end());
+    mConnections.erase(
+        std::remove_if(mConnections.begin(), mConnections.end(),
+                       [&](const cJNAutoRefCount<cVX9NeighborConnection>& c) { return c.get() == found; }),
+        mConnections.end());
     Tell(kVX9MsgNeighborConnectionDeleted, uint32(type), uint32(x), uint32(z));
     return true;
 }
@@ -282,7 +285,7 @@ void cVX9NeighborsSimulator::GetConnectionsOfTypeToCity(uint32 type, const cIVX9
 }
 
 cVX9NeighborConnection* cVX9NeighborsSimulator::FindUnvisitedConnection(uint32 type,
-                                                                       const cIVX9RegionalCity* city) const {
+                                                                        const cIVX9RegionalCity* city) const {
     for (const auto& c : mConnections)
         if (c->GetType() == type && !c->GetVisitedThisCycle() && c->GetCityOnOtherSideOfConnection() == city)
             return c.get();
@@ -353,12 +356,13 @@ bool cVX9NeighborsSimulator::Read(cIKWIStream& stream) {
         uint32 type = 0;
         int32 x = 0, z = 0;
         uint8 active = 0;
-        if (!stream.GetUint32(type) || !stream.GetSint32(x) || !stream.GetSint32(z) || !stream.GetUint8(active) ||
-            !VX9IsConnectionType(type) || active > 1)
+        if (!stream.GetUint32(type) || !stream.GetSint32(x) || !stream.GetSint32(z) ||
+            !stream.GetUint8(active) || !VX9IsConnectionType(type) || active > 1)
             return false;
         // A cell on no border of any city (both coordinates outside, or two cells off) is no
         // connection's; the city's own size is checked as it starts.
-        const bool outX = x == -1 || x == 256 || x == 128 || x == 64, outZ = z == -1 || z == 256 || z == 128 || z == 64;
+        const bool outX = x == -1 || x == 256 || x == 128 || x == 64,
+                   outZ = z == -1 || z == 256 || z == 128 || z == 64;
         if (x < -1 || z < -1 || x > 256 || z > 256 || !(outX || outZ) || (x == -1 && z == -1))
             return false;
         read.emplace_back(new cVX9NeighborConnection(type, x, z));

@@ -55,7 +55,8 @@ public:
     // The regional city beyond an outside cell (no reference added); null when none.
     cIVX9RegionalCity* FindCityOnOtherSideOfConnection(int32 x, int32 z) const;
     // The neighbour's connection that meets this one, as its record holds it; null when none.
-    cJNAutoRefCount<cVX9NeighborConnection> FindConnectionOnOtherSide(const cVX9NeighborConnection* connection) const;
+    cJNAutoRefCount<cVX9NeighborConnection>
+    FindConnectionOnOtherSide(const cVX9NeighborConnection* connection) const;
     // False when a connection of that type is at the cell already (or the cell takes none);
     // otherwise asks the player, naming the city beyond, and makes it when the player says yes.
     bool RequestCreateConnection(int32 type, int32 x, int32 z, bool flag);
@@ -65,7 +66,8 @@ public:
 
     void GetAllConnections(tVX9ConnectionList& out) const;
     void GetConnectionsOfType(uint32 type, tVX9ConnectionList& out) const;
-    void GetConnectionsOfTypeToCity(uint32 type, const cIVX9RegionalCity* city, tVX9ConnectionList& out) const;
+    void GetConnectionsOfTypeToCity(uint32 type, const cIVX9RegionalCity* city,
+                                    tVX9ConnectionList& out) const;
     cVX9NeighborConnection* FindUnvisitedConnection(uint32 type, const cIVX9RegionalCity* city) const;
     // Every city of the region beside the open one (`includeAll` false: the same; none is left out).
     void GetAdjacentCities(tVX9CityList& out, bool includeAll) const;

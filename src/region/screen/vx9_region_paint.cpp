@@ -16,7 +16,8 @@ constexpr uint32 kPicked = 0xFFFFE060;
 
 } // namespace
 
-sVX9RegionLayout VX9FitRegion(const cVX9Region& region, int32 width, int32 height, int32 margin, int32 largestTile) {
+sVX9RegionLayout VX9FitRegion(const cVX9Region& region, int32 width, int32 height, int32 margin,
+                              int32 largestTile) {
     sVX9RegionLayout layout;
     const int32 tilesX = int32(region.Map().width), tilesZ = int32(region.Map().height);
     if (tilesX <= 0 || tilesZ <= 0)
@@ -31,7 +32,8 @@ sVX9RegionLayout VX9FitRegion(const cVX9Region& region, int32 width, int32 heigh
 cJNRect VX9TileRect(const sVX9RegionLayout& layout, const sVX9RegionTileEntry& entry, int32 dx, int32 dy) {
     const int32 left = dx + layout.originX + entry.tile.x * layout.tilePixels;
     const int32 top = dy + layout.originY + entry.tile.z * layout.tilePixels;
-    return cJNRect(left, top, left + entry.tile.size * layout.tilePixels, top + entry.tile.size * layout.tilePixels);
+    return cJNRect(left, top, left + entry.tile.size * layout.tilePixels,
+                   top + entry.tile.size * layout.tilePixels);
 }
 
 void VX9PaintRegionTiles(cIKWDrawContext& context, const cVX9Region& region, const sVX9RegionLayout& layout,

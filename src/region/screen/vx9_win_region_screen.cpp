@@ -26,9 +26,12 @@ constexpr uint32 kBackground = 0xFF101820;
 
 std::string StateText(eVX9TileState state) {
     switch (state) {
-    case eVX9TileState::kClaimedTwice: return "Two saved cities claim this tile";
-    case eVX9TileState::kMisfit: return "A saved city here no longer fits the tiles";
-    default: return "";
+    case eVX9TileState::kClaimedTwice:
+        return "Two saved cities claim this tile";
+    case eVX9TileState::kMisfit:
+        return "A saved city here no longer fits the tiles";
+    default:
+        return "";
     }
 }
 
@@ -70,7 +73,8 @@ bool cVX9WinRegionScreen::Init() {
     cKWWin::Init();
     if (cIKWWin* parent = GetParentWin())
         SetArea(0, 0, parent->GetW(), parent->GetH());
-    if (cIKWWin* panel = nVX9GameUI::CreateCentredScriptWindow(this, kVX9RegionScreenScript, kVX9RegionPanelID)) {
+    if (cIKWWin* panel =
+            nVX9GameUI::CreateCentredScriptWindow(this, kVX9RegionScreenScript, kVX9RegionPanelID)) {
         panel->SetFlag(kWinFlagSortable, false);
         mpPanel = panel;
         panel->Release(); // the screen's children hold it
@@ -125,7 +129,8 @@ void cVX9WinRegionScreen::LoadPictures() {
         cJNString path;
         entry.slot->GetCitySaveFilePath(path);
         cIKWBuffer* picture = nullptr;
-        if (path.Strlen() == 0 || !VX9ReadCityRegionViewThumbnails(path.ToChar(), &picture, nullptr, nullptr, nullptr) ||
+        if (path.Strlen() == 0 ||
+            !VX9ReadCityRegionViewThumbnails(path.ToChar(), &picture, nullptr, nullptr, nullptr) ||
             picture == nullptr)
             continue;
         mPictures[&entry] = picture;
@@ -137,7 +142,8 @@ cIKWBuffer* cVX9WinRegionScreen::DefaultPicture(int32 size) {
     const int32 index = size >= 4 ? 2 : size >= 2 ? 1 : 0;
     if (!mDefaults[index]) {
         cIKWBuffer* buffer = nullptr;
-        if (VX9ThumbnailBuffers(VX9DefaultThumbnail(size, kVX9ThumbnailSmallPixelsPerTile), &buffer, nullptr)) {
+        if (VX9ThumbnailBuffers(VX9DefaultThumbnail(size, kVX9ThumbnailSmallPixelsPerTile), &buffer,
+                                nullptr)) {
             mDefaults[index] = buffer;
             buffer->Release();
         }
@@ -156,7 +162,8 @@ cJNRect cVX9WinRegionScreen::TileRect(const sVX9RegionTileEntry& entry) const {
 sVX9RegionTileEntry* cVX9WinRegionScreen::TileAtPoint(int32 x, int32 y) const {
     if (mpRegion == nullptr || mLayout.tilePixels <= 0 || x < mLayout.originX || y < mLayout.originY)
         return nullptr;
-    return mpRegion->TileAt((x - mLayout.originX) / mLayout.tilePixels, (y - mLayout.originY) / mLayout.tilePixels);
+    return mpRegion->TileAt((x - mLayout.originX) / mLayout.tilePixels,
+                            (y - mLayout.originY) / mLayout.tilePixels);
 }
 
 bool cVX9WinRegionScreen::KWPaint() {
@@ -269,7 +276,8 @@ bool cVX9WinRegionScreen::FoundCity() {
 
 bool cVX9WinRegionScreen::PlayCity() {
     cIVX9RegionHost* host = VX9GetRegionHost();
-    if (host == nullptr || mpSelected == nullptr || mpSelected->state != eVX9TileState::kCity || !mpSelected->slot)
+    if (host == nullptr || mpSelected == nullptr || mpSelected->state != eVX9TileState::kCity ||
+        !mpSelected->slot)
         return false;
     cJNString path;
     mpSelected->slot->GetCitySaveFilePath(path);

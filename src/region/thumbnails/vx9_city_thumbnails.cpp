@@ -23,7 +23,8 @@ void ThumbPut32(std::vector<uint8>& out, uint32 v) {
 }
 
 uint32 ThumbGet32(const std::vector<uint8>& in, size_t at) {
-    return uint32(in[at]) | (uint32(in[at + 1]) << 8) | (uint32(in[at + 2]) << 16) | (uint32(in[at + 3]) << 24);
+    return uint32(in[at]) | (uint32(in[at + 1]) << 8) | (uint32(in[at + 2]) << 16) |
+           (uint32(in[at + 3]) << 24);
 }
 
 // The width and height of a stored form whose pixels take `bytesPerPixel` each; false when the
@@ -198,7 +199,8 @@ sVX9Thumbnail VX9TerrainThumbnail(const cILNDTerrain& terrain, uint32 pixelsPerT
             // The ground of the city view's land, lighter as it rises, with a faint line every 16
             // cells so that a city's ground is told from the bare ground of an empty tile.
             const float u = (h - low) / range;
-            const bool line = (int64(x) * cellsX / t.width) % 16 == 0 || (int64(y) * cellsZ / t.height) % 16 == 0;
+            const bool line =
+                (int64(x) * cellsX / t.width) % 16 == 0 || (int64(y) * cellsZ / t.height) % 16 == 0;
             const float grid = line && cellsX / int32(t.width) <= 4 ? 0.9f : 1.0f;
             const float r = (172 + 40 * u) * light * grid, g = (158 + 30 * u) * light * grid,
                         b = (128 + 20 * u) * light * grid;
@@ -209,7 +211,8 @@ sVX9Thumbnail VX9TerrainThumbnail(const cILNDTerrain& terrain, uint32 pixelsPerT
     return t;
 }
 
-bool VX9WriteThumbnails(cIKWPersistDBSegment* segment, const sVX9Thumbnail& large, const sVX9Thumbnail& small) {
+bool VX9WriteThumbnails(cIKWPersistDBSegment* segment, const sVX9Thumbnail& large,
+                        const sVX9Thumbnail& small) {
     if (segment == nullptr || !large.Valid() || !small.Valid())
         return false;
     for (const auto* t : {&large, &small}) {
@@ -217,7 +220,8 @@ bool VX9WriteThumbnails(cIKWPersistDBSegment* segment, const sVX9Thumbnail& larg
         const std::vector<uint8> picture = VX9ThumbnailPictureBytes(*t), alpha = VX9ThumbnailAlphaBytes(*t);
         if (!segment->WriteRecord(ThumbKey(kVX9ThumbnailPictureType, isSmall, false), picture.data(),
                                   uint32(picture.size())) ||
-            !segment->WriteRecord(ThumbKey(kVX9ThumbnailAlphaType, isSmall, true), alpha.data(), uint32(alpha.size())))
+            !segment->WriteRecord(ThumbKey(kVX9ThumbnailAlphaType, isSmall, true), alpha.data(),
+                                  uint32(alpha.size())))
             return false;
     }
     return true;
@@ -233,7 +237,8 @@ bool VX9ReadThumbnail(cIKWPersistDBSegment* segment, bool small, sVX9Thumbnail& 
     const cKWPersistResourceKey alphaKey = ThumbKey(kVX9ThumbnailAlphaType, small, true);
     return segment->TestForRecord(pictureKey) && segment->TestForRecord(alphaKey) &&
            VX9ReadBinaryRecord(segment, pictureKey, picture, limit) &&
-           VX9ReadBinaryRecord(segment, alphaKey, alpha, limit) && VX9ParseThumbnail(picture, alpha, out, error);
+           VX9ReadBinaryRecord(segment, alphaKey, alpha, limit) &&
+           VX9ParseThumbnail(picture, alpha, out, error);
 }
 
 bool VX9ThumbnailBuffers(const sVX9Thumbnail& t, cIKWBuffer** picture, cIKWBuffer** alpha) {
@@ -249,7 +254,8 @@ bool VX9ThumbnailBuffers(const sVX9Thumbnail& t, cIKWBuffer** picture, cIKWBuffe
                 const size_t at = size_t(y) * t.width + x;
                 const uint8* p = &t.rgb[at * 3];
                 colour->SetPixel(int32(x), int32(y),
-                                 (uint32(t.alpha[at]) << 24) | (uint32(p[0]) << 16) | (uint32(p[1]) << 8) | p[2]);
+                                 (uint32(t.alpha[at]) << 24) | (uint32(p[0]) << 16) | (uint32(p[1]) << 8) |
+                                     p[2]);
             }
     }
     if (alpha != nullptr) {

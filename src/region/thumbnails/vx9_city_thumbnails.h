@@ -51,7 +51,8 @@ sVX9Thumbnail VX9DefaultThumbnail(int32 tiles, uint32 pixelsPerTile);
 sVX9Thumbnail VX9TerrainThumbnail(const cILNDTerrain& terrain, uint32 pixelsPerTile);
 
 // Writes both sizes; false when a record cannot be written.
-bool VX9WriteThumbnails(cIKWPersistDBSegment* segment, const sVX9Thumbnail& large, const sVX9Thumbnail& small);
+bool VX9WriteThumbnails(cIKWPersistDBSegment* segment, const sVX9Thumbnail& large,
+                        const sVX9Thumbnail& small);
 // Reads one size (`small` false: the large one); false when it is missing or refused.
 bool VX9ReadThumbnail(cIKWPersistDBSegment* segment, bool small, sVX9Thumbnail& out);
 // The thumbnail as a 32-bit buffer (alpha in its top byte) and its alpha as an 8-bit buffer, each

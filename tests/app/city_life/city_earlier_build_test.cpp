@@ -13,19 +13,19 @@
 #include <filesystem>
 
 #include "app/city_life/city_app_fixture.h"
-#include "framework/object/jn_com_dll_director.h"
-#include "at_scope_end.h"
-#include "region/region_classes.h"
-#include "framework/object/game_class_ids.h"
-#include "framework/object/game_directors.h"
 #include "app/city_life/saved_city_records.h"
+#include "at_scope_end.h"
 #include "city/city_clock_classes.h"
 #include "framework/core/qp_pointers.h"
+#include "framework/object/game_class_ids.h"
+#include "framework/object/game_directors.h"
+#include "framework/object/jn_com_dll_director.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "persist/savegame/vx9_com_serializer.h"
 #include "props/vx_property_holder.h"
+#include "region/region_classes.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_interface.h"
 
@@ -102,7 +102,8 @@ TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
     const std::string path = CityPath("Compat");
     // The neighbours simulator came after that build: a city saved with it holds one object more,
     // and every object id after it moves. Without it the records must come back as they were.
-    VX9GetCOMDirector()->ReplaceCls(kVX9NeighborsSimulatorCLSID, +[]() -> cIKWUnknown* { return nullptr; });
+    VX9GetCOMDirector()->ReplaceCls(
+        kVX9NeighborsSimulatorCLSID, +[]() -> cIKWUnknown* { return nullptr; });
     const AtScopeEnd restoreNeighbours([] { VX9RegisterRegionClasses(); });
     std::filesystem::create_directories(regionsFolder);
     std::filesystem::copy_file(fixture, path);

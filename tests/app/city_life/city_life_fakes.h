@@ -169,8 +169,9 @@ inline void RegisterTestRegionalCity() {
     JNGetCOMDllDirector()->AddDirector(&director);
     // In place of the region's own class, which the game registers as it starts (the next start
     // registers it again).
-    VX9GetCOMDirector()->ReplaceCls(kRegionalCityClassID,
-                                    +[]() -> cIKWUnknown* { return static_cast<cIVX9RegionalCity*>(new TestRegionalCity); });
+    VX9GetCOMDirector()->ReplaceCls(
+        kRegionalCityClassID,
+        +[]() -> cIKWUnknown* { return static_cast<cIVX9RegionalCity*>(new TestRegionalCity); });
 }
 
 inline TestRegionalCity* AsTest(cIVX9RegionalCity* city) {

@@ -23,7 +23,8 @@ protected:
     cJNAutoRefCount<cIVX9RegionalCity>* Found(int32 x, int32 z, const char* name) {
         cVX9Region* region = Region();
         sVX9RegionTileEntry* entry = region != nullptr ? region->TileAt(x, z) : nullptr;
-        cJNAutoRefCount<cIVX9RegionalCity>* slot = entry != nullptr ? region->PrepareNewCity(*entry) : nullptr;
+        cJNAutoRefCount<cIVX9RegionalCity>* slot =
+            entry != nullptr ? region->PrepareNewCity(*entry) : nullptr;
         if (slot == nullptr || !app->RequestNewCity(slot))
             return nullptr;
         app->GetCity()->SetCityName(cJNString(name));
@@ -31,8 +32,9 @@ protected:
         return slot;
     }
     cVX9NeighborsSimulator* Neighbours() {
-        return app->GetCity() != nullptr ? dynamic_cast<cVX9NeighborsSimulator*>(app->GetCity()->GetNeighborsSimulator())
-                                         : nullptr;
+        return app->GetCity() != nullptr
+                   ? dynamic_cast<cVX9NeighborsSimulator*>(app->GetCity()->GetNeighborsSimulator())
+                   : nullptr;
     }
     std::vector<std::tuple<uint32, int32, int32>> Connections() {
         std::vector<std::tuple<uint32, int32, int32>> out;
@@ -86,7 +88,8 @@ TEST_F(RegionNeighbours, AConnectionAtTheSharedEdgeIsOnTheNeighboursSideWhenItOp
     for (const auto& c : cases)
         EXPECT_EQ(sim->CreateConnection(c.type, c.x, c.z, false), c.made) << c.what;
     ASSERT_NE(sim->FindCityOnOtherSideOfConnection(-1, 10), nullptr);
-    EXPECT_EQ(sim->FindCityOnOtherSideOfConnection(-1, 10)->GetCitySerialNumber(), (*west)->GetCitySerialNumber());
+    EXPECT_EQ(sim->FindCityOnOtherSideOfConnection(-1, 10)->GetCitySerialNumber(),
+              (*west)->GetCitySerialNumber());
     EXPECT_EQ(sim->FindCityOnOtherSideOfConnection(64, 10), nullptr);
     EXPECT_TRUE(sim->DeleteConnection(5, -1, 11, false));
     EXPECT_FALSE(sim->DeleteConnection(5, -1, 11, false));

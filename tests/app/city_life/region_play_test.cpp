@@ -10,14 +10,14 @@
 
 #include "app/game_folder.h"
 #include "app/platform/platform_input.h"
-#include "app/started_app.h"
 #include "app/seams/vx9_screen_seam.h"
+#include "app/started_app.h"
 #include "app/win_vx9_app.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
-#include "gfx2d/system/kw_graphic_system_interface.h"
 #include "gameui/vx9_splash_screen.h"
+#include "gfx2d/system/kw_graphic_system_interface.h"
 #include "platform/input/input_events.h"
 #include "platform/loop/frame_loop.h"
 #include "platform/loop/system_lock.h"
@@ -54,7 +54,8 @@ protected:
             uint32 message = 0;
             uintptr_t word1 = 0, word2 = 0;
             for (int j = 0; j < 8; ++j)
-                if (platform::RunNestedLoopPass(0, message, word1, word2) == platform::NestedLoopPass::kNothing)
+                if (platform::RunNestedLoopPass(0, message, word1, word2) ==
+                    platform::NestedLoopPass::kNothing)
                     break;
             JN::WM()->ProcessPostedMessages();
             if (QP::spMS2 != nullptr)
