@@ -14,8 +14,10 @@
 // - turn_zoomN_ms: a quarter turn of the camera at zoom N (0 the farthest, the whole city in view;
 //   5 the closest) and the slowest of the four passes after it, which draw the view again (the
 //   median of four turns); scroll_ms: a scroll of 64 units and the pass after it (median of eight);
-// - day_ms: the median pass that brings a day at the fastest speed; month_ms: the slowest pass
-//   that brings a month; worst_ms: the slowest pass or camera move of all those;
+// - day_ms: the median pass that brings a day at the fastest speed (of 60 at least); month_ms: the
+//   slowest pass that brings a month (one at least); worst_ms: the slowest pass or camera move of
+//   all those. The passes are timed once the background loader has let the simulation go again;
+//   a run in which it holds it for a minute, or the days or the month do not come, fails;
 // - bulldoze_ms: removing the 1,536 occupants of 16 x 16 cells in the middle of the city, one by
 //   one, and the pass after it;
 // - save_ms: saving the city to its file (file_mb its size); close_ms: closing the city;
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/city_life/vx9_new_city_specification.h"
@@ -295,9 +298,25 @@ void BM_BigCity(benchmark::State& state) {
 
         sim->Resume();
         sim->SetSimSpeed(2);
+        // The background loader holds the simulation back (a hidden pause) while it makes the models
+        // the turns and the scroll asked for. Its thread works in real time, which passes on the
+        // fake clock hardly take: a pass is timed once it has let go, or the run fails, so that the
+        // day and month figures are of passes that brought a day or a month.
+        const auto loaderLetGo = [&] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (sim->IsHiddenPaused() && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                game.Frame(1);
+            }
+            return !sim->IsHiddenPaused();
+        };
         std::vector<double> days;
         double month = 0;
-        for (int i = 0; i < 70; ++i) {
+        for (int i = 0; i < 1000 && (days.size() < 60 || month == 0); ++i) {
+            if (!loaderLetGo()) {
+                state.SkipWithError("the background loader held the simulation for a minute");
+                return;
+            }
             int32 m0 = 0, m1 = 0;
             const uint32 date = sim->GetSimDateNumber();
             sim->GetSimDate(nullptr, &m0, nullptr, nullptr, nullptr);
@@ -308,6 +327,10 @@ void BM_BigCity(benchmark::State& state) {
                 month = std::max(month, t);
             else if (sim->GetSimDateNumber() != date)
                 days.push_back(t);
+        }
+        if (days.size() < 60 || month == 0) {
+            state.SkipWithError("fewer than 60 days and a month passed in 1,000 passes of a day's length");
+            return;
         }
         // A district bulldozed: every occupant of 16 x 16 cells in the middle of the city.
         {

@@ -6,9 +6,13 @@
 // The tunables are the starter terrain ini file's (data/records/Terrain.dat/terrain.record, found
 // from this source file); without it each benchmark skips, saying so.
 //
-// BM_LocalEdit sets a square of heights and redisplays it, for squares of 4, 16 and 64 cells a side
-// on maps of 64, 128 and 256 cells: its cost should follow the square's area, and stay the same for
-// one square on any map.
+// BM_LocalEdit sets a square of heights and redisplays it, for squares of 4, 16, 32 and 64 cells a
+// side on maps of 64, 128 and 256 cells: its cost should follow the square's area, and stay the same
+// for one square on any map where the square is a local edit. The 64-cell square on the 64-cell map
+// is the whole map, not a local edit: the margins every local edit works over (the textures' spread,
+// the reach of the water's distance to the shore, the blocks of the height range) fall outside it,
+// and the height range it redraws is the map's own, known without a look; it costs some fifth less
+// than the same square inside a larger map, whose 128- and 256-cell figures stay level.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -216,7 +220,7 @@ void BM_LocalEdit(benchmark::State& state) {
     }
     state.counters["vertices"] = double((side + 1) * (side + 1));
 }
-BENCHMARK(BM_LocalEdit)->ArgsProduct({{4, 16, 64}, {64, 128, 256}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LocalEdit)->ArgsProduct({{4, 16, 32, 64}, {64, 128, 256}})->Unit(benchmark::kMicrosecond);
 
 // The area a border reconciliation smooths when every border vertex of a 256-cell city is off by
 // 50: each vertex's smoothing radius (the tuning's curve of radius against height difference) makes

@@ -47,6 +47,8 @@ inline constexpr uint32 kLNDMiscRecordType = 0x8A91E7E3;
 inline constexpr uint32 kLNDAltitudeRecordType = 0xA9DD6FF4;
 inline constexpr uint32 kLNDVertexFlagsRecordType = 0x8A91E7E0;
 inline constexpr uint32 kLNDEdgeRecordFirstInstance = 100;
+// The surface water of the city's vertices (the misc type, beside the sea level).
+inline constexpr uint32 kLNDSurfaceWaterRecordInstance = 5;
 // The concrete terrain behind its interfaces (asked only by the terrain engine itself).
 inline constexpr uint32 kLNDTerrainImplIID = 0x7E4A1D01;
 // The largest city side in cells that the terrain takes.
@@ -165,6 +167,10 @@ public:
     // After altitudes changed inside `rect` only (vertex rectangle).
     void RefreshMinAndMaxHeights(const LNDRect& rect);
     void FindMinAndMaxHeights(const LNDRect& rect, float& min, float& max) const;
+    // The same over `rect`, taking the blocks that RefreshMinAndMaxHeights(refreshed) has just found
+    // again, where they lie wholly inside `rect`, from their kept values: an edit's redisplay then
+    // reads the ground it touched once, not twice.
+    void FindMinAndMaxHeights(const LNDRect& rect, const LNDRect& refreshed, float& min, float& max) const;
     void EnsureMinAllowedHeight();
     void SetAltitude(int32 index, float altitude) override;
     void RaiseVertex(int32 index, float amount);
@@ -196,7 +202,9 @@ public:
     void RedisplayTerrain(bool heightChanged, bool waterChanged, const LNDRect& rect, uint32 userData) override;
     void RedisplayTerrain(bool heightChanged, bool waterChanged, int32 x0, int32 z0, int32 x1, int32 z1,
                           uint32 userData);
-    void ComputeMinAndMaxAltitudeForTerrainRedisplay(const LNDRect& rect, float& lo, float& hi) const;
+    // `refreshed`: the rectangle whose blocks of heights were just found again (empty: none).
+    void ComputeMinAndMaxAltitudeForTerrainRedisplay(const LNDRect& rect, float& lo, float& hi,
+                                                     const LNDRect& refreshed = LNDRect::Empty()) const;
     void StartAccumulatingTextureUpdates() override;
     void StopAccumulatingTextureUpdates() override;
     bool IsAccumulatingTextureUpdates() const override { return mAccumulating; }
@@ -248,7 +256,11 @@ public:
     bool Save(cIKWPersistDBSegment* segment) const;
     bool Load(cIKWPersistDBSegment* segment);
     bool SaveObliterated(cIKWPersistDBSegment* segment) override;
-    bool LoadObliterated(cIKWPersistDBSegment* segment) { return Load(segment); }
+    // An obliterated city's landscape comes without its water (none is saved with it).
+    bool LoadObliterated(cIKWPersistDBSegment* segment);
+    // The water a load read, given to the surface water once it has reset itself to the sea level
+    // (its start after the terrain's): true when there was water for this grid and the records took it.
+    bool RestoreLoadedWater(cLNDSurfaceWater& water);
     // A saved edge list of any saved city, for reconciliation: checked against `expected` values.
     static bool LoadEdgeAltitudes(int32 edge, cIKWPersistDBSegment* segment, std::vector<float>& out,
                                   uint32 expected);
@@ -373,6 +385,8 @@ private:
     bool SaveAltitudes(cIKWPersistDBSegment* segment) const;
     bool SaveVertexProperties(cIKWPersistDBSegment* segment) const;
     bool SaveEdgeAltitudes(int32 edge, cIKWPersistDBSegment* segment) const;
+    bool SaveSurfaceWater(cIKWPersistDBSegment* segment) const;
+    bool SaveGround(cIKWPersistDBSegment* segment) const;
 
     // Brush helpers.
     bool ApplyBrushComponents(tLNDBrushDescription& description, tLNDBrushParameters& parameters);
@@ -432,7 +446,12 @@ private:
         // The sea level saved with the ground (none in files of earlier builds).
         float seaLevel = 0;
         bool hasSeaLevel = false;
+        // The surface water saved with the ground, eight values a vertex (none in files of earlier
+        // builds).
+        std::vector<float> water;
     };
+    // The water of the adopted grid, until the surface water takes it.
+    std::vector<float> mLoadedWater;
     tLoadedGrid mLoadedGrid;
     bool mHasLoadedGrid = false;
     bool AdoptLoadedGrid();

@@ -339,7 +339,7 @@ void cLNDTerrain::RedisplayTerrain(bool heightChanged, bool waterChanged, const 
     if (waterChanged)
         PostRect(kLNDMessageTerrainWaterChanged, told, userData);
     float lo = 0.0f, hi = 0.0f;
-    ComputeMinAndMaxAltitudeForTerrainRedisplay(r, lo, hi);
+    ComputeMinAndMaxAltitudeForTerrainRedisplay(r, lo, hi, heightChanged ? inside : LNDRect::Empty());
     const auto word = [](float v) {
         return v <= 0.0f || !std::isfinite(v) ? 0u : v >= 65535.0f ? 65535u : static_cast<uint32>(v);
     };
@@ -355,12 +355,13 @@ void cLNDTerrain::RedisplayTerrain(bool heightChanged, bool waterChanged, int32 
     RedisplayTerrain(heightChanged, waterChanged, r, userData);
 }
 
-void cLNDTerrain::ComputeMinAndMaxAltitudeForTerrainRedisplay(const LNDRect& rect, float& lo, float& hi) const {
+void cLNDTerrain::ComputeMinAndMaxAltitudeForTerrainRedisplay(const LNDRect& rect, float& lo, float& hi,
+                                                              const LNDRect& refreshed) const {
     if (rect == CityRect()) {
         lo = mMinHeight;
         hi = mMaxHeight;
     } else {
-        FindMinAndMaxHeights(rect, lo, hi);
+        FindMinAndMaxHeights(rect, refreshed, lo, hi);
     }
     const cILNDTerrainView* view = GetView();
     // The picture shows the ground as the view last heard of it, which is still the ground before

@@ -380,14 +380,80 @@ void cLNDTerrain::RefreshMinAndMaxHeights(const LNDRect& rect) {
 }
 
 void cLNDTerrain::FindMinAndMaxHeights(const LNDRect& r, float& min, float& max) const {
+    // Four lanes a row, so that the comparisons of neighbouring vertices do not wait on each other.
+    float lo[4] = {FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX}, hi[4] = {-FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX};
+    const int32 x0 = std::max(r.x0, 0), x1 = std::min(r.x1, mVertexCountX - 1);
+    for (int32 z = std::max(r.z0, 0); z <= std::min(r.z1, mVertexCountZ - 1) && x0 <= x1; ++z) {
+        const tLNDVertexInfo* row = &mVertices[size_t(GetVertIndex(x0, z))];
+        const int32 n = x1 - x0 + 1;
+        int32 i = 0;
+        for (; i + 4 <= n; i += 4)
+            for (int32 k = 0; k < 4; ++k) {
+                lo[k] = std::min(lo[k], row[i + k].altitude);
+                hi[k] = std::max(hi[k], row[i + k].altitude);
+            }
+        for (; i < n; ++i) {
+            lo[0] = std::min(lo[0], row[i].altitude);
+            hi[0] = std::max(hi[0], row[i].altitude);
+        }
+    }
+    min = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+    max = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
+}
+
+void cLNDTerrain::FindMinAndMaxHeights(const LNDRect& rect, const LNDRect& refreshed, float& min, float& max) const {
+    const LNDRect r{std::max(rect.x0, 0), std::max(rect.z0, 0), std::min(rect.x1, mVertexCountX - 1),
+                    std::min(rect.z1, mVertexCountZ - 1)};
+    const bool blocksKept = mBlockMin.size() == size_t(mBlocksX) * size_t(mBlocksZ) && !mBlockMin.empty() &&
+                            mBlocksX == (mVertexCountX + kMinMaxBlock - 1) / kMinMaxBlock;
+    if (!blocksKept || refreshed.IsEmpty() || r.x0 > r.x1 || r.z0 > r.z1) {
+        FindMinAndMaxHeights(rect, min, max);
+        return;
+    }
+    // The blocks RefreshMinAndMaxHeights(refreshed) went over (its clamping, its block numbers) ...
+    const int32 rx0 = std::clamp(refreshed.x0, 0, mCellCountX) / kMinMaxBlock;
+    const int32 rz0 = std::clamp(refreshed.z0, 0, mCellCountZ) / kMinMaxBlock;
+    const int32 rx1 = std::clamp(refreshed.x1, 0, mCellCountX) / kMinMaxBlock;
+    const int32 rz1 = std::clamp(refreshed.z1, 0, mCellCountZ) / kMinMaxBlock;
+    // ... that lie wholly inside r. A block ends at its sixteenth vertex or at the grid's last one.
+    const auto end = [](int32 b, int32 last) { return std::min(b * kMinMaxBlock + kMinMaxBlock - 1, last); };
+    int32 bx0 = std::max(rx0, (r.x0 + kMinMaxBlock - 1) / kMinMaxBlock);
+    int32 bz0 = std::max(rz0, (r.z0 + kMinMaxBlock - 1) / kMinMaxBlock);
+    int32 bx1 = rx1, bz1 = rz1;
+    while (bx1 >= bx0 && end(bx1, mCellCountX) > r.x1)
+        --bx1;
+    while (bz1 >= bz0 && end(bz1, mCellCountZ) > r.z1)
+        --bz1;
+    if (bx0 > bx1 || bz0 > bz1) {
+        FindMinAndMaxHeights(rect, min, max);
+        return;
+    }
     min = FLT_MAX;
     max = -FLT_MAX;
-    for (int32 z = std::max(r.z0, 0); z <= std::min(r.z1, mVertexCountZ - 1); ++z)
-        for (int32 x = std::max(r.x0, 0); x <= std::min(r.x1, mVertexCountX - 1); ++x) {
+    for (int32 bz = bz0; bz <= bz1; ++bz)
+        for (int32 bx = bx0; bx <= bx1; ++bx) {
+            const size_t b = size_t(bz) * size_t(mBlocksX) + size_t(bx);
+            min = std::min(min, mBlockMin[b]);
+            max = std::max(max, mBlockMax[b]);
+        }
+    // The rest of r vertex by vertex: the rows above and below the blocks, and either side of them.
+    const int32 ux0 = bx0 * kMinMaxBlock, ux1 = end(bx1, mCellCountX);
+    const int32 uz0 = bz0 * kMinMaxBlock, uz1 = end(bz1, mCellCountZ);
+    const auto take = [&](int32 z, int32 x0, int32 x1) {
+        for (int32 x = x0; x <= x1; ++x) {
             const float a = mVertices[GetVertIndex(x, z)].altitude;
             min = std::min(min, a);
             max = std::max(max, a);
         }
+    };
+    for (int32 z = r.z0; z <= r.z1; ++z) {
+        if (z < uz0 || z > uz1) {
+            take(z, r.x0, r.x1);
+        } else {
+            take(z, r.x0, ux0 - 1);
+            take(z, ux1 + 1, r.x1);
+        }
+    }
 }
 
 bool cLNDTerrain::IsTriangulationFlipped(uint32 x, uint32 z) const {

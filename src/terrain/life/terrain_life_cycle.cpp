@@ -262,6 +262,7 @@ bool cLNDTerrain::AdoptLoadedGrid() {
     const tLNDTerrainTuning& t = LNDTuning();
     if (g.hasSeaLevel && g.seaLevel >= t.minSeaLevel && g.seaLevel <= t.maxSeaLevel)
         mSeaLevel = g.seaLevel;
+    mLoadedWater = std::move(g.water);
     const bool complete = g.hasFlags;
     g = tLoadedGrid();
     return complete;
@@ -283,6 +284,7 @@ bool cLNDTerrain::Shutdown() {
     mVertices.clear();
     mVertices.shrink_to_fit();
     mSavedDepths.clear();
+    mLoadedWater.clear();
     mWaterProximity.clear();
     mAshRegions.clear();
     mDecalCounts.clear();

@@ -7,6 +7,13 @@
 // that the grid description keeps its layout: a file without it (an earlier build's) loads with the
 // tuned sea level, and a build that does not know it loads the rest as before.
 //
+// The surface water (lakes filled by rain, springs, the erosion's working values) is kept the same
+// way, in the misc type's instance 5: u16 version 1, u32 vertex count, then for each vertex in
+// vertex order eight f32 (depth, spring output, the two flow values, the velocity's x, y and z,
+// sediment). A file without it (an earlier build's) or with a damaged one loads its ground with the
+// water at the sea level, which is what those builds did on every load. The water goes to the
+// surface water after it has reset itself at its start, which follows the terrain's.
+//
 // Records are outside input (a damaged or hostile file, a neighbour's file). The reader therefore:
 // - takes grid sizes only between 2 and 4097 vertices a side and reads a vertex array only when the
 //   record holds exactly as many values as the grid has vertices (checked before anything is
@@ -15,7 +22,9 @@
 //   is the city's (cells + 1 a side); anything else leaves a new terrain made as for a new city;
 // - refuses an altitude that is not a number, holds one past what the ground can be
 //   (kLNDMaxAltitude either way, which nothing the game does goes beyond) at that limit, and refuses
-//   an edge list whose count is not the one the caller expects.
+//   an edge list whose count is not the one the caller expects;
+// - takes the water only when its count is the grid's and the record holds exactly that many
+//   vertices' values, each a number (a depth held within twice kLNDMaxAltitude either way).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -27,6 +36,7 @@
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "platform/desktop/alerts.h"
 #include "terrain/lnd_terrain.h"
+#include "terrain/water/lnd_surface_water.h"
 
 namespace {
 
@@ -40,6 +50,51 @@ constexpr uint32 kFlagsInstance = 2;
 constexpr uint16 kSeaLevelVersion = 1;
 constexpr uint32 kSeaLevelInstance = 4;
 constexpr uint32 kMaxVertexSide = kLNDMaxCellCount + 1;
+constexpr uint16 kWaterVersion = 1;
+constexpr uint32 kWaterFields = 8;
+constexpr float kMaxWaterDepth = 2.0f * kLNDMaxAltitude;
+
+void PackWater(const cLNDSurfaceWater::tWaterInfo& w, float* out) {
+    const float values[kWaterFields] = {w.depth,      w.springFlow, w.flow[0],   w.flow[1],
+                                        w.velocity.x, w.velocity.y, w.velocity.z, w.sediment};
+    std::copy(values, values + kWaterFields, out);
+}
+
+void UnpackWater(const float* in, cLNDSurfaceWater::tWaterInfo& w) {
+    w.depth = in[0];
+    w.springFlow = in[1];
+    w.flow[0] = in[2];
+    w.flow[1] = in[3];
+    w.velocity = tLNDVector3{in[4], in[5], in[6]};
+    w.sediment = in[7];
+}
+
+// The water record's values for `total` vertices, or false (nothing is taken) when the record is of
+// another version, holds another count, is cut short or too long, or holds a value that is no number.
+bool ReadWater(cVX9AutoLoadStream& record, uint32 total, std::vector<float>& out) {
+    if (!record.IsOpen() || record.GetVersion() != kWaterVersion)
+        return false;
+    cIKWIStream& in = *record.GetStream();
+    uint32 count = 0;
+    if (!in.GetUint32(count) || count != total || !in.CheckCount(count, kWaterFields * 4) ||
+        in.GetAvailable() != uint64(count) * kWaterFields * 4)
+        return false;
+    const size_t values = size_t(count) * kWaterFields;
+    std::vector<uint8> bytes(values * 4);
+    if (values != 0 && !in.GetVoid(bytes.data(), static_cast<uint32>(bytes.size())))
+        return false;
+    std::vector<float> water(values);
+    for (size_t i = 0; i < values; ++i) {
+        const uint32 bits = load_le32(&bytes[i * 4]);
+        std::memcpy(&water[i], &bits, 4);
+        if (!std::isfinite(water[i]))
+            return false;
+    }
+    for (size_t i = 0; i < values; i += kWaterFields)
+        water[i] = std::clamp(water[i], -kMaxWaterDepth, kMaxWaterDepth);
+    out = std::move(water);
+    return true;
+}
 
 // The segment behind a saved-city stream, or null.
 template <typename tStream, typename tFace> cIKWPersistDBSegment* SegmentBehind(tStream& stream, uint32 iid) {
@@ -146,7 +201,32 @@ bool cLNDTerrain::SaveEdgeAltitudes(int32 edge, cIKWPersistDBSegment* segment) c
     return WriteFloats(out, values.data(), values.size(), 1) && !out.GetError() && record.Close();
 }
 
+bool cLNDTerrain::SaveSurfaceWater(cIKWPersistDBSegment* segment) const {
+    // Water that does not cover the grid (a surface water not started) is not kept: the load then
+    // resets it to the sea level, as it would have been.
+    if (!mSurfaceWater || mSurfaceWater->Records().size() != mVertices.size())
+        return true;
+    cVX9AutoSaveStream record(segment, kLNDMiscRecordType, kLNDTerrainRecordGroup, kLNDSurfaceWaterRecordInstance,
+                              kWaterVersion);
+    if (!record.IsOpen())
+        return false;
+    cIKWOStream& out = *record.GetStream();
+    const std::vector<cLNDSurfaceWater::tWaterInfo>& records = mSurfaceWater->Records();
+    out.SetUint32(static_cast<uint32>(records.size()));
+    std::vector<float> values(records.size() * kWaterFields);
+    for (size_t i = 0; i < records.size(); ++i)
+        PackWater(records[i], &values[i * kWaterFields]);
+    return WriteFloats(out, values.data(), values.size(), 1) && !out.GetError() && record.Close();
+}
+
 bool cLNDTerrain::Save(cIKWPersistDBSegment* segment) const {
+    if (!segment)
+        return false;
+    const bool ok = SaveGround(segment);
+    return mVertices.empty() ? ok : SaveSurfaceWater(segment) && ok;
+}
+
+bool cLNDTerrain::SaveGround(cIKWPersistDBSegment* segment) const {
     if (!segment)
         return false;
     // A terrain that never had ground (a city without a size) has nothing to keep.
@@ -218,9 +298,35 @@ bool cLNDTerrain::Load(cIKWPersistDBSegment* segment) {
             }
         }
     }
+    {
+        // Water that is missing or damaged leaves the water at the sea level; the ground loads all
+        // the same.
+        cVX9AutoLoadStream water(segment, kLNDMiscRecordType, kLNDTerrainRecordGroup, kLNDSurfaceWaterRecordInstance);
+        if (water.IsOpen() && !ReadWater(water, total, g.water))
+            MacDebug::MessageToConsole("cLNDTerrain: the saved surface water is damaged; the water is reset to the "
+                                       "sea level");
+    }
     mLoadedGrid = std::move(g);
     mHasLoadedGrid = true;
     return mLoadedGrid.hasFlags;
+}
+
+bool cLNDTerrain::LoadObliterated(cIKWPersistDBSegment* segment) {
+    const bool ok = Load(segment);
+    mLoadedGrid.water.clear();
+    return ok;
+}
+
+bool cLNDTerrain::RestoreLoadedWater(cLNDSurfaceWater& water) {
+    std::vector<float> values = std::move(mLoadedWater);
+    mLoadedWater.clear();
+    std::vector<cLNDSurfaceWater::tWaterInfo>& records = water.Records();
+    if (values.empty() || values.size() != records.size() * kWaterFields ||
+        records.size() != static_cast<size_t>(mVertexTotal))
+        return false;
+    for (size_t i = 0; i < records.size(); ++i)
+        UnpackWater(&values[i * kWaterFields], records[i]);
+    return true;
 }
 
 bool cLNDTerrain::LoadEdgeAltitudes(int32 edge, cIKWPersistDBSegment* segment, std::vector<float>& out,
@@ -240,9 +346,10 @@ bool cLNDTerrain::LoadEdgeAltitudes(int32 edge, cIKWPersistDBSegment* segment, s
 
 bool cLNDTerrain::SaveObliterated(cIKWPersistDBSegment* segment) {
     // What stays of an obliterated city's ground: its cliffs and shores (every other bit, 0xffe7, goes).
+    // Its water is not kept: the landscape is taken up by a new city, whose water starts at the sea.
     for (tLNDVertexInfo& v : mVertices)
         v.flags &= static_cast<uint16>(~0xFFE7u);
-    return Save(segment);
+    return SaveGround(segment);
 }
 
 bool cLNDTerrain::Write(cIKWOStream& stream) const {

@@ -145,6 +145,8 @@ bool cLNDSurfaceWater::Init() {
     }
     Subscribe(true);
     ResetWaterToSeaLevel(mTerrain->CityRect());
+    // A city that was loaded gets back the water it was saved with.
+    mTerrain->RestoreLoadedWater(*this);
     return true;
 }
 

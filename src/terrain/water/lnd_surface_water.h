@@ -3,8 +3,9 @@
 // of navigable water, the water connections to neighbouring cities along the edges, and the rain and
 // spring brushes. It is a city component of its own; the terrain holds it too.
 //
-// The water is not saved: after a city is loaded every vertex is reset to the sea level. The object
-// therefore refuses the serialisable face, and nothing writes a reference to it.
+// The water is saved by the terrain, in a record beside its own ground: the object itself refuses
+// the serialisable face, and nothing writes a reference to it. At its start every vertex is reset to
+// the sea level and then takes the water a load brought, if any.
 //
 // Records are addressed only through checked indices: a vertex outside the grid reads as dry and
 // writes nothing, and the water velocity of a vertex outside it is the zero vector.

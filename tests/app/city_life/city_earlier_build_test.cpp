@@ -7,7 +7,7 @@
 // four vertices by the ground tools' call and over two rectangles by "SetCellAltitude"; then 30
 // days run at the fastest speed. The file is kept as those bytes: it must read as it did then.
 // Its records are written back as they were, but for those whose stored form has a newer version
-// since, which the test names.
+// since and those it did not have, which the test names.
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -132,6 +132,24 @@ TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
         1, 0, uint8(bits), uint8(bits >> 8), uint8(bits >> 16), uint8(bits >> 24)};
     EXPECT_EQ(again[sea], level) << "version 1, then the level, little-endian";
     again.erase(sea);
+    // Nor did it save the surface water: the city loaded with its water at the sea level, and that
+    // is what is saved (version 1, the vertex count, eight values a vertex, the depth first).
+    const SavedRecordKey waterKey{kLNDMiscRecordType, kLNDTerrainRecordGroup, kLNDSurfaceWaterRecordInstance};
+    ASSERT_EQ(again.count(waterKey), 1u);
+    const std::vector<uint8>& water = again[waterKey];
+    const uint32 vertices = 65 * 65;
+    ASSERT_EQ(water.size(), 2u + 4u + vertices * 32u);
+    EXPECT_EQ(load_le16(water.data()), 1u);
+    EXPECT_EQ(load_le32(water.data() + 2), vertices);
+    for (uint32 i = 0; i < vertices; i += 97) {
+        int32 x = 0, z = 0;
+        city->GetTerrain()->GetVertex(int32(i), x, z);
+        const uint32 depthBits = load_le32(water.data() + 6 + size_t(i) * 32);
+        float depth = 0;
+        std::memcpy(&depth, &depthBits, 4);
+        EXPECT_EQ(depth, tuned - city->GetTerrain()->GetAltitudeAtVertex(x, z)) << i;
+    }
+    again.erase(waterKey);
     // The region view's thumbnails, which that build had no writer for: both sizes, each a picture
     // and its alpha.
     for (uint32 instance = 0; instance < 4; ++instance) {

@@ -136,8 +136,8 @@ struct Thing {
 
 enum : uint32 { kNightList = 1, kTimeOfDayList = 2, kDateList = 4, kSignList = 8 };
 
-// Everything the player sees of a city, for the save and load comparisons. (Not the water: a
-// loaded city's water is its sea, as a new city's is; rain and springs are not kept.)
+// Everything the player sees of a city, for the save and load comparisons. (Not the water: the
+// starter data of this test has no brushes to make any; CityTerrainBrushes keeps a lake and a spring.)
 struct Snapshot {
     CityState state;
     std::string mayor;

@@ -2,6 +2,8 @@
 // sea level, and what a redisplay tells the view and posts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -670,4 +672,95 @@ TEST_F(HeightField, TrianglesHideOneByOneOrTogetherAndTheViewRedoesTheCell) {
     EXPECT_EQ(switched[0].d1, shown ? 0u : 1u);
     EXPECT_EQ(switched[1].d1, shown ? 1u : 0u);
     EXPECT_EQ(terrain->GetWaterSurfaceDisplayState(), shown);
+}
+
+// The height range of a rectangle that an edit's redisplay asks for comes from the blocks of heights
+// the edit just found again where they lie wholly inside it, and from the vertices elsewhere: always
+// the range of the vertices themselves, whatever the rectangles (over the grid's edges, inside one
+// block, across several, beside or apart from the edit), and never from a block the edit did not
+// find again, whose kept range is old.
+TEST_F(OblongHeightField, AnEditsHeightRangeIsThatOfItsVertices) {
+    StopCityTerrain();
+    ASSERT_TRUE(MakeCityTerrain(70, 50));
+    ASSERT_TRUE(terrain->Init());
+    cLNDTerrain& t = *terrain;
+    uint32 seed = 0x5EED;
+    const auto next = [&seed](uint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int32 i = 0; i < t.VertexTotal(); ++i)
+        t.Vertex(i).altitude = 20.0f + float(next(1000)) / 8.0f;
+    t.FindMinAndMaxHeights();
+    const auto exact = [&](const LNDRect& r, float& lo, float& hi) {
+        lo = FLT_MAX;
+        hi = -FLT_MAX;
+        for (int32 z = 0; z <= 50; ++z)
+            for (int32 x = 0; x <= 70; ++x)
+                if (r.Contains(x, z)) {
+                    lo = std::min(lo, Alt(x, z));
+                    hi = std::max(hi, Alt(x, z));
+                }
+    };
+    struct Case {
+        LNDRect rect, refreshed;
+    };
+    std::vector<Case> cases = {
+        {{0, 0, 70, 50}, {0, 0, 70, 50}},     {{-3, -3, 80, 60}, {10, 10, 40, 30}}, {{17, 17, 30, 30}, {17, 17, 30, 30}},
+        {{16, 16, 31, 31}, {20, 20, 21, 21}}, {{15, 15, 48, 48}, {16, 16, 47, 47}}, {{2, 2, 5, 5}, {2, 2, 5, 5}},
+        {{60, 40, 70, 50}, {64, 48, 70, 50}}, {{0, 0, 40, 40}, {50, 0, 70, 10}},    {{5, 5, 60, 45}, LNDRect::Empty()},
+        {{30, 20, 10, 5}, {0, 0, 70, 50}},    {{64, 48, 64, 48}, {64, 48, 64, 48}},
+    };
+    // And edits of every size anywhere, each redisplayed over itself and a margin of up to 20.
+    for (int32 i = 0; i < 300; ++i) {
+        const int32 x0 = int32(next(75)) - 2, z0 = int32(next(55)) - 2;
+        const LNDRect edit{x0, z0, x0 + int32(next(40)), z0 + int32(next(30))};
+        const int32 margin = int32(next(21));
+        cases.push_back({{edit.x0 - margin, edit.z0 - margin, edit.x1 + margin, edit.z1 + margin}, edit});
+    }
+    const auto inBlocks = [](int32 v, int32 a, int32 b, int32 last) {
+        return v / 16 >= std::clamp(a, 0, last) / 16 && v / 16 <= std::clamp(b, 0, last) / 16;
+    };
+    float peak = 400.0f, pit = 10.0f;
+    for (const Case& row : cases) {
+        peak += 1.0f; // each higher (and lower) than every one before it
+        pit -= 1.0f;
+        SCOPED_TRACE(testing::Message() << row.rect.x0 << "," << row.rect.z0 << "," << row.rect.x1 << ","
+                                        << row.rect.z1 << " after " << row.refreshed.x0 << "," << row.refreshed.z0
+                                        << "," << row.refreshed.x1 << "," << row.refreshed.z1);
+        // An edit inside `refreshed`, with a peak and a pit somewhere in the rectangle.
+        for (int32 z = std::max(row.refreshed.z0, 0); z <= std::min(row.refreshed.z1, 50); ++z)
+            for (int32 x = std::max(row.refreshed.x0, 0); x <= std::min(row.refreshed.x1, 70); ++x)
+                Alt(x, z) = 20.0f + float(next(1000)) / 8.0f;
+        const auto somewhere = [&](int32& x, int32& z) {
+            x = std::clamp(row.rect.x0 + int32(next(uint32(std::max(row.rect.x1 - row.rect.x0, 0) + 1))), 0, 70);
+            z = std::clamp(row.rect.z0 + int32(next(uint32(std::max(row.rect.z1 - row.rect.z0, 0) + 1))), 0, 50);
+        };
+        int32 px = 0, pz = 0, qx = 0, qz = 0;
+        somewhere(px, pz);
+        somewhere(qx, qz);
+        const auto refreshedBlock = [&](int32 x, int32 z) {
+            return !row.refreshed.IsEmpty() && inBlocks(x, row.refreshed.x0, row.refreshed.x1, 70) &&
+                   inBlocks(z, row.refreshed.z0, row.refreshed.z1, 50);
+        };
+        // Ground in a block the refresh goes over is changed before it (as an edit is), ground
+        // elsewhere after it: no block has heard of that.
+        for (const bool before : {true, false}) {
+            if (refreshedBlock(px, pz) == before)
+                Alt(px, pz) = peak;
+            if (refreshedBlock(qx, qz) == before && !(qx == px && qz == pz))
+                Alt(qx, qz) = pit;
+            if (before && !row.refreshed.IsEmpty())
+                t.RefreshMinAndMaxHeights(row.refreshed);
+        }
+        float lo = 0, hi = 0, wantLo = 0, wantHi = 0;
+        t.FindMinAndMaxHeights(row.rect, row.refreshed, lo, hi);
+        exact(row.rect, wantLo, wantHi);
+        ASSERT_EQ(lo, wantLo);
+        ASSERT_EQ(hi, wantHi);
+        t.FindMinAndMaxHeights(row.rect, wantLo, wantHi);
+        ASSERT_EQ(lo, wantLo) << "the same as the plain scan";
+        ASSERT_EQ(hi, wantHi);
+        t.FindMinAndMaxHeights();
+    }
 }

@@ -1,6 +1,7 @@
 // The terrain's records in real saved-city files: their layout, a round trip bit for bit (also of a
-// 256 x 256 terrain made from a picture and eroded), the obliterated form, and damaged records, which
-// are refused without reading or writing past anything.
+// 256 x 256 terrain made from a picture and eroded, and of the surface water's lakes and springs),
+// the obliterated form, and damaged records, which are refused without reading or writing past
+// anything.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@ using Key = cKWPersistResourceKey;
 const Key kMisc(kLNDMiscRecordType, kLNDTerrainRecordGroup, 3);
 const Key kAltitudes(kLNDAltitudeRecordType, kLNDTerrainRecordGroup, 1);
 const Key kFlags(kLNDVertexFlagsRecordType, kLNDTerrainRecordGroup, 2);
+const Key kWater(kLNDMiscRecordType, kLNDTerrainRecordGroup, 5);
 Key EdgeKey(uint32 e) { return {kLNDAltitudeRecordType, kLNDTerrainRecordGroup, 100 + e}; }
 
 void PutU16(std::vector<uint8>& b, uint16 v) {
@@ -101,6 +103,8 @@ protected:
         terrain->AttachSurfaceWater(water);
         QP::spTerrain = terrain;
         EXPECT_TRUE(terrain->Init());
+        // The city starts its surface water after its terrain.
+        EXPECT_TRUE(water->Init());
         loaded = terrain->CameFromSave() && read;
         return true;
     }
@@ -419,5 +423,106 @@ TEST_F(TerrainRecords, TheSeaLevelComesBackWithTheCity) {
         EXPECT_TRUE(loaded) << row.what << ": the ground loads whatever the sea record";
         EXPECT_EQ(Alt(2, 2), 30.0f) << row.what;
         EXPECT_EQ(terrain->GetSeaLevel(), row.expected) << row.what;
+    }
+}
+
+// The water the player made (a lake raised by the rain brush, springs, what the erosion left in its
+// working values) comes back with the city, record for record; the obliterated form keeps no water.
+TEST_F(TerrainRecords, LakesAndSpringsComeBackWithTheCity) {
+    Start(8, 8);
+    Flat(60);
+    for (int32 z = 2; z <= 5; ++z)
+        for (int32 x = 2; x <= 5; ++x)
+            Alt(x, z) = 40.0f + float(x + z);
+    terrain->FindMinAndMaxHeights();
+    water->ResetWaterToSeaLevel(terrain->CityRect());
+    for (int32 z = 2; z <= 5; ++z)
+        for (int32 x = 2; x <= 5; ++x)
+            water->SetWaterHeight(terrain->GetVertIndex(x, z), 58.5f);
+    const int32 spring = terrain->GetVertIndex(6, 1);
+    water->CreateSpring(spring);
+    water->CreateSpring(spring);
+    auto& lake = water->Records()[size_t(terrain->GetVertIndex(3, 4))];
+    lake.flow[0] = 0.25f;
+    lake.flow[1] = -1.5f;
+    lake.sediment = 0.125f;
+    const std::vector<cLNDSurfaceWater::tWaterInfo> saved = water->Records();
+    ASSERT_GT(saved[size_t(terrain->GetVertIndex(3, 4))].depth, 0.0f) << "a lake above the sea";
+    ASSERT_TRUE(SaveFile("lake.vx9"));
+    EXPECT_EQ(RecordSize("lake.vx9", kWater), 2u + 4u + 81u * 32u);
+
+    bool loaded = false;
+    ASSERT_TRUE(LoadInto("lake.vx9", loaded));
+    EXPECT_TRUE(loaded);
+    const std::vector<cLNDSurfaceWater::tWaterInfo>& back = water->Records();
+    ASSERT_EQ(back.size(), saved.size());
+    for (size_t i = 0; i < saved.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(back[i].depth, saved[i].depth);
+        ASSERT_EQ(back[i].springFlow, saved[i].springFlow);
+        ASSERT_EQ(back[i].flow[0], saved[i].flow[0]);
+        ASSERT_EQ(back[i].flow[1], saved[i].flow[1]);
+        ASSERT_EQ(back[i].velocity, saved[i].velocity);
+        ASSERT_EQ(back[i].sediment, saved[i].sediment);
+    }
+    EXPECT_EQ(back[size_t(spring)].springFlow, 2.0f);
+    EXPECT_EQ(water->GetWaterType(3, 4), kLNDWaterAboveSea);
+
+    // A second start of the water (a terrain started again) resets it: the loaded water is taken once.
+    water->Shutdown();
+    ASSERT_TRUE(water->Init());
+    EXPECT_LT(DepthAt(3, 4), saved[size_t(terrain->GetVertIndex(3, 4))].depth);
+
+    cJNString temporary;
+    cIKWPersistDBSegment* segment = VX9BeginSaveGame(Path("obliterated.vx9"), temporary);
+    ASSERT_TRUE(segment);
+    ASSERT_TRUE(terrain->SaveObliterated(segment));
+    ASSERT_TRUE(VX9CommitSaveGame(segment, temporary, Path("obliterated.vx9")));
+    EXPECT_EQ(RecordSize("obliterated.vx9", kWater), 0u);
+    EXPECT_GT(RecordSize("obliterated.vx9", kAltitudes), 0u);
+}
+
+// A city saved before the water was kept, or with a water record that is damaged, loads its ground
+// with the water at the sea level; nothing is read past the record and no count is trusted.
+TEST_F(TerrainRecords, MissingOrDamagedWaterLeavesTheSeaLevel) {
+    Start(4, 4);
+    const float sea = terrain->GetSeaLevel();
+    const uint32 n = 25;
+    const auto waterRecord = [](uint16 version, uint32 count, uint32 values, float depth) {
+        std::vector<uint8> b;
+        PutU16(b, version);
+        PutU32(b, count);
+        for (uint32 i = 0; i < values; ++i)
+            PutF32(b, i % 8 == 0 ? depth : 0.0f);
+        return b;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::pair<Key, std::vector<uint8>>> water;
+        float depthAt22; // with the ground at 30
+    } table[] = {
+        {"none (an earlier build's file)", {}, sea - 30.0f},
+        {"kept", {{kWater, waterRecord(1, n, n * 8, 12.0f)}}, 12.0f},
+        {"a depth past the ground's range, held", {{kWater, waterRecord(1, n, n * 8, 1e30f)}}, 2.0f * kLNDMaxAltitude},
+        {"of a newer version", {{kWater, waterRecord(2, n, n * 8, 12.0f)}}, sea - 30.0f},
+        {"a count of another grid", {{kWater, waterRecord(1, n + 1, n * 8, 12.0f)}}, sea - 30.0f},
+        {"a huge count", {{kWater, waterRecord(1, 0xFFFFFFFFu, n * 8, 12.0f)}}, sea - 30.0f},
+        {"cut short", {{kWater, waterRecord(1, n, n * 8 - 1, 12.0f)}}, sea - 30.0f},
+        {"too long", {{kWater, waterRecord(1, n, n * 8 + 1, 12.0f)}}, sea - 30.0f},
+        {"no number", {{kWater, waterRecord(1, n, n * 8, NAN)}}, sea - 30.0f},
+        {"infinite", {{kWater, waterRecord(1, n, n * 8, INFINITY)}}, sea - 30.0f},
+        {"no count", {{kWater, std::vector<uint8>{1, 0, 25}}}, sea - 30.0f},
+    };
+    for (const auto& row : table) {
+        std::vector<std::pair<Key, std::vector<uint8>>> records = {
+            {kMisc, Misc(2, 5, 5)}, {kAltitudes, Floats(2, n, 30)}, {kFlags, Flags(n)}};
+        records.insert(records.end(), row.water.begin(), row.water.end());
+        ASSERT_TRUE(SaveFile("water.vx9", records, false)) << row.what;
+        bool loaded = false;
+        ASSERT_TRUE(LoadInto("water.vx9", loaded)) << row.what;
+        EXPECT_TRUE(loaded) << row.what << ": the ground loads whatever the water record";
+        EXPECT_EQ(Alt(2, 2), 30.0f) << row.what;
+        EXPECT_EQ(DepthAt(2, 2), row.depthAt22) << row.what;
+        EXPECT_EQ(water->Records()[0].springFlow, 0.0f) << row.what;
     }
 }

@@ -58,7 +58,7 @@ TEST_F(SurfaceWater, DepthsAndDraftClearance) {
     EXPECT_EQ(water->GetWaterDepthForCell(8, 0), 0.0f) << "outside the cells";
     EXPECT_EQ(water->GetWaterVelocity(99, 99), tLNDVector3()) << "outside the grid: still";
     void* face = reinterpret_cast<void*>(0x1);
-    EXPECT_FALSE(water->QueryInterface(kIKWSerializableIID, &face)) << "the water is never saved";
+    EXPECT_FALSE(water->QueryInterface(kIKWSerializableIID, &face)) << "the terrain saves the water, not the object";
     EXPECT_EQ(face, reinterpret_cast<void*>(0x1));
 }
 
