@@ -1,6 +1,7 @@
 #include "region/thumbnails/vx9_city_thumbnails.h"
 
 #include <algorithm>
+#include <new>
 #include <cmath>
 
 #include "framework/core/qp_pointers.h"
@@ -215,14 +216,21 @@ bool VX9WriteThumbnails(cIKWPersistDBSegment* segment, const sVX9Thumbnail& larg
                         const sVX9Thumbnail& small) {
     if (segment == nullptr || !large.Valid() || !small.Valid())
         return false;
-    for (const auto* t : {&large, &small}) {
-        const bool isSmall = t == &small;
-        const std::vector<uint8> picture = VX9ThumbnailPictureBytes(*t), alpha = VX9ThumbnailAlphaBytes(*t);
-        if (!segment->WriteRecord(ThumbKey(kVX9ThumbnailPictureType, isSmall, false), picture.data(),
-                                  uint32(picture.size())) ||
-            !segment->WriteRecord(ThumbKey(kVX9ThumbnailAlphaType, isSmall, true), alpha.data(),
-                                  uint32(alpha.size())))
-            return false;
+    // All four records or none: the stored forms are made first, and a record the new file does
+    // not take (a new file holds its records in memory until it is closed: memory ran short) takes
+    // the ones before it away again and fails the save as memory that ran short does, so that a
+    // save that succeeds always holds its city's thumbnail.
+    const std::vector<uint8> forms[4] = {VX9ThumbnailPictureBytes(large), VX9ThumbnailAlphaBytes(large),
+                                         VX9ThumbnailPictureBytes(small), VX9ThumbnailAlphaBytes(small)};
+    const auto key = [](uint32 i) {
+        return ThumbKey(i % 2 != 0 ? kVX9ThumbnailAlphaType : kVX9ThumbnailPictureType, i >= 2, i % 2 != 0);
+    };
+    for (uint32 i = 0; i < 4; ++i) {
+        if (!segment->WriteRecord(key(i), forms[i].data(), uint32(forms[i].size()))) {
+            for (uint32 j = 0; j < i; ++j)
+                segment->DeleteRecord(key(j));
+            throw std::bad_alloc();
+        }
     }
     return true;
 }
