@@ -19,7 +19,7 @@ public:
     // The economy's modifier of a developer type this month: 1 in every month (no economy curves
     // ship, see docs/regions.md).
     virtual float GetEconomyModifier(uint32 developerType) const = 0;
-    // Restores the tutorial cities (none ship, so there is nothing to restore) and shows the region
-    // screen again.
+    // Restores the tutorial cities (none ship, so there is nothing to restore), reads the region
+    // again and shows a new region screen; false while a city is open.
     virtual bool ResetTutorialCities() = 0;
 };

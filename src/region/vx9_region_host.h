@@ -23,6 +23,8 @@ public:
     virtual bool LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>* slot) = 0;
     // Ends the game, asking first.
     virtual bool RequestQuit() = 0;
+    // Puts a new region screen in place of the current screen; false when none could be made.
+    virtual bool ShowRegionScreen() = 0;
     // Asks the player a question with yes and no; true for yes. False when nobody can be asked.
     virtual bool AskYesNo(const cJNString& title, const cJNString& text) = 0;
 };

@@ -672,6 +672,9 @@ bool cVX9App::LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>
                         // The city's name-changed flag is its load's own: set when the city shows
                         // another name than the one its file was saved under.
                         mpCity->SetCitySaveFilePath(path);
+                        // The tile's record read from the file names that file.
+                        if (mpRegionalCitySlot != nullptr && *mpRegionalCitySlot)
+                            (*mpRegionalCitySlot)->SetCitySaveFilePath(path);
                         nVX9UI::DestroyCurrentScreen();
                         nVX9UI::CreateCityScreen();
                         screenMade = true;

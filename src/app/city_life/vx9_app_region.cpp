@@ -91,6 +91,11 @@ bool cVX9AppRegion::AskYesNo(const cJNString& title, const cJNString& text) {
     return nVX9UI::GenericConfirmationDialog(title, text);
 }
 
+bool cVX9AppRegion::ShowRegionScreen() {
+    nVX9UI::DestroyCurrentScreen();
+    return nVX9UI::CreateRegionScreen();
+}
+
 cIKWWin* cVX9AppRegion::CreateRegionScreen() {
     Nation();
     return VX9CreateRegionScreen();

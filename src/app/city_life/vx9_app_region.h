@@ -32,6 +32,7 @@ public:
     bool LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>* slot) override;
     bool RequestQuit() override;
     bool AskYesNo(const cJNString& title, const cJNString& text) override;
+    bool ShowRegionScreen() override;
 
     cIKWWin* CreateRegionScreen() override;
     cIKWWin* CreateCityScreen(cIVX9View3DWin*& view) override;

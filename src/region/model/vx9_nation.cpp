@@ -130,8 +130,15 @@ bool cVX9Nation::SetActiveRegion(const std::string& folderName) {
 }
 
 bool cVX9Nation::ResetTutorialCities() {
-    // No tutorial cities ship, so none is restored; the region is read again from its folder.
-    return Reload();
+    // The open city's tile holds its regional city: the region is not read again under it.
+    if (GetOpenCity() != nullptr)
+        return false;
+    // No tutorial cities ship, so none is restored; the region is read again from its folder and
+    // shown on a new region screen.
+    const bool read = Reload();
+    if (cIVX9RegionHost* host = VX9GetRegionHost())
+        host->ShowRegionScreen();
+    return read;
 }
 
 bool cVX9Nation::SetupCity(cIVX9RegionalCity* regionalCity, cIVX9City* city) {

@@ -103,6 +103,9 @@ TEST_F(RegionNeighbours, AConnectionAtTheSharedEdgeIsOnTheNeighboursSideWhenItOp
 
     // West opened again from its file: the road arrives at its east edge, beside East's cell.
     ASSERT_TRUE(app->LoadCity(westPath, west));
+    cJNString loadedPath;
+    (*west)->GetCitySaveFilePath(loadedPath);
+    EXPECT_EQ(loadedPath.str(), westPath.str()) << "the record read from the file names it: a close keeps the tile";
     EXPECT_EQ(Connections(), (std::vector<std::tuple<uint32, int32, int32>>{{2, 64, 10}}));
     ASSERT_NE(Neighbours(), nullptr);
     tVX9ConnectionList roads;
