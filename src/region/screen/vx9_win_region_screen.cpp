@@ -6,6 +6,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "gameui/vx9_screen_support.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "props/strings/qp_string.h"
 #include "region/model/vx9_nation.h"
 #include "region/model/vx9_region.h"
 #include "region/model/vx9_regional_city.h"
@@ -24,12 +25,67 @@ constexpr int32 kLargestTile = 128;
 
 constexpr uint32 kBackground = 0xFF101820;
 
+// The screen's texts (string group 0x8AA9AA50), each with the English text a data folder without
+// them shows.
+enum : uint32 {
+    kTextPickATile = 1,
+    kTextNoRegion,
+    kTextEmptyTile,
+    kTextFoundHere,
+    kTextUnnamedCity,
+    kTextMayor,
+    kTextPopulation,
+    kTextPlayThisCity,
+    kTextBlockedTile,
+    kTextClaimedTwice,
+    kTextMisfit,
+    kTextCannotFound,
+    kTextCannotOpen,
+};
+constexpr uint32 kRegionScreenTextGroup = 0x8AA9AA50;
+
+std::string Text(uint32 instance) {
+    const cQPString text(kRegionScreenTextGroup, instance, false);
+    if (text.Strlen() != 0)
+        return text.str();
+    switch (instance) {
+    case kTextPickATile:
+        return "Pick a tile.";
+    case kTextNoRegion:
+        return "No region could be opened.";
+    case kTextEmptyTile:
+        return "Empty tile";
+    case kTextFoundHere:
+        return "Found a city here.";
+    case kTextUnnamedCity:
+        return "Unnamed city";
+    case kTextMayor:
+        return "Mayor";
+    case kTextPopulation:
+        return "Population";
+    case kTextPlayThisCity:
+        return "Play this city.";
+    case kTextBlockedTile:
+        return "Blocked tile";
+    case kTextClaimedTwice:
+        return "Two saved cities claim this tile.";
+    case kTextMisfit:
+        return "A saved city here no longer fits the tiles.";
+    case kTextCannotFound:
+        return Text(kTextCannotFound);
+    case kTextCannotOpen:
+        return Text(kTextCannotOpen);
+    default:
+        return "";
+    }
+}
+
 std::string StateText(eVX9TileState state) {
     switch (state) {
     case eVX9TileState::kClaimedTwice:
-        return "Two saved cities claim this tile";
+        return Text(kTextClaimedTwice);
     case eVX9TileState::kMisfit:
-        return "A saved city here no longer fits the tiles";
+        return Text(kTextMisfit);
     default:
         return "";
     }
@@ -211,24 +267,24 @@ void cVX9WinRegionScreen::Select(sVX9RegionTileEntry* entry) {
     std::string city, mayor, population, status;
     bool found = false, play = false;
     if (entry == nullptr) {
-        status = mpRegion != nullptr ? "Pick a tile." : "No region could be opened.";
+        status = Text(mpRegion != nullptr ? kTextPickATile : kTextNoRegion);
     } else if (entry->state == eVX9TileState::kEmpty) {
-        city = "Empty tile";
-        status = "Found a city here.";
+        city = Text(kTextEmptyTile);
+        status = Text(kTextFoundHere);
         found = true;
     } else if (entry->state == eVX9TileState::kCity && entry->slot) {
         cJNString text;
         entry->slot->GetCityName(text);
-        city = text.Strlen() != 0 ? text.str() : std::string("Unnamed city");
+        city = text.Strlen() != 0 ? text.str() : Text(kTextUnnamedCity);
         entry->slot->GetMayorName(text);
-        mayor = text.Strlen() != 0 ? "Mayor " + text.str() : std::string();
-        population = "Population " + std::to_string(entry->slot->GetPopulation(kVX9ResidentsDemandId));
+        mayor = text.Strlen() != 0 ? Text(kTextMayor) + " " + text.str() : std::string();
+        population = Text(kTextPopulation) + " " + std::to_string(entry->slot->GetPopulation(kVX9ResidentsDemandId));
         cJNString path;
         entry->slot->GetCitySaveFilePath(path);
         play = path.Strlen() != 0;
-        status = play ? "Play this city." : "";
+        status = play ? Text(kTextPlayThisCity) : std::string();
     } else {
-        city = "Blocked tile";
+        city = Text(kTextBlockedTile);
         status = StateText(entry->state);
     }
     SetText(kVX9RegionCityText, city);
@@ -291,11 +347,11 @@ bool cVX9WinRegionScreen::KWOnCommand(uint32 code, uintptr_t data) {
     switch (uint32(data)) {
     case kVX9RegionFoundButton:
         if (!FoundCity() && GetFlag(kWinFlagInit))
-            SetText(kVX9RegionStatusText, "No city could be founded here.");
+            SetText(kVX9RegionStatusText, Text(kTextCannotFound));
         return true;
     case kVX9RegionPlayButton:
         if (!PlayCity() && GetFlag(kWinFlagInit))
-            SetText(kVX9RegionStatusText, "The city could not be opened.");
+            SetText(kVX9RegionStatusText, Text(kTextCannotOpen));
         return true;
     case kVX9RegionQuitButton:
         if (cIVX9RegionHost* host = VX9GetRegionHost())
