@@ -539,7 +539,8 @@ bool cWinVX9App::ShowRegionScreen() {
     cIKWWin* screen = nVX9Screens::CreateRegionScreen();
     if (screen == nullptr) {
         if (!mToldNoRegion)
-            MacDebug::MessageToConsole("The region view is not part of this build yet; the screen stays as it is.");
+            MacDebug::MessageToConsole(
+                "No region could be opened from the Regions folder; the screen stays as it is.");
         mToldNoRegion = true;
         return false;
     }
