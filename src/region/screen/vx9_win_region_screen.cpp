@@ -24,6 +24,8 @@ constexpr int32 kMargin = 16;
 constexpr int32 kLargestTile = 128;
 
 constexpr uint32 kBackground = 0xFF101820;
+// The ground of an empty tile (as the tiles' paint draws it), under a city's thumbnail.
+constexpr uint32 kTileGround = 0x4E6B35;
 
 // The screen's texts (string group 0x8AA9AA50), each with the English text a data folder without
 // them shows.
@@ -189,8 +191,13 @@ void cVX9WinRegionScreen::LoadPictures() {
             !VX9ReadCityRegionViewThumbnails(path.ToChar(), &picture, nullptr, nullptr, nullptr) ||
             picture == nullptr)
             continue;
-        mPictures[&entry] = picture;
+        // Laid over the tile's ground, where its alpha lets the ground show.
+        cIKWBuffer* shown = VX9ThumbnailOverGround(picture, kTileGround);
         picture->Release();
+        if (shown == nullptr)
+            continue;
+        mPictures[&entry] = shown;
+        shown->Release();
     }
 }
 

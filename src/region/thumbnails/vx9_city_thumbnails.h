@@ -7,8 +7,9 @@
 // A thumbnail is read only whole: a size past 1024 pixels a side, pixels cut short, or an alpha whose
 // size is not its picture's is refused, and that thumbnail counts as missing.
 //
-// The pictures come from the city's terrain (heights and water) as the city is saved; a city without
-// ground takes the default picture of its size, plain ground.
+// The pictures are drawn by the renderer from a fixed camera as the city is saved, where the game
+// installs that writer (a city view runs); else from the city's terrain (heights and water); a city
+// without ground takes the default picture of its size, plain ground.
 #pragma once
 
 #include <string>
@@ -50,6 +51,15 @@ sVX9Thumbnail VX9DefaultThumbnail(int32 tiles, uint32 pixelsPerTile);
 // The picture of the terrain: `pixelsPerTile` a tile of 64 cells.
 sVX9Thumbnail VX9TerrainThumbnail(const cILNDTerrain& terrain, uint32 pixelsPerTile);
 
+// The city as a picture of the whole view shows it (`view`, drawn by the renderer from a fixed
+// camera over the sky, whose colour its top-left pixel gives): the square around what is not sky,
+// `pixelsPerTile` a tile, the sky seen through (alpha 0). Not valid when the view shows only sky.
+sVX9Thumbnail VX9ThumbnailFromView(cIKWBuffer* view, int32 tiles, uint32 pixelsPerTile);
+// The size in tiles of the city being saved.
+int32 VX9SavedCityTiles();
+// Both sizes drawn from the terrain of the open city; false without one.
+bool VX9WriteTerrainThumbnails(cIKWPersistDBSegment* segment);
+
 // Writes both sizes; false when a record cannot be written.
 bool VX9WriteThumbnails(cIKWPersistDBSegment* segment, const sVX9Thumbnail& large,
                         const sVX9Thumbnail& small);
@@ -58,6 +68,10 @@ bool VX9ReadThumbnail(cIKWPersistDBSegment* segment, bool small, sVX9Thumbnail& 
 // The thumbnail as a 32-bit buffer (alpha in its top byte) and its alpha as an 8-bit buffer, each
 // with one reference for the caller (null pointers are skipped).
 bool VX9ThumbnailBuffers(const sVX9Thumbnail& thumbnail, cIKWBuffer** picture, cIKWBuffer** alpha);
+
+// The picture (32 bits, alpha in its top byte) laid over a ground of colour 0xRRGGBB: a new opaque
+// buffer with one reference for the caller, null when none can be made.
+cIKWBuffer* VX9ThumbnailOverGround(cIKWBuffer* picture, uint32 ground);
 
 // Installs the writers and the reader the city and the progress screen call.
 void VX9InstallThumbnailWriters();
