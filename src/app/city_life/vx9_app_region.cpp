@@ -1,7 +1,7 @@
 #include "app/city_life/vx9_app_region.h"
 
-#include "app/seams/vx9_game_window_seam.h"
 #include "app/city_view/city_view_frame.h"
+#include "app/seams/vx9_game_window_seam.h"
 #include "app/vx9_app.h"
 #include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"

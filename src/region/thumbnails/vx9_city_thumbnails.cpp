@@ -231,7 +231,8 @@ sVX9Thumbnail VX9ThumbnailFromView(cIKWBuffer* view, int32 tiles, uint32 pixelsP
     const uint32 sky = rgb[0];
     const auto isSky = [&](uint32 c) {
         const auto near = [](uint32 a, uint32 b) { return (a > b ? a - b : b - a) <= 6; };
-        return near(c >> 16, sky >> 16) && near((c >> 8) & 0xFF, (sky >> 8) & 0xFF) && near(c & 0xFF, sky & 0xFF);
+        return near(c >> 16, sky >> 16) && near((c >> 8) & 0xFF, (sky >> 8) & 0xFF) &&
+               near(c & 0xFF, sky & 0xFF);
     };
     int32 left = w, top = h, right = -1, bottom = -1;
     for (int32 y = 0; y < h; ++y)
@@ -343,7 +344,9 @@ cIKWBuffer* VX9ThumbnailOverGround(cIKWBuffer* picture, uint32 ground) {
         for (int32 x = 0; x < int32(picture->Width()); ++x) {
             uint8 r = 0, g = 0, b = 0, a = 255;
             picture->ConvertNativeValueToRGBA(picture->GetPixel(x, y), r, g, b, a);
-            const auto mix = [a](uint32 over, uint32 under) { return (over * a + under * (255u - a) + 127u) / 255u; };
+            const auto mix = [a](uint32 over, uint32 under) {
+                return (over * a + under * (255u - a) + 127u) / 255u;
+            };
             out->SetPixel(x, y, (mix(r, gr) << 16) | (mix(g, gg) << 8) | mix(b, gb));
         }
     return out.Detach();
