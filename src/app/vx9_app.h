@@ -183,8 +183,6 @@ public:
     cIKWWin* GetMainWindow() override;
     // The top-level game window, null before WindowSetup and after WindowShutdown.
     cWinVX9App* GetGameWindow() const { return mpGameWindow; }
-    // The city view, null before the application's start made it.
-    cVX9CityViewFrame* GetCityView() const { return mpCityView.get(); }
     // The toolkit's tool-tip manager, from Init to Shutdown (null before, after, and when it could
     // not start).
     cIKWWinToolTipMgr* GetToolTipManager() const { return mpToolTipManager; }

@@ -59,47 +59,27 @@ TEST(Thumbnails, AStoredFormThatBreaksARuleIsRefused) {
 
 namespace {
 
-// A view of 40 x 30 pixels of sky with the city a block of 10 x 6 at (12, 8).
-cJNAutoRefCount<cKWBuffer> View() {
-    cJNAutoRefCount<cKWBuffer> view(new cKWBuffer);
-    view->Init(40, 30, cKWBufferColorType(cKWBufferColorType::kColorTypeXRGB8888, 32));
-    for (int32 y = 0; y < 30; ++y)
-        for (int32 x = 0; x < 40; ++x)
-            view->SetPixel(x, y, x >= 12 && x < 22 && y >= 8 && y < 14 ? 0x806040u : 0x6090C0u);
-    return view;
-}
-
-TEST(ThumbnailFromView, TheSquareAroundTheCityIsTakenWithTheSkySeenThrough) {
-    const cJNAutoRefCount<cKWBuffer> view = View();
-    const sVX9Thumbnail t = VX9ThumbnailFromView(view.get(), 1, 10);
-    ASSERT_TRUE(t.Valid());
-    EXPECT_EQ(t.width, 10u);
-    EXPECT_EQ(t.height, 10u);
-    // The block fills the square's width and its middle six rows; the two rows above and below are
-    // sky.
-    for (uint32 y = 0; y < 10; ++y)
-        EXPECT_EQ(int(t.alpha[size_t(y) * 10 + 5]), y >= 2 && y < 8 ? 255 : 0) << y;
-    EXPECT_EQ(t.rgb[(5 * 10 + 5) * 3], 0x80);
-
-    // Only sky: no picture of the city.
-    cJNAutoRefCount<cKWBuffer> sky(new cKWBuffer);
-    sky->Init(8, 8, cKWBufferColorType(cKWBufferColorType::kColorTypeXRGB8888, 32));
-    sky->Fill(0x6090C0u, nullptr);
-    EXPECT_FALSE(VX9ThumbnailFromView(sky.get(), 1, 10).Valid());
-}
-
-TEST(ThumbnailFromView, LaidOverTheGroundTheSkyShowsTheGround) {
-    const sVX9Thumbnail t = VX9ThumbnailFromView(View().get(), 1, 10);
+// A thumbnail's alpha lets the tile's ground through: the half-seen edge of a terrain picture and
+// a pixel seen through whole.
+TEST(Thumbnails, LaidOverTheGroundTheAlphaLetsTheGroundThrough) {
+    sVX9Thumbnail t = VX9DefaultThumbnail(1, 4);
+    t.alpha[0] = 0;
+    t.alpha[1] = 128;
     cIKWBuffer* picture = nullptr;
     ASSERT_TRUE(VX9ThumbnailBuffers(t, &picture, nullptr));
-    cIKWBuffer* shown = VX9ThumbnailOverGround(picture, 0x4E6B35);
+    cIKWBuffer* shown = VX9ThumbnailOverGround(picture, 0x204080);
     picture->Release();
     ASSERT_NE(shown, nullptr);
-    uint8 r = 0, g = 0, b = 0;
-    shown->ConvertNativeValueToRGB(shown->GetPixel(5, 0), r, g, b);
-    EXPECT_EQ((uint32(r) << 16) | (uint32(g) << 8) | b, 0x4E6B35u) << "sky";
-    shown->ConvertNativeValueToRGB(shown->GetPixel(5, 5), r, g, b);
-    EXPECT_EQ((uint32(r) << 16) | (uint32(g) << 8) | b, 0x806040u) << "city";
+    const auto at = [&](int32 x, int32 y) {
+        uint8 r = 0, g = 0, b = 0;
+        shown->ConvertNativeValueToRGB(shown->GetPixel(x, y), r, g, b);
+        return (uint32(r) << 16) | (uint32(g) << 8) | b;
+    };
+    EXPECT_EQ(at(0, 0), 0x204080u) << "seen through";
+    const uint32 own = (uint32(t.rgb[6]) << 16) | (uint32(t.rgb[7]) << 8) | t.rgb[8];
+    EXPECT_EQ(at(2, 0), own) << "opaque";
+    const uint32 half = at(1, 0);
+    EXPECT_EQ(half >> 16, (uint32(t.rgb[3]) * 128 + 0x20 * 127 + 127) / 255) << "half seen";
     shown->Release();
 }
 

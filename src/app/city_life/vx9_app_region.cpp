@@ -1,40 +1,12 @@
 #include "app/city_life/vx9_app_region.h"
 
-#include "app/city_view/city_view_frame.h"
 #include "app/seams/vx9_game_window_seam.h"
 #include "app/vx9_app.h"
-#include "framework/object/auto_ref_count.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "region/model/vx9_nation.h"
 #include "region/screen/vx9_win_region_screen.h"
 #include "region/thumbnails/vx9_city_thumbnails.h"
 #include "region/vx9_region_seam.h"
-#include "region/vx9_region_view_thumbnail.h"
 #include "util/text/jn_string.h"
-
-namespace {
-
-// The application whose city view draws the thumbnails; set while its link is installed.
-cVX9App* gThumbnailApp = nullptr;
-
-// The city's thumbnails drawn by the renderer from a fixed camera; from the city's terrain where no
-// city view draws (no video mode, as in the tests) or its picture shows nothing of the city.
-bool WriteThumbnailsFromTheView(cIKWPersistDBSegment* segment) {
-    cVX9CityViewFrame* view = gThumbnailApp != nullptr ? gThumbnailApp->GetCityView() : nullptr;
-    cIKWBuffer* picture = nullptr;
-    if (segment != nullptr && view != nullptr && view->DrawFixedView(&picture) && picture != nullptr) {
-        const cJNAutoRefCount<cIKWBuffer> held(picture);
-        picture->Release();
-        const int32 tiles = VX9SavedCityTiles();
-        const sVX9Thumbnail large = VX9ThumbnailFromView(picture, tiles, kVX9ThumbnailLargePixelsPerTile);
-        const sVX9Thumbnail small = VX9ThumbnailFromView(picture, tiles, kVX9ThumbnailSmallPixelsPerTile);
-        if (large.Valid() && small.Valid())
-            return VX9WriteThumbnails(segment, large, small);
-    }
-    return VX9WriteTerrainThumbnails(segment);
-}
-
-} // namespace
 
 cVX9AppRegion::cVX9AppRegion(cVX9App& app) : mApp(app) {}
 
@@ -52,15 +24,9 @@ void cVX9AppRegion::Install() {
         mHostInstalled = true;
     }
     VX9InstallThumbnailWriters();
-    gThumbnailApp = &mApp;
-    VX9GetRegionViewThumbnailWriters().render = &WriteThumbnailsFromTheView;
 }
 
 void cVX9AppRegion::Remove() {
-    if (gThumbnailApp == &mApp) {
-        gThumbnailApp = nullptr;
-        VX9RemoveThumbnailWriters();
-    }
     if (mMakerInstalled && VX9GetScreenMaker() == this)
         VX9SetScreenMaker(nullptr);
     mMakerInstalled = false;
@@ -74,6 +40,7 @@ void cVX9AppRegion::Remove() {
             VX9SetNation(nullptr);
         mpNation->Shutdown();
         mpNation.reset();
+        VX9RemoveThumbnailWriters();
     }
     mRegionInstalled = false;
 }

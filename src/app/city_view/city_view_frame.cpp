@@ -497,30 +497,6 @@ void cVX9CityViewFrame::Step() {
         mTicks->DoAnimationTick();
 }
 
-bool cVX9CityViewFrame::DrawFixedView(cIKWBuffer** out) {
-    if (out == nullptr || mRenderer == nullptr || mControl == nullptr || QP::spGDriver == nullptr ||
-        QP::spCity == nullptr || !QP::spGDriver->IsDeviceReady())
-        return false;
-    *out = nullptr;
-    const int32 zoom = mControl->GetZoom(), rotation = mControl->GetRotation();
-    const cY3DVector3 target = mControl->GetViewTargetPosition();
-    cY3DVector3 middle = target;
-    middle.x = QP::spCity->SizeX() * 0.5f;
-    middle.z = QP::spCity->SizeZ() * 0.5f;
-    mControl->SetZoomAndRotation(0, 0);
-    mControl->SetViewTargetPosition(middle);
-    mRenderer->ForceFullRedraw();
-    mRenderer->Draw();
-    const bool taken = mRenderer->TakeSnapshot(out, false) && *out != nullptr;
-    // The player's view comes back whole at the next pass.
-    mControl->SetZoomAndRotation(zoom, rotation);
-    mControl->SetViewTargetPosition(target);
-    mRenderer->ForceFullRedraw();
-    if (mGraphics2 != nullptr)
-        mGraphics2->RequestFrame();
-    return taken;
-}
-
 void cVX9CityViewFrame::PaintScene() {
     if (mRenderer != nullptr)
         mRenderer->Draw();

@@ -45,7 +45,6 @@
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "util/base/types.h"
 
-class cIKWBuffer;
 class cIKWMessage2;
 class cIVX9AnimationTickManager;
 class cVX9PropOccupant;
@@ -72,11 +71,6 @@ public:
     cVX93DRender* GetRenderer() const { return mRenderer; }
     cVX9ModelMaker* GetModelMaker() const { return mModelMaker; }
     cIVX9AnimationTickManager* GetAnimationTickManager() const { return mTicks; }
-    // The city drawn by the renderer from a fixed camera (the farthest zoom, the first rotation,
-    // looking at the city's middle) into a new buffer with one reference for the caller; the view
-    // goes back to its own camera at once and draws again at the next pass. False when nothing
-    // runs or the driver gives no picture.
-    bool DrawFixedView(cIKWBuffer** out);
     // Takes the starter props out of the city (false), so that a save does not keep them, and files
     // them in it again (true); nothing without props or while the city has no occupant manager.
     void FileStarterProps(bool filed);

@@ -43,10 +43,8 @@ cKWPersistResourceKey ThumbKey(uint32 type, bool small, bool alpha) {
     return cKWPersistResourceKey(type, kVX9ThumbnailRecordGroup, (small ? 2u : 0u) + (alpha ? 1u : 0u));
 }
 
-} // namespace
-
 // The size of the city being saved, in tiles: its tile's, else from its cells.
-int32 VX9SavedCityTiles() {
+int32 OpenCityTiles() {
     if (cIVX9RegionSeam* region = VX9GetRegionSeam())
         if (cIVX9RegionalCity* open = region->GetOpenCity()) {
             int32 w = 0, h = 0;
@@ -61,7 +59,7 @@ int32 VX9SavedCityTiles() {
     return 1;
 }
 
-bool VX9WriteTerrainThumbnails(cIKWPersistDBSegment* segment) {
+bool WriteRendered(cIKWPersistDBSegment* segment) {
     const cILNDTerrain* terrain = QP::spTerrain;
     if (segment == nullptr || terrain == nullptr || terrain->CellCountX() <= 0 || terrain->CellCountZ() <= 0)
         return false;
@@ -70,12 +68,10 @@ bool VX9WriteTerrainThumbnails(cIKWPersistDBSegment* segment) {
     return large.Valid() && small.Valid() && VX9WriteThumbnails(segment, large, small);
 }
 
-namespace {
-
 bool WriteDefault(cIKWPersistDBSegment* segment) {
     if (segment == nullptr)
         return false;
-    const int32 tiles = VX9SavedCityTiles();
+    const int32 tiles = OpenCityTiles();
     return VX9WriteThumbnails(segment, VX9DefaultThumbnail(tiles, kVX9ThumbnailLargePixelsPerTile),
                               VX9DefaultThumbnail(tiles, kVX9ThumbnailSmallPixelsPerTile));
 }
@@ -216,54 +212,6 @@ sVX9Thumbnail VX9TerrainThumbnail(const cILNDTerrain& terrain, uint32 pixelsPerT
     return t;
 }
 
-sVX9Thumbnail VX9ThumbnailFromView(cIKWBuffer* view, int32 tiles, uint32 pixelsPerTile) {
-    sVX9Thumbnail t;
-    if (view == nullptr || view->Width() == 0 || view->Height() == 0 || pixelsPerTile == 0)
-        return t;
-    const int32 w = int32(view->Width()), h = int32(view->Height());
-    std::vector<uint32> rgb(size_t(w) * size_t(h));
-    for (int32 y = 0; y < h; ++y)
-        for (int32 x = 0; x < w; ++x) {
-            uint8 r = 0, g = 0, b = 0;
-            view->ConvertNativeValueToRGB(view->GetPixel(x, y), r, g, b);
-            rgb[size_t(y) * size_t(w) + size_t(x)] = (uint32(r) << 16) | (uint32(g) << 8) | b;
-        }
-    const uint32 sky = rgb[0];
-    const auto isSky = [&](uint32 c) {
-        const auto near = [](uint32 a, uint32 b) { return (a > b ? a - b : b - a) <= 6; };
-        return near(c >> 16, sky >> 16) && near((c >> 8) & 0xFF, (sky >> 8) & 0xFF) &&
-               near(c & 0xFF, sky & 0xFF);
-    };
-    int32 left = w, top = h, right = -1, bottom = -1;
-    for (int32 y = 0; y < h; ++y)
-        for (int32 x = 0; x < w; ++x)
-            if (!isSky(rgb[size_t(y) * size_t(w) + size_t(x)])) {
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
-    if (right < left || bottom < top)
-        return t;
-    // The square around the city, centred on it.
-    const int32 side = std::max(right - left, bottom - top) + 1;
-    const int32 x0 = (left + right + 1 - side) / 2, y0 = (top + bottom + 1 - side) / 2;
-    t.width = t.height = std::min(uint32(std::clamp(tiles, 1, 4)) * pixelsPerTile, kVX9MaxThumbnailSide);
-    t.rgb.resize(size_t(t.width) * t.height * 3);
-    t.alpha.assign(size_t(t.width) * t.height, 0);
-    for (uint32 y = 0; y < t.height; ++y)
-        for (uint32 x = 0; x < t.width; ++x) {
-            const int64 sx = x0 + int64(x) * side / t.width, sy = y0 + int64(y) * side / t.height;
-            if (sx < 0 || sy < 0 || sx >= w || sy >= h)
-                continue;
-            const uint32 c = rgb[size_t(sy) * size_t(w) + size_t(sx)];
-            const size_t at = size_t(y) * t.width + x;
-            t.rgb[at * 3] = uint8(c >> 16);
-            t.rgb[at * 3 + 1] = uint8(c >> 8);
-            t.rgb[at * 3 + 2] = uint8(c);
-            t.alpha[at] = isSky(c) ? 0 : 255;
-        }
-    return t;
-}
-
 bool VX9WriteThumbnails(cIKWPersistDBSegment* segment, const sVX9Thumbnail& large,
                         const sVX9Thumbnail& small) {
     if (segment == nullptr || !large.Valid() || !small.Valid())
@@ -354,7 +302,7 @@ cIKWBuffer* VX9ThumbnailOverGround(cIKWBuffer* picture, uint32 ground) {
 
 void VX9InstallThumbnailWriters() {
     VX9RegionViewThumbnailWriters& writers = VX9GetRegionViewThumbnailWriters();
-    writers.render = &VX9WriteTerrainThumbnails;
+    writers.render = &WriteRendered;
     writers.writeDefault = &WriteDefault;
     writers.read = &ReadFromFile;
 }

@@ -7,9 +7,8 @@
 // A thumbnail is read only whole: a size past 1024 pixels a side, pixels cut short, or an alpha whose
 // size is not its picture's is refused, and that thumbnail counts as missing.
 //
-// The pictures are drawn by the renderer from a fixed camera as the city is saved, where the game
-// installs that writer (a city view runs); else from the city's terrain (heights and water); a city
-// without ground takes the default picture of its size, plain ground.
+// The pictures come from the city's terrain (heights and water) as the city is saved; a city without
+// ground takes the default picture of its size, plain ground.
 #pragma once
 
 #include <string>
@@ -50,15 +49,6 @@ bool VX9ParseThumbnail(const std::vector<uint8>& picture, const std::vector<uint
 sVX9Thumbnail VX9DefaultThumbnail(int32 tiles, uint32 pixelsPerTile);
 // The picture of the terrain: `pixelsPerTile` a tile of 64 cells.
 sVX9Thumbnail VX9TerrainThumbnail(const cILNDTerrain& terrain, uint32 pixelsPerTile);
-
-// The city as a picture of the whole view shows it (`view`, drawn by the renderer from a fixed
-// camera over the sky, whose colour its top-left pixel gives): the square around what is not sky,
-// `pixelsPerTile` a tile, the sky seen through (alpha 0). Not valid when the view shows only sky.
-sVX9Thumbnail VX9ThumbnailFromView(cIKWBuffer* view, int32 tiles, uint32 pixelsPerTile);
-// The size in tiles of the city being saved.
-int32 VX9SavedCityTiles();
-// Both sizes drawn from the terrain of the open city; false without one.
-bool VX9WriteTerrainThumbnails(cIKWPersistDBSegment* segment);
 
 // Writes both sizes; false when a record cannot be written.
 bool VX9WriteThumbnails(cIKWPersistDBSegment* segment, const sVX9Thumbnail& large,
