@@ -14,9 +14,9 @@
 #include "app/platform/platform_input.h"
 #include "framework/core/jn_system_service.h"
 #include "framework/core/kw_framework.h"
-#include "platform/loop/frame_log.h"
-#include "platform/loop/frame_loop.h"
+#include "os/frame_log.h"
 #include "platform/input/input_events.h"
+#include "platform/loop/frame_loop.h"
 
 namespace {
 

@@ -19,12 +19,12 @@
 
 #include "app/vx9_app.h"
 #include "framework/core/kw_framework.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
 #include "gdriver/gl/mac_display.h"
+#include "ground/auto_ref_count.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/records/kw_persist_db_segment.h"
-#include "persist/resources/kw_persist_resource_manager.h"
 #include "platform/desktop/display.h"
 #include "util/text/jn_cmd_line.h"
 

@@ -16,7 +16,7 @@
 #include "city/simulator/vx9_simulator.h"
 #include "framework/core/kw_framework.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "platform/loop/clock.h"
+#include "os/clock.h"
 #include "util/text/jn_string.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/gl/gl_functions.h"
-#include "gdriver/kw_gdriver_extensions.h"
+#include "gdriver/interfaces/kw_gdriver_extensions.h"
 #include "gdriver/offscreen_gl_driver.h"
 #include "platform/desktop/display.h"
 

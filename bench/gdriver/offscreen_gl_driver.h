@@ -8,8 +8,8 @@
 
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/gl/mac_display.h"
+#include "os/preferences_store.h"
 #include "platform/desktop/display.h"
-#include "platform/system/preferences_store.h"
 #include "scratch_folder.h"
 
 namespace benchgl {

@@ -9,10 +9,10 @@
 
 #include "framework/core/kw_app.h"
 #include "framework/core/kw_framework.h"
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/kw_draw_context.h"
 #include "gfx2d/draw/kw_draw_system.h"
+#include "ground/auto_ref_count.h"
 
 namespace {
 

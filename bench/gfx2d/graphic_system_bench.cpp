@@ -17,7 +17,7 @@
 #include "framework/object/kw_com_director.h"
 #include "gdriver/gdriver_classes.h"
 #include "gdriver/gl/gl_functions.h"
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/kw_draw_context.h"
 #include "gfx2d/draw/kw_draw_system.h"
@@ -25,8 +25,8 @@
 #include "gfx2d/system/kw_canvas.h"
 #include "gfx2d/system/kw_graphic_system.h"
 #include "gfx2d/system/kw_screen_buffer_interface.h"
+#include "os/preferences_store.h"
 #include "platform/desktop/display.h"
-#include "platform/system/preferences_store.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
 #include "util/system/random/jn_random.h"
 

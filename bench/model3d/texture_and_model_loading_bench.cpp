@@ -17,8 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/system/recording_gdriver.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/resources/shape_fixtures.h"
 #include "model3d/resources/y3d_fsh_texture.h"
 #include "model3d/resources/y3d_model_record_writer.h"

@@ -31,7 +31,7 @@
 
 #include <sys/resource.h>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/manager/occupant_hash_set.h"
 #include "occupants/manager/occupant_manager_cells.h"
 #include "occupants/manager/vx9_occupant_manager.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "city/city/vx9_city.h"
-#include "develop/vx9_lot_developer_interface.h"
-#include "develop/vx9_lot_interface.h"
-#include "develop/vx9_lot_manager_interface.h"
+#include "develop/interfaces/vx9_lot_developer_interface.h"
+#include "develop/interfaces/vx9_lot_interface.h"
+#include "develop/interfaces/vx9_lot_manager_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/developer/vx9_prop_developer.h"
 #include "occupants/developer/vx9_prop_requester_interface.h"
 #include "occupants/developer/vx9_wealth_requester.h"

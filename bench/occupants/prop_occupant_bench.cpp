@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "occupants/props/vx9_prop_occupant_automata_controller.h"
 #include "occupants/props/vx9_prop_occupant_burnt_building.h"

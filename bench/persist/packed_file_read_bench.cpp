@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "paired_timing.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/packed_record_sizes.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace packedbench {
 

@@ -29,16 +29,16 @@
 #include <vector>
 
 #include "framework/core/kw_framework.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"
+#include "ground/auto_ref_count.h"
+#include "os/heap.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_serializable_refs.h"
-#include "platform/system/heap.h"
 #include "util/data/jn_crc.h"
 #include "util/data/jn_fast_allocator.h"
 #include "util/io/jn_file.h"

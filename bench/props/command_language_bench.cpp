@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "props/rules/value_parsers.h"
 #include "props/rules/vx9_name_only_render_properties.h"
 #include "props/rules/vx9_rule_parser.h"

@@ -16,13 +16,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "paired_timing.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
+#include "paired_timing.h"
+#include "persist/packed/packed_file_segment.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record_base.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
-#include "persist/packed/packed_file_segment.h"
 #include "props/exemplar_binary_form.h"
 #include "props/vx_property.h"
 #include "props/vx_res_exemplar.h"

@@ -9,10 +9,10 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
+#include "ground/auto_ref_count.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "model3d/resources/y3d_texture_buffer_info.h"
-#include "model3d/y3d_texture_binding.h"
 #include "render/glyphs/vx9_glyph_texture_manager.h"
 #include "render/glyphs/vx9_text_rasterizer_interface.h"
 #include "render/texture_binding_fakes.h"

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "model3d/instance/y3d_model_instance_interface.h"
+#include "model3d/interfaces/y3d_model_instance_interface.h"
 #include "model3d/resources/model_fixtures.h"
 #include "model3d/resources/y3d_res_model_factory.h"
 #include "occupants/manager/vx9_occupant_manager.h"

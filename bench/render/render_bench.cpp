@@ -11,15 +11,15 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
 #include "render/context/vx9_draw_context.h"
+#include "render/interfaces/vx9_terrain_grid_interface.h"
 #include "render/lighting/vx9_lighting_manager.h"
 #include "render/properties/vx9_render_properties.h"
 #include "render/recording_gdriver.h"
 #include "render/views/vx9_polygon_clipper.h"
-#include "render/vx9_terrain_grid_interface.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The city renderer's frame on the recording driver (no GPU): a static view restored from the
 // backing store, the share of the picture redrawn after a one-cell change, and a full frame of
-// 10,000 dynamic models against the same draws issued directly.
+// 10,000 dynamic models against the same draws issued directly (and through the model interface).
 //
 // Goals: a static frame at most 0.5 ms of CPU; a one-cell change redraws at most 10 % of the pixels
 // of a full frame (counter "redrawn_share"); the full frame at most 1.3 x the direct draws.
@@ -71,16 +71,19 @@ void BM_OneCellChange(benchmark::State& state) {
 BENCHMARK(BM_OneCellChange)->Unit(benchmark::kMicrosecond);
 
 // range(0): 0 models that only count their draw, 1 models that draw one quad through the driver.
+// The models do not change, so every frame after the first draws the lists the first gathered.
 void BM_FullFrame10000(benchmark::State& state) {
     RenderWorld world;
     auto models = Fill(world, 10000, kDynamic);
     for (auto& m : models)
         m->drawQuad = state.range(0) != 0;
     world.renderer->Draw();
+    const int drawsBefore = models.front()->draws;
     for (auto _ : state) {
         world.driver->Forget();
         world.renderer->Draw();
     }
+    state.counters["draws_per_model"] = double(models.front()->draws - drawsBefore) / double(state.iterations());
 }
 BENCHMARK(BM_FullFrame10000)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -99,5 +102,24 @@ void BM_FullFrame10000_Direct(benchmark::State& state) {
     state.counters["draws_per_model"] = double(models.front()->draws) / double(state.iterations());
 }
 BENCHMARK(BM_FullFrame10000_Direct)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The plain loop again, through the model interface as the renderer must call it: the test model's
+// class is final, so the loop above calls its draw without the virtual call (and inlines it).
+void BM_FullFrame10000_DirectThroughInterface(benchmark::State& state) {
+    RenderWorld world;
+    auto models = Fill(world, 10000, kDynamic);
+    std::vector<cIY3DModelInstance*> instances;
+    for (auto& m : models) {
+        m->drawQuad = state.range(0) != 0;
+        instances.push_back(m.get());
+    }
+    VX9DrawContext* context = world.renderer->GetDrawContext();
+    for (auto _ : state) {
+        world.driver->Forget();
+        for (cIY3DModelInstance* m : instances)
+            m->Draw(context, false);
+    }
+}
+BENCHMARK(BM_FullFrame10000_DirectThroughInterface)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "ground/auto_ref_count.h"
 #include "ui/controls/graphs/line_graph.h"
 #include "ui/controls/views/bicubic_resampler.h"
 #include "ui/dejavu_sans.h"

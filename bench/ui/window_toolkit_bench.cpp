@@ -10,21 +10,21 @@
 #include <memory>
 #include <vector>
 
-#include "ui/toolkit_bench_world.h"
-#include "paired_timing.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework.h"
 #include "framework/messages/kw_message_server.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/kw_draw_system_interface.h"
 #include "gfx2d/kw_draw_classes.h"
+#include "ground/auto_ref_count.h"
+#include "paired_timing.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/base/manager/kw_win_mgr.h"
 #include "ui/base/win/kw_win.h"
+#include "ui/toolkit_bench_world.h"
 
 namespace {
 
@@ -417,7 +417,43 @@ BENCHMARK(BM_Plot200WindowsInAPanel)->Arg(1)->Arg(0);
 // Closing a chain of n windows, each inside the one before and each with a buffer of its own (a
 // script that makes every window inside the last): the first is destroyed, and the rest with it.
 // The chain is made again outside the timing. The time per window should stay about the same as
-// n grows; each window of the branch choosing again for the branch below it made it grow with n².
+// n grows; each window of the branch choosing again for the branch below it, or walking up to the
+// top to invalidate, to choose its buffer or to look at the busy windows above, made it grow with n.
+// Its reference is the same chain of plain objects, each holding a picture of its size and its
+// children, freed from the first.
+struct PlainNode {
+    std::vector<uint32> pixels = std::vector<uint32>(40 * 40);
+    std::vector<std::unique_ptr<PlainNode>> children;
+    ~PlainNode() {
+        // Inner nodes go first, as a window's children do, without a recursion as deep as the chain.
+        while (!children.empty()) {
+            std::unique_ptr<PlainNode> child = std::move(children.back());
+            children.pop_back();
+            for (auto& grandchild : child->children)
+                children.push_back(std::move(grandchild));
+            child->children.clear();
+        }
+    }
+};
+
+void BM_CloseAChainOfPlainObjects(benchmark::State& state) {
+    const int32 n = int32(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto first = std::make_unique<PlainNode>();
+        PlainNode* parent = first.get();
+        for (int32 i = 1; i < n; ++i) {
+            parent->children.push_back(std::make_unique<PlainNode>());
+            parent = parent->children.back().get();
+        }
+        benchmark::DoNotOptimize(parent->pixels.data());
+        state.ResumeTiming();
+        first.reset();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_CloseAChainOfPlainObjects)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+
 void BM_CloseAChainOfBufferedWindows(benchmark::State& state) {
     World world;
     const int32 n = int32(state.range(0));

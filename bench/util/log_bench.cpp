@@ -1,5 +1,7 @@
 // Log lines per second into a file log made from a group specification: flushed after every line
-// (the "CreateKWLog" command's logs) and buffered, and the cost of a line that no back end shows.
+// (the "CreateKWLog" command's logs) and buffered, and the cost of a line that no back end shows,
+// which must be a fraction of a buffered line's; beside them the loop with the same arguments and
+// no log call, the floor of all three.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -80,5 +82,18 @@ void BM_LogLineHidden(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LogLineHidden);
+
+// The reference: the loop of the others with its arguments made and no call.
+void BM_LogLineLoopAlone(benchmark::State& state) {
+    int32 n = 0;
+    for (auto _ : state) {
+        int32 month = n % 12;
+        benchmark::DoNotOptimize(n);
+        benchmark::DoNotOptimize(month);
+        ++n;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LogLineLoopAlone);
 
 } // namespace

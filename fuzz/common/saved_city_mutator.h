@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "common/fuzz_packed_file.h"
+#include "ground/types.h"
 #include "persist/savegame/vx9_com_serializer.h"
-#include "util/base/types.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 

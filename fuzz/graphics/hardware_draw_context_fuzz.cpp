@@ -12,12 +12,12 @@
 
 #include "common/fuzz_byte_reader.h"
 #include "framework/core/kw_framework.h"
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/kw_draw_context.h"
 #include "gfx2d/draw/kw_draw_system.h"
 #include "gfx2d/hardware/draw_context_render_to_hardware.h"
 #include "gfx2d/hardware/tile_setup.h"
+#include "ground/auto_ref_count.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
-#include "model3d/instance/y3d_model_instance_animated_interface.h"
-#include "model3d/instance/y3d_model_instance_interface.h"
+#include "ground/auto_ref_count.h"
+#include "model3d/interfaces/y3d_model_instance_animated_interface.h"
+#include "model3d/interfaces/y3d_model_instance_interface.h"
 #include "model3d/mesh/y3d_mesh_and_material.h"
 #include "model3d/mesh/y3d_triangle_iterator.h"
 #include "model3d/processor/y3d_model_processor.h"

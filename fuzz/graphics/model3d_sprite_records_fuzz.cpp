@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/sprites/y3d_res_sprite_anim.h"
 #include "persist/ram_record.h"
 

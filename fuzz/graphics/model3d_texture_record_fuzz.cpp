@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/resources/y3d_fsh_texture.h"
 #include "persist/ram_record.h"
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
-#include "persist/resources/kw_persist_resource_manager_impl.h"
+#include "ground/auto_ref_count.h"
 #include "persist/ram_record.h"
+#include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "props/exemplar_resource.h"
 #include "props/vx_property.h"
 #include "props/vx_res_exemplar.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/ram_record.h"
 #include "ui/base/keys/accelerator_text.h"
 #include "ui/base/keys/jn_win_key_accelerator.h"

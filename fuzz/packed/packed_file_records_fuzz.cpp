@@ -23,7 +23,7 @@
 #include "common/fuzz_packed_file.h"
 #include "common/fuzz_scratch_file.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/record_as_file.h"

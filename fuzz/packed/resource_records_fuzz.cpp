@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "ground/kw_unknown.h"
+#include "persist/packed/kw_db_segment_directory_files.h"
+#include "persist/ram_record.h"
 #include "persist/resources/jn_string_resource.h"
 #include "persist/resources/jn_string_resource_factory.h"
-#include "persist/packed/kw_db_segment_directory_files.h"
 #include "persist/resources/kw_file_name_to_res_key_converter_default.h"
-#include "persist/ram_record.h"
 #include "persist/resources/vx_res_key_table.h"
 #include "util/io/jn_mem_stream.h"
-#include "framework/object/kw_unknown.h"
 
 namespace {
 

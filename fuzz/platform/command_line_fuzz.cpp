@@ -14,7 +14,7 @@
 #include "app/platform/start_up.h"
 #include "app/settings/command_line_switches.h"
 #include "app/settings/startup_resolution.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
 

@@ -20,8 +20,8 @@
 #include "gdriver/gl/display_picker.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/gl/screen_backend.h"
+#include "os/preferences_store.h"
 #include "platform/desktop/gl_window.h"
-#include "platform/system/preferences_store.h"
 
 namespace {
 

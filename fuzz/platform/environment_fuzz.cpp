@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/system/folders.h"
+#include "os/folders.h"
 #include "platform/system/localized_strings.h"
 #include "util/text/jn_encoding.h"
 

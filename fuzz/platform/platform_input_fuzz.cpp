@@ -11,8 +11,8 @@
 
 #include "app/platform/platform_input.h"
 #include "gfx2d/canvas_platform_input.h"
+#include "os/preferences_store.h"
 #include "platform/input/input_events.h"
-#include "platform/system/preferences_store.h"
 
 namespace {
 

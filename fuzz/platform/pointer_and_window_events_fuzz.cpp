@@ -17,8 +17,8 @@
 #include "app/platform/platform_input.h"
 #include "common/fuzz_byte_reader.h"
 #include "gfx2d/canvas_platform_input.h"
+#include "os/system_lock.h"
 #include "platform/input/input_events.h"
-#include "platform/loop/system_lock.h"
 
 namespace {
 

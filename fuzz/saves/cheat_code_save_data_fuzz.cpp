@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/commands/cheats/kw_cheat_code_manager.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/text/jn_string.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "render/detail/vx9_city_detail_manager.h"
 #include "util/io/jn_mem_stream.h"
 

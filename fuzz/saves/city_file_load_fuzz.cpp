@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/city_life/vx9_new_city_specification.h"
 #include "app/vx9_app.h"
+#include "app_interface/vx9_new_city_specification.h"
 #include "city/city/vx9_city_interface.h"
 #include "common/fuzz_packed_file.h"
 #include "common/fuzz_scratch_file.h"
@@ -28,7 +28,7 @@
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "occupants/timers/vx9_prop_timers.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "platform/desktop/display.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"

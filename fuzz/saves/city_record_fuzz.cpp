@@ -11,7 +11,7 @@
 #include "city/clock/vx9_24_hour_clock.h"
 #include "city/history/vx9_history_warehouse.h"
 #include "city/simulator/vx9_simulator.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/io/jn_mem_stream.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "render/maker/vx9_model_maker.h"
 #include "util/io/jn_mem_stream.h"
 

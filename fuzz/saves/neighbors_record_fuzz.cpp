@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "region/model/vx9_regional_city.h"
 #include "region/neighbors/vx9_neighbors_simulator.h"
 #include "util/io/jn_mem_stream.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/flora/vx9_flora_occupant.h"
 #include "occupants/lots/vx9_lot_base_texture_occupant.h"
 #include "util/io/jn_mem_stream.h"

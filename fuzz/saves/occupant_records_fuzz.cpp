@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/buildings/vx9_building_occupant.h"
 #include "occupants/buildings/vx9_foundation_occupant.h"
 #include "occupants/manager/manager_record.h"

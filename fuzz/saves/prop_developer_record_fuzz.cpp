@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/developer/vx9_prop_developer.h"
 #include "occupants/developer/vx9_wealth_requester.h"
 #include "occupants/filters/vx9_occupant_filter.h"

@@ -11,7 +11,7 @@
 
 #include "common/fuzz_scratch_file.h"
 #include "framework/core/kw_framework.h"
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "persist/savegame/slot_nodes.h"
 
 using namespace savetest;

@@ -12,7 +12,7 @@
 #include "common/fuzz_byte_reader.h"
 #include "framework/commands/kw_command_arguments.h"
 #include "framework/commands/kw_command_parameter_set.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/data/jn_variant.h"
 #include "util/text/jn_string.h"
 

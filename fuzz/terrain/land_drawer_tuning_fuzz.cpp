@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 #include "terrain/view/lava/lnd_volcano_lava.h"
 #include "terrain/view/water/lnd_plumbing_display.h"
 #include "terrain/view/water/lnd_water_ripple.h"

@@ -19,7 +19,7 @@
 
 #include "common/fuzz_scratch_file.h"
 #include "framework/core/kw_framework.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "terrain/lnd_terrain.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "terrain/view/lnd_terrain_view_3d.h"
 #include "util/io/jn_mem_stream.h"
 

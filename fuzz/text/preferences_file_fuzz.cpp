@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/settings/preferences_file.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "common/fuzz_scratch_file.h"
 #include "util/text/jn_string.h"
 

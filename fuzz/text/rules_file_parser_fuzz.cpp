@@ -12,7 +12,7 @@
 #include <string>
 
 #include "common/fuzz_scratch_folder.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "props/rules/file_parser.h"
 #include "props/rules/vx9_name_only_render_properties.h"
 #include "props/rules/vx9_rule_parser.h"

@@ -6,11 +6,12 @@
 #include "framework/commands/user_data_path.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_file_system.h"
-#include "platform/system/folders.h"
+#include "os/folders.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_ini_file.h"
 #include "util/io/jn_path_utils.h"
+#include "util/io/vx9_directories.h"
 #include "util/system/language/kw_language_manager.h"
 
 namespace {

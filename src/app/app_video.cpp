@@ -5,6 +5,7 @@
 // configuration rules.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -13,20 +14,20 @@
 #include "app/platform/start_up.h"
 #include "app/settings/command_line_switches.h"
 #include "app/vx9_app.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/vx9_message2.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "gdriver/gl/mac_display.h"
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
 #include "gfx2d/system/kw_canvas_interface.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
-#include "platform/desktop/alerts.h"
-#include "platform/system/preferences_store.h"
+#include "ground/auto_ref_count.h"
+#include "os/alerts.h"
+#include "os/preferences_store.h"
 #include "props/rules/vx9_config_rule_manager_interface.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/properties/vx9_render_property_ids.h"
@@ -123,6 +124,7 @@ void cVX9App::SetUpDisplay(VX9Preferences& prefs) {
     if (!gs)
         return;
     VX9VideoPreferences& video = prefs.video;
+    mAskedMode = tAskedMode{video.width, video.height, video.fullScreen != 0, true};
     const cKWDisplayMetrics screen = gs->GetScreenMetrics();
     if (screen.bitsPerPixel != 16 && screen.bitsPerPixel != 32 && screen.bitsPerPixel != 24)
         video.fullScreen = 1;
@@ -264,6 +266,7 @@ bool cVX9App::InitGraphics() {
         SavePreferences();
     }
     ApplyVideoPreferences(prefs.video);
+    NoteStoredModeRefusal();
     // The windows lose their translucency when the render properties prefer opaque drawing, with
     // the opaque-UI alpha as the threshold; without render properties they stay translucent.
     if (gs2) {
@@ -272,6 +275,30 @@ bool cVX9App::InitGraphics() {
         gs2->SetForceNoTranslucency(opaque, opaque ? properties->FloatValue(kRPOpaqueUIAlphaValue) : 0.0f);
     }
     return true;
+}
+
+void cVX9App::NoteStoredModeRefusal() {
+    mStoredModeRefusal.clear();
+    // A first start asks for the default mode, which nobody chose: the display's answer to it is no
+    // refusal (the graphic system has said what the game runs in). A custom size in the platform's
+    // preferences is the player's, first start or not.
+    const bool stored = !mFirstRun || MacPreferences::GetBoolean(kCustomResolutionKey, false);
+    sGDMode mode;
+    if (!stored || !mAskedMode.known || QP::spGDriver == nullptr || !QP::spGDriver->GetVideoModeInfo(mode) ||
+        mode.index < 0)
+        return;
+    const bool fullScreen = mode.fullScreen != 0;
+    if (mode.width == mAskedMode.width && mode.height == mAskedMode.height && fullScreen == mAskedMode.fullScreen)
+        return;
+    const auto how = [](bool full) { return full ? "full screen" : "in a window"; };
+    char text[160];
+    std::snprintf(text, sizeof text, "This display cannot show %u x %u %s.", mAskedMode.width,
+                  mAskedMode.height, how(mAskedMode.fullScreen));
+    mStoredModeRefusal = text;
+    MacDebug::MessageToConsole("The display cannot show the mode the preferences ask for, %u x %u %s; the game "
+                               "runs %s at %u x %u, and the configuration dialog opens to choose another.",
+                               mAskedMode.width, mAskedMode.height, how(mAskedMode.fullScreen), how(fullScreen),
+                               mode.width, mode.height);
 }
 
 bool cVX9App::ApplyVideoPreferences(const VX9VideoPreferences& video) {

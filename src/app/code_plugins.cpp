@@ -16,7 +16,7 @@
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/kw_com_library.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_ini_file.h"

@@ -6,9 +6,9 @@
 #include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
+#include "ground/auto_ref_count.h"
 
 namespace {
 

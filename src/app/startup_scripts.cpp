@@ -4,8 +4,8 @@
 
 #include "app/vx9_app.h"
 #include "framework/core/kw_framework_interface.h"
-#include "framework/object/auto_ref_count.h"
-#include "platform/desktop/alerts.h"
+#include "ground/auto_ref_count.h"
+#include "os/alerts.h"
 #include "platform/desktop/display.h"
 #include "script/server/kw_lua_script_server.h"
 #include "util/text/jn_cmd_line.h"

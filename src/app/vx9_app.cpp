@@ -1,11 +1,8 @@
 #include "app/vx9_app.h"
 
-#include <sys/stat.h>
-
 #include "app/app_names.h"
 #include "app/city_life/missing_pack_report.h"
 #include "app/city_life/vx9_app_region.h"
-#include "app/city_life/vx9_new_city_specification.h"
 #include "app/city_view/city_view_frame.h"
 #include "app/commands/advice_game_host.h"
 #include "app/commands/app_command_services.h"
@@ -16,9 +13,10 @@
 #include "app/settings/command_line_switches.h"
 #include "app/settings/script_limit_settings.h"
 #include "app/vx9_feature_manager.h"
-#include "app/vx9_preferences.h"
 #include "app/win_ctrl_mgr_setup.h"
 #include "app/win_vx9_app.h"
+#include "app_interface/vx9_new_city_specification.h"
+#include "app_interface/vx9_preferences.h"
 #include "city/city/vx9_city_interface.h"
 #include "framework/commands/cheats/kw_cheat_code_manager.h"
 #include "framework/commands/kw_misc_command_set.h"
@@ -31,7 +29,6 @@
 #include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
@@ -41,12 +38,14 @@
 #include "gfx2d/blit/alpha_blit_system.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
+#include "ground/auto_ref_count.h"
 #include "imagelib/factory/kw_dravo_factory.h"
+#include "os/alerts.h"
+#include "os/file_probes.h"
+#include "os/folders.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/records/kw_persist_db_segment.h"
-#include "persist/resources/kw_persist_resource_manager.h"
-#include "platform/desktop/alerts.h"
 #include "platform/desktop/display.h"
-#include "platform/system/folders.h"
 #include "props/rules/vx9_config_rule_manager_interface.h"
 #include "props/strings/vx_string_detokenizer_default.h"
 #include "region/model/vx9_nation.h"
@@ -54,16 +53,17 @@
 #include "render/properties/vx9_render_properties.h"
 #include "script/lua/kw_lua5.h"
 #include "script/vx_lua.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/controls/tips/tool_tip_manager.h"
 #include "ui/controls/window_location_saver.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
 #include "util/io/jn_temp_name.h"
 #include "util/io/jn_version.h"
+#include "util/io/vx9_directories.h"
 #include "util/system/language/kw_language_manager.h"
 #include "util/system/threads/jn_thread.h"
 #include "util/text/jn_cmd_line.h"
@@ -214,8 +214,7 @@ const char* WhyLogFileNotOpened(const cJNString& path) {
     std::string systemPath;
     if (!VX9GetUserDataFilePath(path, fullPath) || !JNPathToSystem(fullPath, systemPath))
         return ": only a file in the player's folder can be a log";
-    struct stat entry {};
-    if (::lstat(systemPath.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode))
+    if (platform::SomethingOtherThanAFileAtPath(systemPath.c_str()))
         return ": something other than a file has that name";
     return "";
 }
@@ -523,20 +522,35 @@ bool cVX9App::PostFrameWorkInit() {
         fw->SetDebugLevel(1);
 
     SetupFolderWatchers();
-    BuildAlphaTables();
+    if (!BuildAlphaTables()) {
+        // Blends and shades on such a screen would come out black: the game does not start.
+        if (fw != nullptr)
+            fw->Quit(1);
+        return false;
+    }
     RunStartupScripts();
     mpCityView = std::make_unique<cVX9CityViewFrame>();
     return true;
 }
 
-// The alpha system's tables, for the 16-bit layout the screen gives its 16-bit buffers.
-void cVX9App::BuildAlphaTables() {
+// The alpha system's tables, for the layout the screen gives its 16-bit buffers. False (said on
+// the console, with the type) when the screen hands out a colour type the tables have no layout
+// for; without a graphic system or a buffer there is nothing to blend and nothing is built.
+bool cVX9App::BuildAlphaTables() {
     cIKWBuffer* buffer = nullptr;
     if (QP::spGS == nullptr || !QP::spGS->CreateBuffer(&buffer) || buffer == nullptr)
-        return;
-    if (buffer->Init(32, 32, cKWBufferColorType(cKWBufferColorType::kColorTypeDefault16, 16)))
-        gfx2d::InitAlphaSystem(buffer->GetColorType());
+        return true;
+    bool built = true;
+    if (buffer->Init(32, 32, cKWBufferColorType(cKWBufferColorType::kColorTypeDefault16, 16))) {
+        const cKWBufferColorType type = buffer->GetColorType();
+        built = gfx2d::InitAlphaSystem(type);
+        if (!built)
+            MacDebug::MessageToConsole("The screen's colour type %u (%u bits per pixel) has no pixel layout "
+                                       "for the alpha-blit tables; Veldrane 4 cannot start.",
+                                       unsigned(type.type), unsigned(type.bitsPerPixel));
+    }
     buffer->Release();
+    return built;
 }
 
 void cVX9App::SetupFolderWatchers() {

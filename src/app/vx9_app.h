@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "app/platform/app_resource_status.h"
-#include "app/single_instance_lock.h"
-#include "app/vx9_app_interface.h"
+#include "app_interface/vx9_app_interface.h"
 #include "city/city/vx9_city_host.h"
 #include "framework/core/kw_app.h"
 #include "framework/messages/kw_message.h"
 #include "framework/messages/kw_message2.h"
+#include "os/single_instance_lock.h"
 #include "util/system/time/jn_timer.h"
 #include "util/text/jn_string.h"
 
@@ -285,6 +285,11 @@ public:
     bool WindowShutdown();
     void SetUpDisplay(VX9Preferences& prefs);
     bool InitGraphics();
+    // Once the game's window is up: when the mode the player's preferences (and switches) asked for
+    // is not the one the display gave, what the configuration dialog tells the player as it opens
+    // (the game window opens it then, as the "configure" switch does). Empty when the mode is the
+    // one asked for, or when nothing was stored yet (a first start asks for the default mode).
+    const std::string& StoredModeRefusal() const { return mStoredModeRefusal; }
 
     // Resolution helpers of the start-up switches.
     bool IsStartupResolutionOK(uint32 width, uint32 height) const;
@@ -302,7 +307,7 @@ private:
     void ApplyDebugLevelSwitch();
     void ApplyLogSwitches();
     void RunStartupScripts();
-    void BuildAlphaTables();
+    bool BuildAlphaTables();
     void SetupFolderWatchers();
     // Starts the city view when a city is open (stops it when none is) and draws one frame.
     void DrawCityView();
@@ -431,6 +436,16 @@ private:
     cIVXLua* mpLua = nullptr;                                 // held, open
     bool mConfigRulesAsked = false;
     bool mFirstRun = true;
+    // The mode the video preferences asked for before the display's limits were applied to it.
+    struct tAskedMode {
+        uint32 width = 0;
+        uint32 height = 0;
+        bool fullScreen = false;
+        bool known = false;
+    } mAskedMode;
+    std::string mStoredModeRefusal;
+    // Compares the mode the game opened in with mAskedMode (app_video.cpp).
+    void NoteStoredModeRefusal();
     // Why the preferences file that was there could not be read (empty when it was read or is
     // missing); the next save sets that file aside first.
     std::string mUnreadablePreferences;

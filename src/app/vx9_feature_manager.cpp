@@ -3,9 +3,9 @@
 #include <set>
 
 #include "app/game/vx9_game_utilities.h"
-#include "app/vx9_app_interface.h"
+#include "app_interface/vx9_app_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_ini_file.h"
 #include "util/text/jn_integer_text.h"

@@ -3,7 +3,7 @@
 // shared by every feature manager of the process and filled once, by the first Init.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 class cJNString;
 

@@ -1,4 +1,4 @@
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 
 #include <algorithm>
 #include <bit>

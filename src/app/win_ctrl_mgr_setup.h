@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/text/jn_string.h"
 
 class cIKWCmdLine;

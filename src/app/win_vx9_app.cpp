@@ -6,17 +6,16 @@
 #include "app/platform/platform_preference_keys.h"
 #include "app/seams/vx9_screen_seam.h"
 #include "app/vx9_app.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_app_interface.h"
+#include "app_interface/vx9_new_city_specification.h"
+#include "app_interface/vx9_preferences.h"
 #include "framework/commands/cheats/kw_cheat_code_manager.h"
 #include "framework/commands/kw_command_server.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework.h"
-#include "app/city_life/vx9_new_city_specification.h"
-#include "app/vx9_app_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "gameui/vx9_config_dialog.h"
@@ -27,12 +26,13 @@
 #include "gameui/vx9_text_line_win.h"
 #include "gfx2d/system/kw_canvas_messages.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
-#include "persist/resources/kw_persist_resource_manager.h"
-#include "platform/desktop/alerts.h"
+#include "ground/auto_ref_count.h"
+#include "os/alerts.h"
+#include "os/clock.h"
+#include "os/preferences_store.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "platform/desktop/display.h"
-#include "platform/loop/clock.h"
 #include "platform/loop/frame_loop.h"
-#include "platform/system/preferences_store.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/base/keys/jn_win_key_accelerator_res.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
@@ -145,8 +145,10 @@ bool cWinVX9App::Init() {
         manager->KWSetFocus(this);
 
     // With the "configure" switch the configuration dialog comes first, once the frame loop runs
-    // (it needs the loop's input); the game goes on when the player confirms.
-    if (ConfigurationWanted()) {
+    // (it needs the loop's input); the game goes on when the player confirms. So it does when the
+    // display could not show the mode the preferences ask for: the game runs in the one it fell
+    // back on, and the dialog says which could not be shown.
+    if (ConfigurationWanted() || (mpApp != nullptr && !mpApp->StoredModeRefusal().empty())) {
         if (cIKWWinMgr* manager = GetWindowManager())
             manager->PostMessageToTarget(this, kVX9ConfigureMessage, 0, 0, 0);
     } else {
@@ -238,7 +240,8 @@ bool cWinVX9App::DoMessage(cKWMessage& message) {
     switch (message.type) {
     case kVX9ConfigureMessage: {
         bool shown = false;
-        const bool confirmed = VX9DoConfiguration(&shown);
+        const bool confirmed =
+            VX9DoConfiguration(&shown, mpApp != nullptr ? mpApp->StoredModeRefusal() : std::string());
         // The dialog's panel takes the keyboard as its script builds it, before the dialog's loop
         // notes where the keyboard was, so nothing gives it back when the dialog goes: the game
         // window takes it again, as at its start, and a key reaches the accelerators before a
@@ -246,6 +249,11 @@ bool cWinVX9App::DoMessage(cKWMessage& message) {
         if (cIKWWinMgr* manager = GetWindowManager())
             manager->KWSetFocus(this);
         if (confirmed) {
+            StartPlaying();
+        } else if (!shown && !ConfigurationWanted()) {
+            // Opened only because the display could not show the mode asked for: without the dialog
+            // the game goes on in the mode the display gave, as the console has said.
+            MacDebug::MessageToConsole("The configuration dialog cannot be shown; the game goes on.");
             StartPlaying();
         } else {
             // Quit, or no dialog to ask with: the game ends as when the player closes the window.

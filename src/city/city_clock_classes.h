@@ -4,7 +4,7 @@
 // message headers cannot share a translation unit).
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 bool VX9RegisterCityClockClasses();
 

@@ -2,7 +2,7 @@
 // 0, group 0x96a006b0), the windows made from them, and the pictures they show.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nVX9GameUI {
 

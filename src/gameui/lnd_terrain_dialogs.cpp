@@ -1,7 +1,7 @@
 #include "gameui/lnd_terrain_dialogs.h"
 
-#include "app/vx9_app_interface.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_app_interface.h"
+#include "app_interface/vx9_preferences.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"
 #include "gameui/vx9_screen_support.h"

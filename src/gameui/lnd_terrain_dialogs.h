@@ -12,7 +12,7 @@
 
 #include <initializer_list>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "terrain/lnd_terrain_seams.h"
 #include "ui/base/win/kw_win_interface.h"
 

@@ -7,16 +7,16 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework_interface.h"
-#include "util/text/jn_cmd_line.h"
 #include "gameui/gameui_ids.h"
 #include "gameui/vx9_screen_support.h"
 #include "gdriver/gl/mac_display.h"
-#include "platform/desktop/alerts.h"
-#include "platform/system/preferences_store.h"
+#include "os/alerts.h"
+#include "os/preferences_store.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/text/line_input.h"
+#include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -121,6 +121,13 @@ bool cVX9ConfigDialog::Build(cIKWWin* parent) {
             control->SetNotificationTarget(this);
     Fill();
     return true;
+}
+
+void cVX9ConfigDialog::SetHeading(const std::string& text) {
+    if (cIKWWin* heading = Control(kHeading); heading != nullptr && !text.empty()) {
+        heading->SetCaption(cJNString(text.c_str()));
+        heading->InvalidateSelfAndParents();
+    }
 }
 
 void cVX9ConfigDialog::Fill() {
@@ -268,7 +275,7 @@ bool cVX9ConfigDialog::DoMessage(cKWMessage& message) {
     return cKWWin::DoMessage(message);
 }
 
-bool VX9DoConfiguration(bool* shown) {
+bool VX9DoConfiguration(bool* shown, const std::string& heading) {
     if (shown != nullptr)
         *shown = false;
     cIKWWinMgr* manager = JN::WM();
@@ -279,6 +286,7 @@ bool VX9DoConfiguration(bool* shown) {
     dialog->AddRef();
     bool confirmed = false;
     if (dialog->Build(main)) {
+        dialog->SetHeading(heading);
         if (shown != nullptr)
             *shown = true;
         confirmed = manager->DoModalWin(dialog) == kVX9ConfigOK;

@@ -6,7 +6,8 @@
 // nothing. A control the script lacks is skipped both ways. The music-player controls of other
 // platforms are not part of it. The keyboard starts in the refresh-rate field, its text selected.
 // The dialog shows once the game's window is up, so its choices take effect at the next start, as
-// a note on the panel tells the player.
+// a note on the panel tells the player. The game opens it with the "configure" switch, and when the
+// display could not show the mode the preferences ask for; its heading then names that mode.
 #pragma once
 
 #include <string>
@@ -20,6 +21,8 @@ enum class PreferencesSave;
 
 // Control ids of the dialog's script.
 namespace nVX9ConfigIDs {
+// The line over the controls: what the dialog is for.
+inline constexpr uint32 kHeading = 0x4a7d2140;
 inline constexpr uint32 kCustomResolution = 0x4a7d2102;
 inline constexpr uint32 kDepthBuffer32 = 0x4a7d2103;
 inline constexpr uint32 kWindowMode = 0x4a7d2104;
@@ -54,6 +57,8 @@ public:
     // Builds the dialog under `parent` (centred), fills it from the preferences; false when its
     // script cannot be run.
     bool Build(cIKWWin* parent);
+    // Puts `text` in place of the heading's own (why the dialog opened); nothing for an empty text.
+    void SetHeading(const std::string& text);
     // Another size (the window kept one given from outside) keeps the panel centred in it.
     using cKWWin::SetArea;
     bool SetArea(int32 left, int32 top, int32 right, int32 bottom) override;
@@ -76,4 +81,5 @@ private:
 // Shows the dialog modally over the main window: true when the player confirmed (the preferences are
 // written; a preferences file that cannot be saved keeps them for this run), false when the player
 // quit or the dialog could not be made. `shown`, when given, tells which: false when it could not.
-bool VX9DoConfiguration(bool* shown = nullptr);
+// `heading`, when not empty, takes the place of the heading's text.
+bool VX9DoConfiguration(bool* shown = nullptr, const std::string& heading = std::string());

@@ -3,7 +3,7 @@
 // application cannot name the window's class, so this face is all they know of it.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 inline constexpr uint32 kIVX9GameWindowIID = 0x3a60e1c5;
 

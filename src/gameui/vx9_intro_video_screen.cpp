@@ -1,11 +1,11 @@
 #include "gameui/vx9_intro_video_screen.h"
 
-#include "framework/object/auto_ref_count.h"
 #include "gameui/gameui_ids.h"
 #include "gameui/vx9_game_window.h"
 #include "gameui/vx9_movie_player_win.h"
 #include "gameui/vx9_screen_support.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "ground/auto_ref_count.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 
 namespace {

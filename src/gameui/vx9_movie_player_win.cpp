@@ -4,7 +4,7 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_file_system.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 
 cVX9BrindlePlayerWin::cVX9BrindlePlayerWin() : mpPlayer(VX9MakeMoviePlayer()) {}

@@ -1,10 +1,10 @@
 #include "gameui/vx9_progress_preview.h"
 
 #include "framework/core/jn_sys_serv_ptr.h"
-#include "framework/object/auto_ref_count.h"
 #include "gameui/vx9_progress_screen.h"
 #include "gfx2d/system/kw_canvas_interface.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
+#include "ground/auto_ref_count.h"
 #include "util/system/threads/jn_thread.h"
 #include "util/text/jn_string.h"
 

@@ -6,7 +6,7 @@
 // it runs.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nVX9GameUI {
 

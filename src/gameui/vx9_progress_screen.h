@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "framework/messages/kw_message2.h"
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/data/jn_geometry.h"
 #include "util/system/random/jn_random_clock.h"
 #include "util/system/time/jn_timer.h"

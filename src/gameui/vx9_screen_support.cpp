@@ -4,10 +4,10 @@
 
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "gameui/gameui_ids.h"
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
-#include "persist/resources/kw_persist_resource_key.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "ui/base/win/kw_win.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/script/service/ui_script_interfaces.h"

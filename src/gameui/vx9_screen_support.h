@@ -3,7 +3,7 @@
 // changed size.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWWin;
 class cKWWin;

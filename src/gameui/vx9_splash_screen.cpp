@@ -2,10 +2,10 @@
 
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
 #include "gameui/gameui_ids.h"
 #include "gameui/vx9_game_window.h"
 #include "gameui/vx9_screen_support.h"
+#include "ground/auto_ref_count.h"
 
 cVX9WinSplashScreen::cVX9WinSplashScreen() {
     mTimer.SetCallbackFunction(&cVX9WinSplashScreen::TransitionTimerCallback, this);

@@ -2,8 +2,8 @@
 
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 
 cVX9TextLineWin::cVX9TextLineWin(uint32 fontId) : mFontId(fontId) {
     // Text for the eye only: it takes neither the focus nor the mouse.

@@ -8,8 +8,8 @@
 // Pure functions over constant tables.
 #pragma once
 
-#include "gdriver/kw_gdriver_types.h"
-#include "util/base/types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
+#include "ground/types.h"
 
 namespace nJNKorGL {
 

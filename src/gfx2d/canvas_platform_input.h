@@ -8,7 +8,7 @@
 // always null here. Main thread only.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWCanvasPlatformInput {
 public:

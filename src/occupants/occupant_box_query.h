@@ -5,7 +5,7 @@
 
 #include <list>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIVX9Occupant;
 class cIVX9OccupantFilter;

@@ -4,7 +4,7 @@
 // stream could report, and every reference reads as null without consuming anything.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_containers.h"
 
 class cIKWIStream;

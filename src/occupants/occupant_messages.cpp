@@ -6,7 +6,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message2.h"
 #include "framework/messages/spare_message2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/occupant_notice_run.h"
 #include "occupants/vx9_occupant_interface.h"
 

@@ -2,7 +2,7 @@
 // time (nothing is delivered while there is no server).
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWUnknown;
 class cIVX9Occupant;

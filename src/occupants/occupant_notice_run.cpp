@@ -11,7 +11,7 @@
 #include "framework/messages/kw_message2.h"
 #include "framework/messages/kw_message_server2.h"
 #include "framework/messages/spare_message2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/occupant_messages.h"
 #include "occupants/vx9_occupant_interface.h"
 

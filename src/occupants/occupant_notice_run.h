@@ -12,7 +12,7 @@
 // behind. Out of memory the run ends, and the notices after are posted one by one as before.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIVX9Occupant;
 

@@ -5,12 +5,12 @@
 #include <limits>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/occupant_messages.h"
 #include "occupants/occupant_property_lock.h"
 #include "occupants/vx9_placeable_object.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "props/vx_property.h"
 #include "props/vx_property_help.h"
 #include "props/vx_res_exemplar_interfaces.h"

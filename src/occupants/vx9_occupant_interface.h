@@ -6,8 +6,8 @@
 
 #include <set>
 
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 class cIVXPropertyHolder;

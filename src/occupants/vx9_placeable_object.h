@@ -4,8 +4,8 @@
 // create one gets none.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 class cIVX93DPlaceableObject : public cIKWUnknown {
 public:

@@ -1,6 +1,6 @@
 #include "props/exemplar_binary_form.h"
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include <utility>
 #include <vector>
 

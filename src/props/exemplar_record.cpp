@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/resources/kw_persist_resource.h"
-#include "persist/resources/kw_persist_resource_manager.h"
 #include "props/exemplar_binary_form.h"
 #include "props/exemplar_resource.h"
 #include "props/exemplar_text_form.h"

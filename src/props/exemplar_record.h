@@ -6,7 +6,7 @@
 // deeper than cVXExemplarResource::kMaxAncestry, fails to read instead of recursing without end.
 #pragma once
 
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 class cIKWPersistDBSerialRecord;
 class cIVXResExemplar;

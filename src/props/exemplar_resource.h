@@ -10,7 +10,7 @@
 #pragma once
 
 #include "framework/messages/kw_message2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_base.h"
 #include "props/property_view_index.h"
 #include "props/vx_property_holder.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "props/exemplar_resource.h"
 #include "props/own_property_batch.h"

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "props/exemplar_resource.h"
 #include "props/vx_property.h"
 

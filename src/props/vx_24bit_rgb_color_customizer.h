@@ -2,7 +2,7 @@
 // three unsigned 8-bit values, red, green and blue.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 class cIKWString;
 class cIKWVariant;

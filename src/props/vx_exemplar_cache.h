@@ -15,8 +15,8 @@
 
 #include "framework/core/jn_system_service.h"
 #include "framework/messages/kw_message2.h"
-#include "framework/object/auto_ref_count.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "ground/auto_ref_count.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 class cIKWUnknownList;
 class cIVXResExemplar;

@@ -1,6 +1,6 @@
 #include "props/vx_property_help.h"
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "props/vx_property.h"
 #include "props/vx_property_holder.h"
 

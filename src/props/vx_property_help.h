@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 class cIKWString;
 class cIVXPropertyHolder;

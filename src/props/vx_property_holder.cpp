@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/unknown_list.h"
+#include "ground/auto_ref_count.h"
 #include "props/vx_property.h"
 #include "util/io/kw_stream.h"
 

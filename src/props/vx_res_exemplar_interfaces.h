@@ -3,7 +3,7 @@
 // properties of its whole ancestry unless it sets them itself.
 #pragma once
 
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "util/io/kw_stream.h"
 
 class cIVXPropertyHolder;

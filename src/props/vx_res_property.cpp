@@ -1,8 +1,8 @@
 #include "props/vx_res_property.h"
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "ground/auto_ref_count.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 
 cVXResProperty::cVXResProperty(uint32 id, const cKWPersistResourceKey& key) : cVXProperty(id) {
     mKey = key;

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
-#include "region/vx9_regional_city_interface.h"
+#include "ground/auto_ref_count.h"
+#include "region/interfaces/vx9_regional_city_interface.h"
 
 class cIKWString;
 

@@ -8,6 +8,7 @@
 #include "framework/core/kw_framework_interface.h"
 #include "script/lua/lua5_back_pointer.h"
 #include "script/lua/lua5_compat_lua4.h"
+#include "script/lua/lua5_shared_globals.h"
 #include "script/lua/lua5_support.h"
 #include "util/data/jn_variant.h"
 
@@ -220,9 +221,12 @@ void cVXLua::Mirror(lua_State* L, cIVX9GameDataRegistry* registry, cIVX9GameData
     case cIVX9GameDataRegistry::kEntryAdded: {
         if (id == registry->GetRootNodeEntry()) {
             lua_newtable(L);
+            // Every script reads the mirror, the player's too: it lives with the shared globals.
+            KWLua5PushSharedGlobals(L);
             lua_pushstring(L, kGameDataRootNS);
-            lua_pushvalue(L, -2);
-            lua_rawset(L, LUA_GLOBALSINDEX);
+            lua_pushvalue(L, -3);
+            lua_rawset(L, -3);
+            lua_pop(L, 1);
             lua_pushlightuserdata(L, EntryKey(id));
             lua_insert(L, -2);
             lua_rawset(L, LUA_REGISTRYINDEX);
@@ -272,9 +276,11 @@ void cVXLua::Mirror(lua_State* L, cIVX9GameDataRegistry* registry, cIVX9GameData
         break;
     }
     case cIVX9GameDataRegistry::kShutdown:
+        KWLua5PushSharedGlobals(L);
         lua_pushstring(L, kGameDataRootNS);
         lua_pushnil(L);
-        lua_rawset(L, LUA_GLOBALSINDEX);
+        lua_rawset(L, -3);
+        lua_pop(L, 1);
         DropNodeTables(registry->GetRootNodeEntry());
         cKWLua5::SetGCThreshold(0);
         break;
@@ -299,10 +305,12 @@ void cVXLua::ToVariant(lua_State* L, int index, cIKWVariant& out) {
         break;
     }
     case LUA_TTABLE: {
+        // A script from a packed file holds the mirror's tables through read-only stand-ins.
+        KWLua5PushUnshared(L, index);
         PushLinkName(L);
-        lua_rawget(L, index < 0 && index > LUA_REGISTRYINDEX ? index - 1 : index);
+        lua_rawget(L, -2);
         const uint32 id = lua_islightuserdata(L, -1) ? EntryOfKey(lua_touserdata(L, -1)) : 0;
-        lua_pop(L, 1);
+        lua_pop(L, 2);
         cIKWUnknown* node = (mRegistry && id != 0 && mRegistry->IsNodeEntry(id)) ? mRegistry->GetNode(id) : nullptr;
         out.SetValUnknown(node);
         break;
@@ -329,8 +337,10 @@ void cVXLua::PushVariant(lua_State* L, const cIKWVariant& value, cJNString& text
         if (id == 0) {
             lua_pushnil(L);
         } else {
-            // The table lives in the registry shared by every thread of the state.
+            // The table lives in the registry shared by every thread of the state; a script from a
+            // packed file gets its read-only stand-in.
             PushEntryTable(L, id);
+            KWLua5ShareWithCaller(L);
         }
     } else {
         value.GetValString(text);
@@ -481,8 +491,10 @@ uint32 cVXLua::ToDataRegistryEntryID(cIVX9GameDataRegistry* registry, int32 inde
         return 0;
     const int top = lua_gettop(L);
     const int absolute = index < 0 && index > LUA_REGISTRYINDEX ? top + 1 + index : index;
+    // A script from a packed file holds the mirror's tables through read-only stand-ins.
+    KWLua5PushUnshared(L, absolute);
     PushLinkName(L);
-    lua_rawget(L, absolute);
+    lua_rawget(L, -2);
     const uint32 id = lua_islightuserdata(L, -1) ? EntryOfKey(lua_touserdata(L, -1)) : 0;
     lua_settop(L, top);
     cIVX9GameDataRegistry* check = registry ? registry : mRegistry.get();

@@ -7,7 +7,7 @@
 // Like every state it is not trusted unless its owner says so before Open (kw_lua5_state.h).
 #pragma once
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "script/lua/kw_lua5_state.h"
 #include "script/registry/vx9_game_data_registry.h"
 

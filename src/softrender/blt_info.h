@@ -6,8 +6,8 @@
 // to the destination.
 #pragma once
 
+#include "ground/types.h"
 #include "softrender/kw_buffer_color_type.h"
-#include "util/base/types.h"
 
 namespace nKWDrawSoftRender {
 

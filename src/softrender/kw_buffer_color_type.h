@@ -7,7 +7,7 @@
 // like 0 in every table.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct cKWBufferColorType {
     enum eColorType : uint32 {

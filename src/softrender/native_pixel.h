@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // The pixel of `bytes` bytes at p (any other size reads one byte).
 inline uint32 LoadNativePixel(const uint8* p, uint32 bytes) {

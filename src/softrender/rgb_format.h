@@ -12,7 +12,7 @@
 #include <bit>
 #include <type_traits>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nKWDrawSoftRender {
 

@@ -4,9 +4,9 @@
 // dry ground above the sea.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "terrain/lnd_terrain_types.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
+#include "terrain/interfaces/lnd_terrain_types.h"
 
 class cIVX9Lot;
 template <typename T> class cIVX9SimGrid;

@@ -30,8 +30,8 @@
 #include "framework/messages/kw_message2.h"
 #include "terrain/brushes/lnd_brush_description.h"
 #include "terrain/field/lnd_terrain_grid_face.h"
-#include "terrain/lnd_terrain_interface.h"
-#include "terrain/lnd_terrain_view_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_view_interface.h"
 #include "util/io/kw_stream.h"
 
 class cIKWBuffer;

@@ -1,9 +1,9 @@
 #include "terrain/lnd_terrain_exemplars.h"
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/resources/kw_persist_resource_key_list.h"
-#include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/resources/vx_res_filter_fixed_group_and_type_id.h"
 #include "props/vx_res_exemplar_interfaces.h"
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 class cIVXPropertyHolder;
 

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cILNDTerrainDialogs {
 public:

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/system/random/jn_random.h"
 
 inline constexpr uint32 kLNDZoomCount = 5;

@@ -3,7 +3,7 @@
 // real terrain and saved cities save and load it.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWUnknown;
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "city/city/vx9_city_components.h"
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 class cIVX9NetworkOccupant;
 

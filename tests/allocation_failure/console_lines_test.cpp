@@ -12,7 +12,7 @@
 
 #include "allocation_failure/failing_allocations.h"
 #include "at_scope_end.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "standard_error_pipe.h"
 
 using namespace allocfail;

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 
 namespace allocfail {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "allocation_failure/allocation_walk.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/packed/kw_db_segment_directory_files.h"
 #include "persist/persist_test_folder.h"
 #include "persist/records/kw_persist_db_record.h"

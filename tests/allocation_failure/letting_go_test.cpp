@@ -14,7 +14,7 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/messages/kw_message_server2.h"
 #include "framework/messages/message_test_targets.h"
-#include "platform/test_env.h"
+#include "os/test_env.h"
 #include "util/io/jn_of_stream.h"
 
 using namespace allocfail;

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "allocation_failure/allocation_walk.h"
-#include "framework/object/auto_ref_count.h"
-#include "model3d/instance/y3d_model_instance_interface.h"
+#include "ground/auto_ref_count.h"
+#include "model3d/interfaces/y3d_model_instance_interface.h"
 #include "render/maker/maker_world.h"
 
 using namespace allocfail;

@@ -7,7 +7,7 @@
 
 #include "allocation_failure/allocation_walk.h"
 #include "allocation_failure/console_told_once.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/filters/occupant_type_filters.h"
 #include "render/maker/maker_world.h"
 #include "render/maker/vx9_model_maker.h"

@@ -15,7 +15,8 @@
 
 #include "allocation_failure/allocation_walk.h"
 #include "at_scope_end.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
+#include "os/alerts.h"
 #include "persist/dbpf_test_image.h"
 #include "persist/packed/dbpf_format.h"
 #include "persist/packed/dbpf_store.h"
@@ -23,7 +24,6 @@
 #include "persist/persist_test_folder.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
 #include "persist/savegame/vx9_large_blocks.h"
-#include "platform/desktop/alerts.h"
 
 using namespace allocfail;
 

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "allocation_failure/failing_allocations.h"
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "render/placeable/vx9_3d_placeable_object.h"
 
 using namespace allocfail;

@@ -13,7 +13,7 @@
 #include "allocation_failure/allocation_walk.h"
 #include "app/game_folder.h"
 #include "app/settings/preferences_file.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "at_scope_end.h"
 #include "persist/packed/dbpf_store.h"
 #include "util/text/jn_string.h"

@@ -9,8 +9,8 @@
 
 #include "allocation_failure/allocation_walk.h"
 #include "open_handles.h"
+#include "os/preferences_store.h"
 #include "persist/persist_test_folder.h"
-#include "platform/system/preferences_store.h"
 
 using namespace allocfail;
 

@@ -8,7 +8,7 @@
 
 #include "allocation_failure/allocation_walk.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "occupants/timers/vx9_prop_timers.h"
 #include "persist/savegame/reference_streams.h"

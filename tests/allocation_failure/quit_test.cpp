@@ -11,7 +11,7 @@
 #include "allocation_failure/failing_allocations.h"
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_file_replacement.h"
-#include "util/base/sanitizers.h"
+#include "ground/sanitizers.h"
 
 #ifdef VELDRANE_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>

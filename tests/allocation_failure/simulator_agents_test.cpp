@@ -8,7 +8,7 @@
 #include "allocation_failure/allocation_walk.h"
 #include "city/simulator/vx9_simulator.h"
 #include "framework/messages/kw_message2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/text/jn_string.h"
 
 using namespace allocfail;

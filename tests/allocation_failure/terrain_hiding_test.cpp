@@ -8,11 +8,11 @@
 
 #include "allocation_failure/allocation_walk.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/vx9_occupant.h"
 #include "render/shadows/vx9_terrain_hiding.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 
 using namespace allocfail;
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "allocation_failure/allocation_walk.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "networks/occupants/vx9_power_pole_occupant_interface.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/vx9_occupant.h"

@@ -24,7 +24,6 @@
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
 #include "gameui/vx9_game_window.h"
 #include "gameui/vx9_intro_video_screen.h"
 #include "gameui/vx9_movie_player.h"
@@ -35,10 +34,11 @@
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/canvas_platform_input.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/manager/kw_win_mgr.h"
 #include "ui/base/win/kw_win.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "util/text/jn_string.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "os/test_env.h"
 #include "persist/write_packed.h"
-#include "platform/test_env.h"
 
 class GameFolder {
 public:

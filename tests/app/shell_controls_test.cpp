@@ -7,20 +7,20 @@
 
 #include "app/settings/preferences_file.h"
 #include "app/started_app.h"
-#include "app/vx9_preferences.h"
 #include "app/win_ctrl_mgr_setup.h"
+#include "app_interface/vx9_preferences.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server.h"
-#include "platform/loop/fake_clock.h"
-#include "platform/loop/main_thread_timers.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "os/fake_clock.h"
+#include "os/main_thread_timers.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/controls/tips/tool_tip.h"
 #include "ui/controls/tips/tool_tip_manager.h"
 #include "ui/controls/tool_tip_info.h"
 #include "ui/controls/window_location_saver.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/single_instance_lock.h"
+#include "os/single_instance_lock.h"
 
 #include <gtest/gtest.h>
 

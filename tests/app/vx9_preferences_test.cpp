@@ -1,4 +1,4 @@
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -28,8 +28,8 @@
 #include "gfx2d/system/kw_graphic_system.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "gfx2d/system/recording_gdriver.h"
+#include "os/preferences_store.h"
 #include "persist/packed/dbpf_store.h"
-#include "platform/system/preferences_store.h"
 #include "util/io/file_size_limit.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_temp_name.h"

@@ -19,7 +19,6 @@
 #include <map>
 #include <optional>
 
-#include "app/city_life/vx9_new_city_specification.h"
 #include "app/game_folder.h"
 #include "app/platform/platform_preference_keys.h"
 #include "app/scripted_movie_player.h"
@@ -28,13 +27,13 @@
 #include "app/started_app.h"
 #include "app/vx9_app.h"
 #include "app/win_ctrl_mgr_setup.h"
+#include "app_interface/vx9_new_city_specification.h"
 #include "at_scope_end.h"
 #include "framework/commands/command_set_services.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
 #include "gameui/gameui_ids.h"
 #include "gameui/lnd_terrain_dialogs.h"
 #include "gameui/vx9_config_dialog.h"
@@ -46,7 +45,7 @@
 #include "gameui/vx9_splash_screen.h"
 #include "gameui/vx9_text_line_win.h"
 #include "gdriver/gl/gl_functions.h"
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
@@ -55,15 +54,16 @@
 #include "gfx2d/system/kw_canvas_interface.h"
 #include "gfx2d/system/kw_graphic_system.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
+#include "ground/auto_ref_count.h"
+#include "os/alerts.h"
+#include "os/clock.h"
+#include "os/fake_clock.h"
+#include "os/preferences_store.h"
 #include "persist/packed/packed_file_segment.h"
-#include "platform/desktop/alerts.h"
-#include "platform/loop/clock.h"
-#include "platform/loop/fake_clock.h"
 #include "platform/loop/frame_loop.h"
-#include "platform/system/preferences_store.h"
+#include "os/preferences_store.h"
 #include "region/screen/vx9_win_region_screen.h"
 #include "scoped_locale.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_clock.h"
 #include "ui/base/manager/kw_win_mgr.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
@@ -73,7 +73,8 @@
 #include "ui/controls/list_box.h"
 #include "ui/controls/text/line_input.h"
 #include "ui/controls/text/static_text.h"
-#include "ui/fonts/kw_font_sys_interface.h"
+#include "ui/interfaces/kw_font_sys_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "util/text/jn_cmd_line.h"
 
 namespace {
@@ -1451,6 +1452,57 @@ TEST_F(GameWindow, ConfirmingTheConfigurationGoesOnToTheNewCityTheSwitchAsksFor)
     DeliverPostedWindowMessages(); // what the confirmation posted
     EXPECT_NE(app->GetCity(), nullptr) << "the city the switch asks for";
     EXPECT_EQ(window->CurrentScreen(), nullptr) << "no splash in between";
+}
+
+// Confirms the configuration dialog as it opens, keeping the text of its heading.
+class ConfirmTheConfigurationDialogReadingItsHeading : public ConfirmEveryModal {
+public:
+    bool DoMessage(cKWMessage& m) override {
+        auto* dialog = dynamic_cast<cVX9ConfigDialog*>(reinterpret_cast<cIKWWin*>(m.data2));
+        if (dialog == nullptr)
+            return true;
+        ++shown;
+        if (cIKWWin* line = dialog->Control(nVX9ConfigIDs::kHeading))
+            heading = line->GetCaption()->ToChar();
+        return ConfirmEveryModal::DoMessage(m);
+    }
+    int shown = 0;
+    std::string heading;
+};
+
+// A mode the player's preferences ask for that the display cannot show opens the configuration
+// dialog, as "configure" does, once the game runs in the mode it fell back on; its heading names the
+// mode, and once it is confirmed the game goes on to its first screen. A first start asks for the
+// default mode, which nobody chose, and a mode the display shows asks nothing.
+TEST_F(GameWindow, AStoredModeTheDisplayCannotShowOpensTheConfigurationDialog) {
+    const struct {
+        const char* switches;
+        bool customStored; // a custom size in the platform's preferences: the player's own
+        const char* heading; // empty: no dialog
+    } cases[] = {
+        {" -w -r700x500 -CustomResolution:on", true, "This display cannot show 700 x 500 in a window."},
+        {" -w -r1000x700 -CustomResolution:on", true, ""},
+        {" -w -r700x500 -CustomResolution:on", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.switches) + (c.customStored ? ", custom size stored" : ""));
+        std::filesystem::remove(folder.UserDirectory() + "Veldrane 4.cfg"); // each a first start
+        platform::SetPreferencesFilePath(folder.root / ("config/prefs" + std::to_string(&c - cases) + ".conf"));
+        const AtScopeEnd undoPreferencesFilePath([] { platform::SetPreferencesFilePath(""); });
+        MacPreferences::PutBoolean("custom-resolution", c.customStored);
+        Start((std::string("-AllowMultipleInstances -intro:off") + c.switches).c_str());
+        EXPECT_EQ(app->StoredModeRefusal(), c.heading);
+        cJNAutoRefCount<ConfirmTheConfigurationDialogReadingItsHeading> confirm(
+            new ConfirmTheConfigurationDialogReadingItsHeading);
+        ASSERT_TRUE(JN::MS()->AddNotification(confirm, kKWModalBeginMessage));
+        DeliverPostedWindowMessages();
+        JN::MS()->RemoveNotification(confirm, kKWModalBeginMessage);
+        DeliverPostedWindowMessages();
+        EXPECT_EQ(confirm->shown, c.heading[0] != '\0' ? 1 : 0);
+        EXPECT_EQ(confirm->heading, c.heading);
+        EXPECT_TRUE(ScreenIs(kIVX9WinSplashScreenIID)) << "the game goes on";
+        started.reset();
+    }
 }
 
 // The dialog's panel takes the keyboard as it is built, before the dialog's loop begins; once the

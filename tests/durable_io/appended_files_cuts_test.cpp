@@ -14,7 +14,7 @@
 #include "durable_io/call_log.h"
 #include "durable_io/cut_states.h"
 #include "framework/commands/log/kw_log_file_stream.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "durable_io/call_log.h"
-#include "platform/system/folders.h"
+#include "os/folders.h"
 
 namespace {
 

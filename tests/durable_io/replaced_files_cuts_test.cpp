@@ -17,14 +17,14 @@
 #include <vector>
 
 #include "app/settings/preferences_file.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "at_scope_end.h"
 #include "durable_io/call_log.h"
 #include "durable_io/cut_states.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "imagelib/factory/kw_dravo_factory.h"
+#include "os/preferences_store.h"
 #include "persist/packed/dbpf_store.h"
-#include "platform/system/preferences_store.h"
 #include "tools/data_packer/data_packer.h"
 #include "util/io/jn_ini_file.h"
 #include "util/text/jn_string.h"

@@ -14,7 +14,7 @@
 #include "at_scope_end.h"
 #include "durable_io/call_log.h"
 #include "durable_io/cut_states.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "ground/auto_ref_count.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 TEST(MovieBounds, ScaledUpStretchedOrHeldAtNaturalSizeCentredInThePort) {
     const struct {

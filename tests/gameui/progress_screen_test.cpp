@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "ground/auto_ref_count.h"
 #include "util/text/jn_string.h"
 
 namespace {

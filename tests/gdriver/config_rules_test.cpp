@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "framework/core/framework_fixture.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "gdriver/config/vx9_config_rule_manager.h"
 #include "gdriver/driver/gdriver.h"
+#include "ground/auto_ref_count.h"
 #include "props/rules/rules_test_support.h"
 #include "props/rules/vx9_register_rules_classes.h"
 #include "props/rules/vx9_render_properties.h"

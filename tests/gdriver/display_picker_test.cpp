@@ -20,9 +20,9 @@
 #include "gdriver/gl/display_picker.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/recording_gl.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
+#include "os/preferences_store.h"
 #include "platform/desktop/choice_box.h"
-#include "platform/system/preferences_store.h"
 
 namespace {
 

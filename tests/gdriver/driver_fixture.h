@@ -13,7 +13,7 @@
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/gl/mac_opengl.h"
 #include "gdriver/recording_gl.h"
-#include "platform/system/preferences_store.h"
+#include "os/preferences_store.h"
 
 // The index of the driver's mode of that size, in a window or full screen; -1 when none.
 inline int32 FindMode(cIKWGDriver& driver, uint32 width, uint32 height, bool fullScreen) {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "gdriver/driver_fixture.h"
-#include "gdriver/kw_gdriver_extensions.h"
 #include "gdriver/gl/gl_device.h"
+#include "gdriver/interfaces/kw_gdriver_extensions.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "gdriver/gdriver_classes.h"
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/gl/mac_display.h"
-#include "gdriver/hardware_2d_fixture.h"
 #include "gdriver/gl/screen_backend.h"
+#include "gdriver/hardware_2d_fixture.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "gfx2d/buffer/kw_buffer.h"
@@ -23,8 +23,8 @@
 #include "gfx2d/system/graphic_services_fixture.h"
 #include "gfx2d/system/kw_graphic_system.h"
 #include "gfx2d/system/kw_screen_buffer_interface.h"
+#include "os/preferences_store.h"
 #include "platform/desktop/display.h"
-#include "platform/system/preferences_store.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "gdriver/driver_fixture.h"
-#include "gdriver/kw_gdriver_extensions.h"
+#include "gdriver/interfaces/kw_gdriver_extensions.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "gdriver/gl/screen_backend.h"
 #include "gdriver/png_file.h"
 #include "gl_errors_checked.h"
+#include "os/preferences_store.h"
 #include "platform/desktop/display.h"
-#include "platform/system/preferences_store.h"
 
 // The test program's own choice of SDL video driver (none: unset) while a drawing test runs, which
 // StopOffscreenDrawing gives back: left at "offscreen", it reached every test after the first drawing

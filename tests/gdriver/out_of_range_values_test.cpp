@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "gdriver/driver_fixture.h"
-#include "gdriver/kw_gdriver_extensions.h"
+#include "gdriver/interfaces/kw_gdriver_extensions.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 
 namespace {

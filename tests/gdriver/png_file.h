@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct RGBAImage {
     uint32 width = 0;

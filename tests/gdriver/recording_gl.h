@@ -92,6 +92,7 @@ public:
     bool shown = false;
     bool context = false;
     bool refuseWindows = false;
+    bool refuseFullScreen = false; // windows only: the display will not switch its mode
     bool refuseMoves = false;
     int32 width = 0;
     int32 refreshRate = -1; // of the last window asked for

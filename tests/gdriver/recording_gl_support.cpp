@@ -213,12 +213,16 @@ bool FakeScreen::GetDesktopMode(int32 display, platform::DisplayMode& mode) {
     return true;
 }
 
-bool FakeScreen::CreateMainWindow(const std::string& name, int32 display, int32 w, int32 h, bool, int32 rate,
-                                  std::string& error) {
+bool FakeScreen::CreateMainWindow(const std::string& name, int32 display, int32 w, int32 h, bool fullScreen,
+                                  int32 rate, std::string& error) {
     windowDisplay = display;
     refreshRate = rate;
     if (refuseWindows) {
         error = "no window today";
+        return false;
+    }
+    if (refuseFullScreen && fullScreen) {
+        error = "the display has no mode of " + std::to_string(w) + " x " + std::to_string(h);
         return false;
     }
     window = true;

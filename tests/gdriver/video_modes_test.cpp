@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "at_scope_end.h"
 #include "gdriver/driver_fixture.h"
+#include "gdriver/gl/mac_display.h"
+#include "os/alerts.h"
 
 namespace {
 
@@ -200,6 +204,47 @@ TEST_F(VideoModes, NoWindowIsADisplayErrorAndNoMode) {
     EXPECT_EQ(mode.index, -1);
     EXPECT_EQ(driver->SetVideoMode(99, nullptr, false, true), false);
     EXPECT_EQ(driver->GetError(), kGDErrorBadValue);
+}
+
+// A full screen the display will not switch to falls back to the window of its size: the mode in use
+// says it is a window, and the console says why. Without windows either, the mode fails as before.
+TEST_F(VideoModes, AFullScreenTheDisplayRefusesFallsBackToAWindowOfItsSize) {
+    driver->SetVideoMode(-1, nullptr, false, true);
+    screen.refuseFullScreen = true;
+    const std::string console = std::string(std::getenv("VELDRANE_TEST_TMP") ? std::getenv("VELDRANE_TEST_TMP")
+                                                                             : "/tmp") +
+                                "/video_modes_refused_full_screen_" +
+                                std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt";
+    std::remove(console.c_str());
+    ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    {
+        const AtScopeEnd undo([] { platform::SetConsoleLogFile(""); });
+        EXPECT_TRUE(driver->SetVideoMode(FindMode(*driver, 800, 600, true), nullptr, false, true));
+    }
+    EXPECT_EQ(driver->GetError(), kGDErrorNone);
+    sGDMode mode;
+    ASSERT_TRUE(driver->GetVideoModeInfo(mode));
+    EXPECT_EQ(mode.index, FindMode(*driver, 800, 600, false));
+    EXPECT_EQ(mode.fullScreen, 0);
+    EXPECT_EQ(mode.width, 800u);
+    EXPECT_EQ(mode.height, 600u);
+    EXPECT_TRUE(screen.window);
+    EXPECT_EQ(screen.width, 800);
+    EXPECT_TRUE(MacDisplay::IsWindowMode());
+    std::ifstream in(console);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(console.c_str());
+    EXPECT_NE(said.find("The display could not be set to 800 x 600 full screen (the display has no mode of 800 x "
+                        "600); the game runs in a window of 800 x 600."),
+              std::string::npos)
+        << said;
+
+    driver->SetVideoMode(-1, nullptr, false, true);
+    screen.refuseWindows = true;
+    EXPECT_FALSE(driver->SetVideoMode(FindMode(*driver, 800, 600, true), nullptr, false, true));
+    EXPECT_EQ(driver->GetError(), kGDErrorDisplay);
+    driver->GetVideoModeInfo(mode);
+    EXPECT_EQ(mode.index, -1);
 }
 
 // An extension is a whole name of the GL's list: a longer name that begins with it (the sRGB form of

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "interrupted_io/disturbances.h"
-#include "util/text/jn_process.h"
+#include "os/jn_process.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "framework/commands/log/kw_log_file_stream.h"
 #include "interrupted_io/io_faults.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "standard_error_pipe.h"
 #include "util/io/file_size_limit.h"
 

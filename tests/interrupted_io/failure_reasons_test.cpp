@@ -13,7 +13,7 @@
 #include <string>
 
 #include "interrupted_io/io_faults.h"
-#include "platform/system/descriptor_calls.h"
+#include "os/descriptor_calls.h"
 #include "util/io/file_size_limit.h"
 #include "util/io/jn_file.h"
 #include "util/text/jn_string.h"

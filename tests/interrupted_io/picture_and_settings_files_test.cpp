@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "at_scope_end.h"
 #include "app/settings/preferences_file.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
+#include "at_scope_end.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "interrupted_io/disturbances.h"
+#include "os/preferences_store.h"
 #include "persist/packed/dbpf_store.h"
-#include "platform/system/preferences_store.h"
 #include "util/text/jn_string.h"
 
 namespace {

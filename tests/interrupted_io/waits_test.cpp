@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app/city_life/city_save_folder_lock.h"
 #include "interrupted_io/signal_storm.h"
-#include "platform/loop/clock.h"
+#include "os/city_save_folder_lock.h"
+#include "os/clock.h"
 #include "platform/loop/frame_loop.h"
 #include "util/system/threads/jn_thread_signal.h"
 

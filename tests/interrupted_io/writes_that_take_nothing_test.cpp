@@ -12,8 +12,8 @@
 #include "at_scope_end.h"
 #include "framework/commands/log/kw_log_file_stream.h"
 #include "interrupted_io/io_faults.h"
-#include "platform/desktop/alerts.h"
-#include "platform/system/preferences_store.h"
+#include "os/alerts.h"
+#include "os/preferences_store.h"
 #include "util/io/jn_file.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <new>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/instance/y3d_frame_instance.h"
 #include "model3d/instance/y3d_model_instance_animated.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "model3d/resources/y3d_res_model_interface.h"
-#include "model3d/y3d_texture_binding.h"
 #include "persist/resources/kw_persist_resource_base.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 

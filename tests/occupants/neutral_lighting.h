@@ -2,7 +2,7 @@
 // each one overridable by a test's own fake.
 #pragma once
 
-#include "render/vx9_lighting_manager_interface.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 
 namespace occtest {
 

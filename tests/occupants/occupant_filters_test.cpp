@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "city/city/vx9_city.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
-#include "networks/occupants/vx9_network_occupant_interface.h"
+#include "ground/auto_ref_count.h"
+#include "networks/interfaces/vx9_network_occupant_interface.h"
 #include "occupants/city_fakes.h"
 #include "occupants/filters/group_occupant_filters.h"
 #include "occupants/filters/occupant_count_command.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/city_fakes.h"
 #include "occupants/damaged_record.h"
 #include "occupants/flora/vx9_flora_occupant.h"

@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/buildings/vx9_building_occupant.h"
-#include "occupants/manager/occupant_manager_classes.h"
 #include "occupants/city_fakes.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/flora/vx9_flora_occupant.h"
 #include "occupants/lots/vx9_lot_base_texture_occupant.h"
+#include "occupants/manager/occupant_manager_classes.h"
 #include "occupants/occupant_list_stream.h"
 #include "occupants/walls/vx9_lot_retaining_wall_occupant.h"
-#include "persist/records/kw_persist_db_segment.h"
 #include "persist/persist_test_folder.h"
+#include "persist/records/kw_persist_db_segment.h"
 #include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_db_segment.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"

@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
-#include "framework/object/kw_unknown.h"
+#include "ground/auto_ref_count.h"
+#include "ground/kw_unknown.h"
 #include "occupants/city_fakes.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/lots/vx9_lot_base_texture_occupant.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/buildings/vx9_building_occupant.h"
 #include "occupants/buildings/vx9_building_occupant_interface.h"
 #include "occupants/manager/manager_fixture.h"

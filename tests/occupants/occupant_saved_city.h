@@ -11,11 +11,11 @@
 
 #include "city/city/vx9_city.h"
 #include "city/city_clock_classes.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/filters/occupant_filter_classes.h"
 #include "persist/persist_test_folder.h"
 #include "persist/records/kw_persist_db_segment.h"

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/city_fakes.h"
 #include "occupants/lots/vx9_lot_base_texture_occupant.h"
 #include "occupants/props/prop_world.h"
 #include "occupants/props/vx9_prop_occupant_burnt_building.h"
 #include "occupants/props/vx9_prop_occupant_terrain_decal.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 namespace {
 

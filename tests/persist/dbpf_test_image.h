@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct DBPFTestEntry {
     uint32 type, group, instance, offset, size;

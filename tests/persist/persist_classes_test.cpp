@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/framework_fixture.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
+#include "ground/auto_ref_count.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/packed/kw_db_segment_directory_files.h"
 #include "persist/packed/multi_packed_file_segment.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/records/record_as_file.h"
 #include "persist/resources/jn_string_resource.h"
 #include "persist/resources/jn_string_resource_factory.h"
-#include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/resources/vx_res_key_table.h"
 #include "persist/vx9_register_persist_classes.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/io/jn_temp_name.h"
 #include "util/text/jn_string.h"
 

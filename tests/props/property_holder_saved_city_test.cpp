@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/persist_test_folder.h"
 #include "persist/ram_record.h"
 #include "persist/savegame/vx9_db_segment.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/unknown_list.h"
+#include "ground/auto_ref_count.h"
 #include "persist/records/stream_variants.h"
 #include "props/props_streams.h"
 #include "props/props_world.h"

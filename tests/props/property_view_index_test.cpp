@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "props/property_view_index.h"
 #include "props/vx_property.h"
 

@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/framework_fixture.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
+#include "ground/auto_ref_count.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/resources/kw_persist_resource.h"
 #include "persist/resources/kw_persist_resource_factory.h"
-#include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/vx9_register_persist_classes.h"
 #include "props/vx9_register_props_classes.h"
 #include "props/vx_exemplar_cache.h"

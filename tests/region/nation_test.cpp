@@ -3,7 +3,7 @@
 // others open; the active region kept by its folder's name.
 #include <gtest/gtest.h>
 
-#include "platform/system/preferences_store.h"
+#include "os/preferences_store.h"
 #include "region/model/vx9_nation.h"
 #include "region_test_support.h"
 

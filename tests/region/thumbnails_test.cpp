@@ -3,7 +3,7 @@
 // refused, so that the tile shows its default picture instead.
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "region/thumbnails/vx9_city_thumbnails.h"
 

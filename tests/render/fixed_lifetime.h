@@ -2,7 +2,7 @@
 // AddRef and Release answer as a held object would and never destroy it.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace rendertest {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
+#include "ground/kw_unknown.h"
 
 namespace rendertest {
 

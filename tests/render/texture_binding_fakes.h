@@ -8,9 +8,9 @@
 #include <map>
 #include <vector>
 
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "model3d/resources/y3d_texture_buffer_info.h"
-#include "model3d/y3d_texture_binding.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 namespace rendertest {
 

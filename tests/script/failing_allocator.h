@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace luatest {
 

@@ -1,5 +1,6 @@
 #include "lua_test_support.h"
 
+#include "script/lua/lua5_sandbox.h"
 #include "script/lua/lua5_support.h"
 
 #include <cstdlib>
@@ -61,6 +62,16 @@ std::string LuaStateTest::Eval(const char* expression) {
     if (Run(text.c_str()) != kLua5StatusOK)
         return "<error>";
     return Global("__eval");
+}
+
+void LuaStateTest::HandToPlayers(std::initializer_list<const char*> names) {
+    lua_State* L = main->GetContext();
+    ASSERT_TRUE(KWLua5PushPlayerEnvironment(L));
+    for (const char* name : names) {
+        lua_getglobal(L, name);
+        lua_setfield(L, -2, name);
+    }
+    lua_pop(L, 1);
 }
 
 void LuaStateTest::RunLoadedAsPlayersScript() {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ protected:
     // Runs the chunk loaded on top of the main thread as a player's script runs (on a thread of its
     // own, trusted as the command line's scripts are) to its end.
     void RunLoadedAsPlayersScript();
+    // Puts the globals of the sandboxed scripts of these names into the player's environment, as a
+    // player's script that fetches a plug-in's functions and tables on purpose would have them (it
+    // reads no name of theirs by itself).
+    void HandToPlayers(std::initializer_list<const char*> names);
 
     cKWLua5* state;
     cIKWLua5Thread* main;

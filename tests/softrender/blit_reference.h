@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "ground/types.h"
 #include "softrender/blt_info.h"
-#include "util/base/types.h"
 
 namespace nSoftRenderTest {
 

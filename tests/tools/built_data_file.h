@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "util/text/jn_string.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/mesh/y3d_mesh_and_material.h"
 #include "model3d/resources/y3d_fsh_texture.h"
 #include "model3d/resources/y3d_res_model.h"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/resources/y3d_fsh_texture.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "props/rules/rules_test_support.h"

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/desktop/alerts.h"
-#include "platform/system/descriptor_calls.h"
-#include "platform/system/rename_no_replace.h"
+#include "os/alerts.h"
+#include "os/descriptor_calls.h"
+#include "os/rename_no_replace.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_same_file.h"
 

@@ -2,7 +2,7 @@
 // saved city.
 #pragma once
 
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 class cIVX9City;
 

@@ -2,9 +2,9 @@
 
 #include "app/vx9_app.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
-#include "persist/resources/kw_persist_resource_manager.h"
-#include "platform/loop/frame_log.h"
+#include "ground/auto_ref_count.h"
+#include "os/frame_log.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "persist/savegame/vx9_regional_city_record.h"
-#include "region/vx9_region_seam.h"
-#include "region/vx9_regional_city_interface.h"
+#include "region/interfaces/vx9_region_seam.h"
+#include "region/interfaces/vx9_regional_city_interface.h"
 #include "util/text/jn_string.h"
 
 namespace {

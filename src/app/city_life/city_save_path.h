@@ -6,7 +6,7 @@
 // the city to a new file.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWString;
 class cJNString;

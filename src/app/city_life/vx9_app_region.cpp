@@ -5,7 +5,7 @@
 #include "region/model/vx9_nation.h"
 #include "region/screen/vx9_win_region_screen.h"
 #include "region/thumbnails/vx9_city_thumbnails.h"
-#include "region/vx9_region_seam.h"
+#include "region/interfaces/vx9_region_seam.h"
 #include "util/text/jn_string.h"
 
 cVX9AppRegion::cVX9AppRegion(cVX9App& app) : mApp(app) {}

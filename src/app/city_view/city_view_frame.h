@@ -43,7 +43,7 @@
 #include <vector>
 
 #include "gfx2d/system/kw_graphic_system_interface.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWMessage2;
 class cIVX9AnimationTickManager;

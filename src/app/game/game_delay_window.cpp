@@ -2,7 +2,7 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "framework/messages/kw_message.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/host/win_clock.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"

@@ -13,8 +13,8 @@
 // Time is the toolkit's clock, summed over the passes, so that no count overflows the arithmetic.
 #pragma once
 
+#include "ground/types.h"
 #include "ui/base/win/kw_win.h"
-#include "util/base/types.h"
 
 class cVX9WinGameDelay : public cKWWin {
 public:

@@ -4,11 +4,11 @@
 
 #include "app/game/vx9_game_utilities.h"
 #include "framework/core/jn_service_accessors.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/scroll_bar.h"
-#include "ui/fonts/kw_font_interface.h"
-#include "ui/fonts/kw_font_sys_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
+#include "ui/interfaces/kw_font_sys_interface.h"
 #include "util/base/int32_range.h"
 #include "util/text/jn_string.h"
 

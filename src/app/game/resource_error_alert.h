@@ -2,7 +2,7 @@
 // language, and the plain operating-system alert it is shown with.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWString;
 

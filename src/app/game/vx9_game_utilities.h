@@ -12,9 +12,9 @@
 // (the platform's game-shell calls) and resource ids from text (script resources).
 #include "app/game/resource_error_alert.h"
 #include "framework/messages/vx9_message2.h"
-#include "platform/game_shell_calls.h"
+#include "ground/types.h"
+#include "os/game_shell_calls.h"
 #include "script/resources/vx_lua_resource_scripts.h"
-#include "util/base/types.h"
 #include "util/system/time/jn_timer.h"
 
 class cIKWBuffer;

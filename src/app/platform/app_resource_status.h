@@ -3,7 +3,7 @@
 // language id the message must be shown in into gbAppResourceErrorLanguage.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 extern bool gbAppResourcesInitializedOK;
 extern uint32 gbAppResourceErrorLanguage;

@@ -3,7 +3,7 @@
 // while it picks the driver; the graphic system answers through cIVX9DriverList.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // The drivers of the graphic system as these decisions see them.
 class cIVX9DriverList {

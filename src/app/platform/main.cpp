@@ -5,16 +5,19 @@
 #include "app/platform/command_line_help.h"
 #include "app/platform/start_up.h"
 #include "app/platform/vx9_app_start.h"
+#include "os/heap.h"
+#include "os/standard_files.h"
+#include "platform/desktop/desktop_hooks.h"
 #include "platform/desktop/display.h"
 #include "platform/desktop/outside_music_player.h"
-#include "platform/system/heap.h"
-#include "platform/system/standard_files.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
 
 int main(int argc, char** argv) {
     // Before any file is opened: a closed standard descriptor would be taken by the first file.
     platform::OpenClosedStandardFiles();
+    // The alert box and the live keyboard and mouse of the desktop, for every layer below it.
+    platform::InstallDesktopHooks();
     // Asked for help, the program says what it takes and starts nothing: no display, no folders.
     if (IsCommandLineHelpRequest(argc, argv)) {
         std::fputs(CommandLineHelpText(), stdout);

@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "gfx2d/canvas_platform_input.h"
+#include "os/system_lock.h"
 #include "platform/desktop/display.h"
 #include "platform/input/input_events.h"
-#include "platform/loop/system_lock.h"
 #include "util/text/jn_encoding.h"
 
 namespace {

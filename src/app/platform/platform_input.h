@@ -24,7 +24,7 @@
 
 #include <functional>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace platform {
 struct InputEvent;

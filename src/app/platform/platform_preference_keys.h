@@ -1,4 +1,4 @@
-// The keys of the platform preference store (platform/system/preferences_store.h) that start-up reads and
+// The keys of the platform preference store (os/preferences_store.h) that start-up reads and
 // writes. Booleans are stored as "0"/"1", integers as decimal text.
 #pragma once
 

@@ -4,7 +4,7 @@
 #include "app/platform/application_factory.h"
 #include "app/platform/platform_framework.h"
 #include "app/vx9_app.h"
-#include "app/vx9_app_interface.h"
+#include "app_interface/vx9_app_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "platform/desktop/display_loss.h"
 #include "util/text/jn_cmd_line.h"

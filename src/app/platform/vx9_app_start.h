@@ -2,7 +2,7 @@
 // routine with the platform run loop, and the report of a failed resource set-up afterwards.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cJNCmdLine;
 

@@ -10,7 +10,7 @@
 // shown, whatever is installed.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWString;
 class cIKWWin;

@@ -5,7 +5,7 @@
 // the screen it has.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWWin;
 class cIVX9View3DWin;

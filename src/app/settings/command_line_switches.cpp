@@ -1,16 +1,15 @@
 #include "app/settings/command_line_switches.h"
 
-#include <unistd.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_class_tables.h"
 #include "framework/object/game_directors.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
+#include "os/file_probes.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_path_utils.h"
 #include "util/text/jn_cmd_line.h"
@@ -144,10 +143,10 @@ bool ApplyUserDirectorySwitch(const cIKWCmdLine& cmd, tVX9SwitchState& state, st
         return true;
     }
     // Only a folder that exists and that this user can write to.
-    const char* why = !IsFullPath(value)                          ? "it is not a full path"
-                      : !cJNDirectory::DoesDirectoryExist(value)  ? "there is no folder there"
-                      : ::access(value.ToChar(), W_OK | X_OK) != 0 ? "this user may not write to it"
-                                                                   : nullptr;
+    const char* why = !IsFullPath(value)                            ? "it is not a full path"
+                      : !cJNDirectory::DoesDirectoryExist(value)    ? "there is no folder there"
+                      : !platform::MayWriteInFolder(value.ToChar()) ? "this user may not write to it"
+                                                                    : nullptr;
     if (why != nullptr) {
         if (refused != nullptr)
             *refused = why;

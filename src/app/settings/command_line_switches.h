@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/text/jn_string.h"
 
 class cIKWCmdLine;

@@ -1,19 +1,16 @@
 #include "app/settings/preferences_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "app/vx9_preferences.h"
-#include "framework/object/auto_ref_count.h"
+#include "app_interface/vx9_preferences.h"
+#include "ground/auto_ref_count.h"
+#include "os/file_probes.h"
+#include "os/leftover_files.h"
 #include "persist/packed/packed_file_segment.h"
-#include "platform/system/leftover_files.h"
 #include "util/data/ref_compression.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_temp_name.h"
@@ -42,8 +39,7 @@ bool ReadPreferencesFile(const cJNString& path, VX9Preferences& prefs, std::stri
         *missing = false;
     if (notOpened != nullptr)
         *notOpened = false;
-    struct stat st {};
-    if (::lstat(path.ToChar(), &st) != 0 && errno == ENOENT) {
+    if (platform::NothingAtPath(path.ToChar())) {
         if (missing != nullptr)
             *missing = true;
         why = "there is no preferences file";
@@ -54,10 +50,9 @@ bool ReadPreferencesFile(const cJNString& path, VX9Preferences& prefs, std::stri
         return false;
     }
     // A file that cannot be opened for want of a descriptor or memory may well be whole.
-    if (const int fd = ::open(path.ToChar(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
-        ::close(fd);
-    } else if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) {
-        why = std::string("the preferences file cannot be opened now (") + std::strerror(errno) + ")";
+    if (const int error = platform::OpenForReadingError(path.ToChar());
+        error == EMFILE || error == ENFILE || error == ENOMEM) {
+        why = std::string("the preferences file cannot be opened now (") + std::strerror(error) + ")";
         if (notOpened != nullptr)
             *notOpened = true;
         return false;

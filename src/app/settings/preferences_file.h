@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 class cJNString;
 struct VX9Preferences;

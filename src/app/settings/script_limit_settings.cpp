@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string>
 
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "script/lua/lua5_limits.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_ini_file.h"

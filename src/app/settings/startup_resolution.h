@@ -2,7 +2,7 @@
 // resolutions allowed (the switch "CustomResolution" on) every size is accepted.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 bool VX9IsStartupResolutionOK(uint32 width, uint32 height, bool customAllowed);
 void VX9FixStartupResolution(uint32& width, uint32& height, bool customAllowed);

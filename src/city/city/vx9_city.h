@@ -28,8 +28,8 @@
 
 #include "city/city/vx9_city_cheat_codes.h"
 #include "city/city/vx9_city_interface.h"
-#include "persist/resources/kw_persist_resource_key.h"
 #include "framework/messages/kw_message2.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "util/io/kw_stream.h"
 #include "util/text/jn_string.h"
 

@@ -21,7 +21,7 @@
 // change.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 class cIKWPersistDBSegment;
 

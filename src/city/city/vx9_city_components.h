@@ -8,7 +8,7 @@
 // a subsystem that is not built yet costs nothing but its ids.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // clang-format off
 #define VX9_CITY_COMPONENTS(X) \

@@ -5,7 +5,7 @@
 // queue pumped through QP::spMS2 directly with the same limits.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 class cIKWPersistDBSegment;
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "city/city/vx9_city_components.h"
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 class cIKWString;
 class cIKWPersistDBSegment;

@@ -8,8 +8,8 @@
 
 #include <vector>
 
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
-#include "util/base/types.h"
 
 class cIKWIStream;
 class cIKWOStream;

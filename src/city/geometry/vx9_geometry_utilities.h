@@ -11,7 +11,7 @@
 // triangles stay pickable.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace VX9GeometryUtilities {
 

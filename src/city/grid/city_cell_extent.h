@@ -3,7 +3,7 @@
 // source installed there is no city, and a grid sized then has no tracts.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct tVX9CityCellExtent {
     int32 cellCountX = 0;

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 inline constexpr uint32 kIVX9SimGridIID = 0xC9BD939A;
 

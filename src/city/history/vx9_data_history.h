@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct cVX9HistoryNode {
     uint32 day = 0;

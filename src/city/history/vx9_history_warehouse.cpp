@@ -7,7 +7,7 @@
 #include "city/simulator/vx9_simulator_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/system/time/jn_date.h"
 #include "util/system/time/kw_date.h"
 #include "util/text/jn_string.h"

@@ -13,7 +13,7 @@
 
 #include "city/history/vx9_data_history.h"
 #include "framework/messages/kw_message2.h"
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/io/kw_stream.h"
 #include "util/system/time/jn_timer.h"
 

@@ -12,8 +12,8 @@
 #include <list>
 #include <vector>
 
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
-#include "util/base/types.h"
 
 template <typename T> class cIVX9SimGrid;
 class cVX9ResponseCurve;

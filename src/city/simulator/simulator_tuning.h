@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct cVX9SimulatorTuning {
     bool found = false;

@@ -1,6 +1,6 @@
 #include "city/simulator/vx9_limit_timer_calibrator.h"
 
-#include "platform/loop/clock.h"
+#include "os/clock.h"
 
 cVX9LimitTimerCalibrator::cVX9LimitTimerCalibrator()
     : mEstimate(static_cast<float>(1000.0 / double(platform::ProcessorClockFrequencyHz()))),

@@ -4,7 +4,7 @@
 // elsewhere expect.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cVX9LimitTimerCalibrator {
 public:

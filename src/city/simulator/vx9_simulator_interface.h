@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 class cIKWDate;
 class cIKWMessageTarget2;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_cell_map.h"
 #include "util/text/jn_string.h"
 

@@ -13,7 +13,7 @@
 // at most kMaxCommandTextLength bytes and kMaxCommandTextFields fields (the name included).
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_containers.h"
 
 class cIKWString;

@@ -6,7 +6,7 @@
 // without.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/text/jn_string.h"
 
 class cIKWCommandParameterSet;

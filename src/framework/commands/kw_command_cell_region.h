@@ -8,7 +8,7 @@
 // wholly outside the city is an error.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_cell_map.h"
 #include "util/text/jn_string.h"
 

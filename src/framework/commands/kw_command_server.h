@@ -11,7 +11,7 @@
 // Main thread only; executions may nest (a handler may execute further commands).
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/data/jn_containers.h"
 
 class cIKWString;

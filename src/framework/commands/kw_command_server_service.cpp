@@ -51,7 +51,8 @@ bool cKWCommandServer::Init() {
 }
 
 bool cKWCommandServer::Shutdown() {
-    mCommands.clear();
+    // An entry whose unregistration is being told goes at the end of its round.
+    std::erase_if(mCommands, [](const auto& entry) { return !entry.second.going; });
     SetCommandDispatcher(nullptr);
     if (mOwnDispatcher) {
         mOwnDispatcher->Shutdown();
@@ -79,7 +80,7 @@ bool cKWCommandServer::CreateCommandParameterSet(cIKWCommandParameterSet** out) 
 bool cKWCommandServer::RegisterCommand(uint32 id, const char* name, const char* parameterInfo) {
     if (id == 0 || !name || mCommands.count(id) != 0)
         return false;
-    mCommands.emplace(id, CommandInfo{id, cJNString(name), cJNString()});
+    mCommands.emplace(id, CommandInfo{id, cJNString(name), cJNString(), false});
     RegisterCommandParameterInfo(id, parameterInfo);
     const CommandInfo& info = mCommands.at(id);
     // A copy of the list and of the entry: a generator may register or unregister while told.
@@ -111,13 +112,17 @@ bool cKWCommandServer::RegisterCommandParameterInfo(uint32 id, const char* info)
 
 bool cKWCommandServer::UnregisterCommand(uint32 id) {
     auto it = mCommands.find(id);
-    if (it == mCommands.end())
+    if (it == mCommands.end() || it->second.going)
         return false;
-    // Needs no memory (a city unregisters its commands as it closes, out of memory too): the entry
-    // is taken out whole, its texts with it, and the generators told are pinned in fixed room, so
-    // that one unregistering others (or itself) while told changes nothing of this round.
-    const auto entry = mCommands.extract(it);
-    const CommandInfo& info = entry.mapped();
+    // The entry stays in the table while the generators are told, so that each can still look the
+    // command up; marked as going, a second unregistration of it while they are told (by one of
+    // them) is refused and tells nobody again. Needs no memory (a city unregisters its commands as
+    // it closes, out of memory too): the texts are the entry's own, which nothing else takes out of
+    // the table meanwhile (a shutdown leaves a going entry to its round), and the generators told
+    // are pinned in fixed room, so that one unregistering others (or itself) while told changes
+    // nothing of this round.
+    CommandInfo& info = it->second;
+    info.going = true;
     tKWMessageTargetArray<cIKWCommandGenerator, kGeneratorsToldInPlace> told;
     size_t pinned = 0;
     try {
@@ -133,6 +138,8 @@ bool cKWCommandServer::UnregisterCommand(uint32 id) {
         const cJNAutoRefCount<cIKWCommandGenerator> generator(mGenerators[i].get());
         generator->CommandUnregistered(id, info.name, info.parameterInfo);
     }
+    // Other entries may have come and gone meanwhile; this one's place in the map has not moved.
+    mCommands.erase(it);
     return true;
 }
 

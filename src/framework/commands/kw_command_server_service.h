@@ -10,7 +10,7 @@
 
 #include "framework/commands/kw_command_server.h"
 #include "framework/core/jn_system_service.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/text/jn_string.h"
 
 class cKWMessage2CommandDispatcher;
@@ -67,6 +67,8 @@ private:
         uint32 id;
         cJNString name;
         cJNString parameterInfo;
+        // Its unregistration is being told to the generators: still registered until they have heard.
+        bool going = false;
     };
 
     std::map<uint32, CommandInfo> mCommands;

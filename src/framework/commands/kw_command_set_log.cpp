@@ -4,7 +4,7 @@
 
 #include "framework/commands/log/kw_log.h"
 #include "framework/core/kw_framework_interface.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "util/text/jn_string.h"
 
 void KWCommandSetLog(const char* format, ...) {

@@ -1,7 +1,7 @@
 // The log line of a command that could not be carried out.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // The log group of the command sets.
 inline constexpr const char* kKWCommandSetLogGroup = "Commands";

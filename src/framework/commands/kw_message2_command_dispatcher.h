@@ -10,7 +10,7 @@
 #pragma once
 
 #include "framework/commands/kw_command_server.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 
 class cIKWMessageServer2;
 

@@ -8,7 +8,7 @@
 
 #include "framework/commands/kw_command_server.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 
 inline constexpr uint32 kKWMessage2CommandDispatcherMessageIID = 0x0B903CC5;
 

@@ -5,7 +5,7 @@
 
 #include "framework/commands/command_text.h"
 #include "framework/commands/kw_command_server.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/text/jn_string.h"
 
 inline constexpr uint32 kKWStringCommandGeneratorIID = 0x0B90251E;

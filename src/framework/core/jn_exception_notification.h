@@ -2,7 +2,7 @@
 // does nothing.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 inline constexpr uint32 kIKWExceptionNotificationIID = 0xa4b30150;
 

@@ -8,7 +8,7 @@
 // service and when it goes away, so that a removed service is not handed out afterwards.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cJNString;
 class cIKWMessageServer;

@@ -3,7 +3,7 @@
 // asked for.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nJNServiceIDs {
 

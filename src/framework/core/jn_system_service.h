@@ -2,7 +2,7 @@
 // starts in priority bands, ticks and idles from the frame loop and shuts down on quit.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 inline constexpr uint32 kIKWSystemServiceIID = 0x287fb697;
 

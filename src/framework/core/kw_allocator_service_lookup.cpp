@@ -1,6 +1,6 @@
 #include "framework/core/kw_allocator_service_stl_allocator.h"
 #include "framework/core/kw_framework_interface.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 
 std::atomic<cIKWAllocatorService*> cKWAllocatorServiceLookup::sService{nullptr};
 

@@ -1,6 +1,6 @@
 #include "framework/core/kw_file_system.h"
 
-#include "platform/system/folders.h"
+#include "os/folders.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_ini_file.h"
 #include "util/io/jn_path_utils.h"

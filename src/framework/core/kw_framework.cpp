@@ -11,7 +11,7 @@
 #include "framework/core/kw_app.h"
 #include "framework/object/kw_com.h"
 #include "framework/object/ref_slot.h"
-#include "platform/loop/frame_log.h"
+#include "os/frame_log.h"
 #include "util/base/scope_exit.h"
 #include "util/text/jn_app_cmd_line.h"
 #include "util/text/jn_cmd_line.h"

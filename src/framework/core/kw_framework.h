@@ -12,7 +12,7 @@
 #include "framework/core/jn_system_service.h"
 #include "framework/core/kw_framework_hooks.h"
 #include "framework/core/kw_framework_interface.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/system/threads/jn_critical_section.h"
 
 class cJNCmdLine;

@@ -2,7 +2,7 @@
 // class-factory director is one.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 inline constexpr uint32 kIKWFrameWorkHooksIID = 0x03fa40bf;
 

@@ -10,7 +10,7 @@
 // registration; shutdown runs in exactly the reverse order.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 class cIKWApp;
 class cIKWCOM;

@@ -3,7 +3,7 @@
 // system itself registers none, so asking for it fails and callers simply do without.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 class cIKWMessageTarget2;
 class cIKWString;

@@ -5,7 +5,7 @@
 #include "framework/core/kw_framework_interface.h"
 #include "framework/messages/kw_message2.h"
 #include "framework/messages/kw_message_server2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 
 cJNAutoMsg2Notification::~cJNAutoMsg2Notification() {
     // Take the list first: RemoveAllNotifications edits it.

@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWMessageServer2;
 class cIKWMessageTarget2;

@@ -6,7 +6,7 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/messages/kw_message.h"
 #include "framework/messages/locked_release.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "platform/desktop/desktop_clipboard.h"
 #include "util/text/jn_string.h"
 

@@ -2,7 +2,7 @@
 // cIKWString).
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 inline constexpr uint32 kIKWClipboardDataIID = 0x07ec0006;
 // The data type of text; the held object answers the string interface.

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 inline constexpr uint32 kIKWMessageTargetIID = 0xe98b2f57;
 inline constexpr uint32 kIKWMessageServerIID = 0xc1085722;

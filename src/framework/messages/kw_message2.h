@@ -6,7 +6,7 @@
 // the data words and objects is fixed by the component that defines the type.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 class cIKWSerializable;
 class cIKWString;

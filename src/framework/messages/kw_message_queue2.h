@@ -6,7 +6,7 @@
 
 #include "framework/messages/kw_message2.h"
 #include "framework/messages/message_queue_wakeup.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/system/threads/jn_critical_section.h"
 
 class cKWMessageQueue2 : public cIKWMessageQueue2 {

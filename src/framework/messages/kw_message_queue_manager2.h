@@ -5,8 +5,8 @@
 
 #include "framework/core/jn_system_service.h"
 #include "framework/messages/kw_message2.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
+#include "ground/auto_ref_count.h"
 #include "util/system/threads/jn_critical_section.h"
 
 inline constexpr uint32 kKWMessageQueueManager2ServiceID = 0x64fa8434;

@@ -14,8 +14,8 @@
 #include "framework/messages/kw_message2.h"
 #include "framework/messages/message_general_posts.h"
 #include "framework/messages/message_notification_table.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
+#include "ground/auto_ref_count.h"
 #include "util/system/threads/jn_critical_section.h"
 
 inline constexpr uint32 kKWMessageServer2ServiceID = 0x04fa845b;

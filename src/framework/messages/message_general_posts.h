@@ -12,7 +12,7 @@
 #include <new>
 #include <utility>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/system/threads/jn_critical_section.h"
 
 template <typename T, typename M> class tKWGeneralPosts {

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "framework/messages/message_target_array.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/system/threads/jn_critical_section.h"
 
 template <typename T> class tKWMessageNotificationTable {

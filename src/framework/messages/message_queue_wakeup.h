@@ -7,7 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cKWMessageQueueWakeup {
 public:

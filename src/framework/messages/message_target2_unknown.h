@@ -4,7 +4,7 @@
 #pragma once
 
 #include "framework/messages/kw_message2.h"
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 class cJNMessageTarget2Unknown : public cJNUnknown, public cIKWMessageTarget2 {
 public:

@@ -5,7 +5,7 @@
 // Kinds are never unmarked: the same kind means the same message all through the run.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nKWPointerWordKinds {
 

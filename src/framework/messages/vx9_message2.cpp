@@ -3,7 +3,7 @@
 #include "framework/core/kw_framework_interface.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 
 namespace {
 

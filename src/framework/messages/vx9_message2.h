@@ -1,7 +1,7 @@
 // Posting and sending a standard message on message server 2 in one call.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWUnknown;
 

@@ -4,7 +4,7 @@
 // util/data/jn_fast_compression3.h.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // ---- The game's director (cVX9COMDirector), by the module that owns the class ----
 

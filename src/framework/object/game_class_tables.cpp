@@ -7,7 +7,7 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/jn_com_dll_director.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "util/data/jn_fast_compression3.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <span>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cJNCOMDllDirector;
 

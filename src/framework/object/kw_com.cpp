@@ -8,7 +8,7 @@
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_library.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "util/text/jn_app_path.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // framework) includes this; the class that carries it out is in kw_com.h.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 class cIKWCOMLibrary;
 class cIKWFrameWork;

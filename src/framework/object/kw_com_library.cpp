@@ -1,9 +1,10 @@
 #include "framework/object/kw_com_library.h"
 
-#include <dlfcn.h>
+#include <string>
 
 #include "framework/object/jn_com_dll_director.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
+#include "os/shared_library.h"
 
 bool cKWCOMLibrary::QueryInterface(uint32 iid, void** out) {
     if (iid != kIKWCOMLibraryIID && iid != kIKWUnknownIID)
@@ -22,15 +23,15 @@ bool cKWCOMLibrary::Load() {
     if (mLoaded)
         return true;
     // Symbols stay private to the library, so two plug-ins cannot take over each other's code.
-    void* handle = ::dlopen(mPath.ToChar(), RTLD_NOW | RTLD_LOCAL);
+    std::string why;
+    void* handle = platform::OpenSharedLibrary(mPath.ToChar(), why);
     if (handle == nullptr) {
-        const char* why = ::dlerror();
         MacDebug::MessageToConsole("The code library \"%s\" was not loaded: %s",
-                                   platform::ConsoleName(mPath.ToChar()).c_str(),
-                                   why != nullptr ? why : "unknown error");
+                                   platform::ConsoleName(mPath.ToChar()).c_str(), why.c_str());
         return false;
     }
-    auto entry = reinterpret_cast<tKWCOMLibraryEntry>(::dlsym(handle, kKWCOMLibraryEntrySymbol));
+    auto entry =
+        reinterpret_cast<tKWCOMLibraryEntry>(platform::SharedLibrarySymbol(handle, kKWCOMLibraryEntrySymbol));
     cIKWCOMDirector* director = nullptr;
     bool threw = false;
     try {
@@ -43,7 +44,7 @@ bool cKWCOMLibrary::Load() {
             threw ? "The code library \"%s\" failed as it gave its class director (%s); it was not loaded."
                   : "The code library \"%s\" has no class director (%s); it was not loaded.",
             platform::ConsoleName(mPath.ToChar()).c_str(), kKWCOMLibraryEntrySymbol);
-        ::dlclose(handle);
+        platform::CloseSharedLibrary(handle);
         return false;
     }
     mpHandle = handle;

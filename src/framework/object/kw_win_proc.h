@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 class cIKWWin;
 struct cKWMessage;

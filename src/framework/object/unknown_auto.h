@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 template <typename T> class cJNUnknownAutoObject : public cJNUnknown {
 public:

@@ -3,7 +3,7 @@
 
 #include <list>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 
 inline constexpr uint32 kIKWUnknownListIID = 0x12e;
 

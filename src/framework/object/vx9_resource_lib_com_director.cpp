@@ -1,11 +1,11 @@
 #include "framework/object/vx9_resource_lib_com_director.h"
 
 #include "framework/core/kw_framework_interface.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_class_tables.h"
 #include "framework/object/kw_com_interface.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "ground/auto_ref_count.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 
 bool cVX9ResourceLibCOMDirector::OnStart(cIKWCOM*) {
     // The exemplar cache is asked of this director's own registry, not the one passed in.

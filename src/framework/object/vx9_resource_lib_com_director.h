@@ -4,7 +4,7 @@
 #pragma once
 
 #include "framework/object/game_directors.h"
-#include "framework/object/resource_manager_ids.h"
+#include "persist/interfaces/resource_manager_ids.h"
 
 inline constexpr uint32 kExemplarResourceType = 0x6534284a;
 inline constexpr uint32 kExemplarCohortResourceType = 0x05342861;

@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/vx9_app_interface.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_app_interface.h"
+#include "app_interface/vx9_preferences.h"
 #include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
+#include "ground/auto_ref_count.h"
 #include "props/rules/vx9_graphics_rules_reader.h"
 #include "props/rules/vx9_render_properties.h"
 #include "util/io/jn_file.h"

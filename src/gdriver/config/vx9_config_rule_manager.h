@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "props/rules/vx9_config_rule.h"
 #include "props/rules/vx9_config_rule_manager_interface.h"
 #include "util/text/jn_string.h"

@@ -7,7 +7,6 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message2.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/ref_slot.h"
 #include "gdriver/driver/device_stub.h"
@@ -16,6 +15,7 @@
 #include "gdriver/driver/texture_manager.h"
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/standard_vertex_formats.h"
+#include "ground/auto_ref_count.h"
 
 namespace nKGLDX7 {
 namespace {

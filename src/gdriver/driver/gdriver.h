@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
 #include "gdriver/driver/kgl_dx7_d3dx.h"
 #include "gdriver/driver/texture_stage_data.h"
 #include "gdriver/gl/d3d7_interfaces.h"
-#include "gdriver/kw_gdriver.h"
-#include "gdriver/kw_gdriver_extensions.h"
+#include "gdriver/interfaces/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver_extensions.h"
+#include "ground/kw_unknown.h"
 
 namespace nKGLDX7 {
 
@@ -216,6 +216,9 @@ private:
     // Set-up (gdriver_setup.cpp).
     void InitViewport();
     void ShutdownViewport();
+    // Makes the mode at `index` the one in use and opens the display and the device for it; false,
+    // with no window, when either cannot be had.
+    bool OpenMode(uint32 index);
     bool SetupViewport();
     void DestroyViewport();
     bool Initialize3DEnvironment();

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <string>
 
 #include "framework/object/ref_slot.h"
 #include "gdriver/driver/gdriver.h"
@@ -9,6 +10,7 @@
 #include "gdriver/driver/texture_manager.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/gl/mac_opengl.h"
+#include "os/alerts.h"
 
 namespace nKGLDX7 {
 namespace {
@@ -139,7 +141,32 @@ bool cGDriver::SetVideoMode(int32 index, void*, bool, bool option) {
     }
     if (mCurrentMode.mode.index != -1)
         SetVideoMode(-1, nullptr, false, option);
-    mCurrentMode = mModes[uint32(index)];
+    if (!OpenMode(uint32(index)) && mModes[uint32(index)].mode.fullScreen != 0) {
+        // A full screen the display will not switch to (or draw in) falls back to a window of the
+        // same size, which every full-screen mode has beside it: the game goes on, and the mode in
+        // use says it is a window.
+        const sGDMode asked = mModes[uint32(index)].mode;
+        const std::string reason = MacDisplay::LastError();
+        const auto window = std::find_if(mModes.begin(), mModes.end(), [&asked](const sGDModeD3D& m) {
+            return m.mode.fullScreen == 0 && m.mode.width == asked.width && m.mode.height == asked.height &&
+                   m.mode.bitsPerPixel == asked.bitsPerPixel;
+        });
+        if (window != mModes.end() && OpenMode(uint32(window - mModes.begin())))
+            MacDebug::MessageToConsole("The display could not be set to %u x %u full screen%s%s%s; the game runs in "
+                                       "a window of %u x %u.",
+                                       asked.width, asked.height, reason.empty() ? "" : " (", reason.c_str(),
+                                       reason.empty() ? "" : ")", asked.width, asked.height);
+    }
+    if (!mHasWindow) {
+        SetError(kGDErrorDisplay);
+        mCurrentMode.mode.index = -1;
+        return false;
+    }
+    return true;
+}
+
+bool cGDriver::OpenMode(uint32 index) {
+    mCurrentMode = mModes[index];
     mWindowed = mCurrentMode.mode.fullScreen == 0;
     if (MacDisplay::SetupDisplay(mWindowed, int32(mCurrentMode.mode.width), int32(mCurrentMode.mode.height)) == 0) {
         mHasWindow = true;
@@ -148,12 +175,7 @@ bool cGDriver::SetVideoMode(int32 index, void*, bool, bool option) {
             mHasWindow = false;
         }
     }
-    if (!mHasWindow) {
-        SetError(kGDErrorDisplay);
-        mCurrentMode.mode.index = -1;
-        return false;
-    }
-    return true;
+    return mHasWindow;
 }
 
 // ---- Set-up and tear-down ----

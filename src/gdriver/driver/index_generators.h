@@ -4,7 +4,7 @@
 // so a caller that reserves the counted space is never written past.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nKGLDX7 {
 

@@ -3,9 +3,9 @@
 // driver remakes the device through it after a lost display and presents each frame with it.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
 #include "gdriver/gl/d3d7_interfaces.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 namespace nKGLDX7 {
 

@@ -4,7 +4,7 @@
 // c x 255 / (2^n - 1) (integer division); a layout without alpha gives opaque pixels.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nKGLDX7 {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "gdriver/gl/d3d7_interfaces.h"
-#include "gdriver/kw_gdriver_extensions.h"
-#include "util/base/types.h"
+#include "gdriver/interfaces/kw_gdriver_extensions.h"
+#include "ground/types.h"
 
 namespace nKGLDX7 {
 

@@ -18,8 +18,8 @@
 
 #include <cstddef>
 
-#include "gdriver/kw_gdriver_types.h"
-#include "util/base/types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
+#include "ground/types.h"
 
 namespace nKGLDX7 {
 

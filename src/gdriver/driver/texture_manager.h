@@ -6,11 +6,11 @@
 
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
 #include "gdriver/driver/texel_conversion.h"
 #include "gdriver/gl/d3d7_interfaces.h"
-#include "gdriver/kw_gdriver_types.h"
-#include "util/base/types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 namespace nKGLDX7 {
 

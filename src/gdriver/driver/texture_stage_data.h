@@ -6,8 +6,8 @@
 #pragma once
 
 #include "gdriver/gl/d3d7_interfaces.h"
-#include "gdriver/kw_gdriver_types.h"
-#include "util/base/types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
+#include "ground/types.h"
 
 namespace nKGLDX7 {
 

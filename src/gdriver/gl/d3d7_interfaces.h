@@ -5,8 +5,8 @@
 #pragma once
 
 #include "gdriver/gl/d3d7_types.h"
-#include "gdriver/kw_gdriver_types.h"
-#include "util/base/types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
+#include "ground/types.h"
 
 class IDirect3D7;
 class IDirect3DDevice7;

@@ -5,7 +5,7 @@
 // layer below (gdriver/gl/) carries them out on OpenGL.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // ---- Results: 0 is success ----
 inline constexpr uint32 kD3DOk = 0;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "gdriver/gl/display_picker.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace DisplayPicker {
 

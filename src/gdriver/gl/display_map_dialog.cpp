@@ -1,8 +1,8 @@
 #include "gdriver/gl/display_map_dialog.h"
 
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
+#include "ground/auto_ref_count.h"
 
 namespace DisplayPicker {
 namespace {

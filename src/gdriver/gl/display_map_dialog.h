@@ -12,9 +12,9 @@
 
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
 #include "gdriver/gl/display_picker.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 inline constexpr uint32 kDisplayMapDialogCLSID = 0x3d7a91c4;
 inline constexpr uint32 kIDisplayMapDialogIID = 0x3d7a91c5;

@@ -17,9 +17,9 @@
 
 #include <vector>
 
+#include "ground/types.h"
+#include "os/preferences_store.h"
 #include "platform/desktop/gl_window.h"
-#include "platform/system/preferences_store.h"
-#include "util/base/types.h"
 
 namespace DisplayPicker {
 

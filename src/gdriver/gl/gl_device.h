@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gdriver/gl/d3d7_interfaces.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 inline constexpr uint32 kGLUnknown = 0xcccccccc;
 

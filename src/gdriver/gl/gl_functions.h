@@ -9,7 +9,7 @@
 
 #include <GL/gl.h>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // One row per entry point: return type, name (the GL name without its "gl" prefix), parameter
 // types. The optional rows are the ones after OptionalFrom.

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "gdriver/gl/d3d7_interfaces.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 enum class eSurfaceKind : uint32 {
     kOther = 0,

@@ -6,11 +6,11 @@
 #include "gdriver/gl/display_picker.h"
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/gl/screen_backend.h"
-#include "platform/desktop/alerts.h"
-#include "platform/input/key_state.h"
-#include "platform/system/folders.h"
+#include "os/alerts.h"
+#include "os/folders.h"
+#include "os/key_state.h"
+#include "os/preferences_store.h"
 #include "platform/system/localized_strings.h"
-#include "platform/system/preferences_store.h"
 
 namespace MacDisplay {
 namespace {

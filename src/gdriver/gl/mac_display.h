@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace MacDisplay {
 

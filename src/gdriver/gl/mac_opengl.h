@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "gdriver/gl/d3d7_interfaces.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class CDirect3DDevice7;
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ground/types.h"
 #include "platform/desktop/gl_window.h"
-#include "util/base/types.h"
 
 class cIScreenBackend {
 public:

@@ -340,7 +340,7 @@ bool BuildAlphaTables(const cKWBufferColorType& type, cAlphaTables& t) {
             for (uint32 z = 0; z < 32; ++z)
                 t.blendTable5Bit[s * 1024 + d * 32 + z] = uint8(std::min(31u, BlendChannel(s, d, z)));
     const uint32 kind = type.type;
-    if (kind < 4 || kind > 7)
+    if (kind < 4 || kind > 9)
         return false;
     for (uint32 i = 0; i < 65536; ++i) {
         if (kind == 5) {
@@ -365,8 +365,8 @@ bool InitAlphaSystem(const cKWBufferColorType& type) {
     AlphaSystem& system = System();
     if (system.initialised)
         return true;
-    // Only a start that built the tables decides them: a refused type (a 32-bit screen) leaves
-    // the system to a later start for a 16-bit type, instead of all-zero tables that shade black.
+    // Only a start that built the tables decides them: a refused type (one without a pixel
+    // layout) leaves the system to a later start, instead of all-zero tables that shade black.
     system.initialised = BuildAlphaTables(type, *system.tables);
     return system.initialised;
 }

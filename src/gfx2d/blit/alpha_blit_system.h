@@ -20,7 +20,7 @@
 // refused by drawing nothing.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 class cIKWBuffer;
@@ -39,13 +39,17 @@ struct cAlphaTables {
     uint16 defaultShadowTable[65536];
 };
 
-// Builds the tables for a colour type: false for types other than 4 to 7, whose shade, bright and
-// shadow tables then stay zero (the blend and alpha-modification tables do not depend on it).
+// Builds the tables for a colour type: every type with a pixel layout (4 to 9) gets them, the
+// default bright and shadow tables in 5-6-5 for type 5 and in 5-5-5 for the others (a 32-bit
+// screen still has 16-bit buffers of its own types to blend and shade, and the mask blits take
+// each destination's own layout anyway). False for the types without a layout (0 to 3, above 9),
+// whose shade, bright and shadow tables then stay zero (the blend and alpha-modification tables do
+// not depend on the type).
 bool BuildAlphaTables(const cKWBufferColorType& type, cAlphaTables& tables);
 
 // The first call that succeeds builds the system's tables for its colour type and decides them for
 // the rest of the run; every later call returns true and changes nothing. A call refused for its
-// type (false) decides nothing.
+// type (false) decides nothing; the start-up that made it fails, naming the type.
 bool InitAlphaSystem(const cKWBufferColorType& type);
 const cAlphaTables& AlphaTables();
 inline uint32 GetAlphaLevelCount() {

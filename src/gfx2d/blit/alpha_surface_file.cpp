@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "ground/auto_ref_count.h"
 #include "util/io/jn_regular_file.h"
 
 namespace gfx2d {

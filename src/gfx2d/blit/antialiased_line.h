@@ -4,7 +4,7 @@
 // 32-bit buffers in two lanes of 8-bit channels.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 class cIKWBuffer;

@@ -8,7 +8,7 @@
 // destination's clipped blit, and the stretch reads only inside its checked source rectangle.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 class cIKWBuffer;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/buffer/saturate.h"
 #include "gfx2d/buffer/span_list.h"
+#include "ground/auto_ref_count.h"
 
 namespace gfx2d {
 namespace {

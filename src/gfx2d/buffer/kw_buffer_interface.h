@@ -11,7 +11,7 @@
 // coordinates are pixels, right and bottom edges exclusive.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "softrender/kw_buffer_color_type.h"
 #include "util/data/jn_geometry.h"
 

@@ -6,7 +6,7 @@
 // (colour conversions set the top byte). Channels widen to 8 bits by repeating their top bits.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace gfx2d {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "ground/types.h"
 #include "util/base/int32_range.h"
-#include "util/base/types.h"
 
 namespace gfx2d {
 

@@ -8,7 +8,7 @@
 // takes it as a fraction. HSB works in single precision, HLS in double; byte results truncate.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace gfx2d {
 

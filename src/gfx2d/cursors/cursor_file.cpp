@@ -1,6 +1,6 @@
 #include "gfx2d/cursors/cursor_file.h"
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace gfx2d {
 

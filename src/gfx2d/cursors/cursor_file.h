@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace gfx2d {
 

@@ -8,9 +8,9 @@
 
 #include <string>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 #include "platform/desktop/cursors.h"
-#include "util/base/types.h"
 
 class cIKWBuffer;
 class cIKWString;

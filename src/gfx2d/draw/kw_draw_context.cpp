@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "framework/core/kw_framework_interface.h"
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/buffer/saturate.h"
 #include "gfx2d/draw/kw_draw_system_interface.h"
+#include "ground/auto_ref_count.h"
 
 cKWDrawContext::~cKWDrawContext() {
     if (mpEngine) {

@@ -14,7 +14,7 @@
 // last; spans handed to an engine are already clipped.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "softrender/kw_buffer_color_type.h"
 #include "util/data/jn_geometry.h"
 

@@ -9,7 +9,7 @@
 #include "gfx2d/draw/kw_draw_context_as_buffer.h"
 #include "gfx2d/draw/kw_private_buffer_share.h"
 #include "gfx2d/draw/software_engine_factory.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 
 cKWDrawSystem::cKWDrawSystem() : cJNSystemService(kKWDrawSystemServiceID, kKWDrawSystemPriority) {}
 

@@ -18,8 +18,8 @@
 #include <mutex>
 
 #include "framework/core/jn_system_service.h"
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/draw/kw_draw_system_interface.h"
+#include "ground/auto_ref_count.h"
 
 class cKWDrawSystem : public cIKWDrawSystem, public cJNSystemService {
 public:

@@ -4,7 +4,7 @@
 // their own draw context).
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "softrender/kw_buffer_color_type.h"
 
 class cIKWBuffer;

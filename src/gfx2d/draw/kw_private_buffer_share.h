@@ -7,7 +7,7 @@
 #include <atomic>
 #include <memory>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cKWPrivateBufferShare {
 public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
 #include "gfx2d/draw/kw_draw_system_interface.h"
 #include "gfx2d/hardware/graphics_services.h"
 #include "gfx2d/texture/korgl_texture_format.h"

@@ -10,10 +10,10 @@
 
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/hardware/tile_setup.h"
+#include "ground/kw_unknown.h"
 
 class cIKWGDriver;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
 #include "gfx2d/draw/kw_draw_system_interface.h"
 #include "gfx2d/hardware/buffer_korgl_cache.h"
 #include "gfx2d/hardware/graphics_services.h"

@@ -1,7 +1,7 @@
 #include "gfx2d/hardware/graphics_services.h"
 
 #include "framework/core/kw_framework_interface.h"
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
 #include "gfx2d/draw/kw_draw_system_interface.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 

@@ -4,7 +4,7 @@
 // which keeps the caches and their clock.
 #pragma once
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 
 class cIKWDrawSystem;
 class cIKWGDriver;

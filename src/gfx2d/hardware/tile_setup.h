@@ -10,7 +10,7 @@
 #include <deque>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 // One piece of the image: its top left in the image, its top left in the tile's texture, its size.

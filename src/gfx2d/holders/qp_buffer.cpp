@@ -1,14 +1,14 @@
 #include "gfx2d/holders/qp_buffer.h"
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/images/kw_persist_buffer_resource.h"
-#include "imagelib/factory/kw_dravo_factory.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "ground/auto_ref_count.h"
+#include "imagelib/interfaces/kw_dravo_factory_interface.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "props/rules/vx9_render_properties.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // it keeps a converted copy (without colour key) and leaves the shared buffer as it was.
 #pragma once
 
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "softrender/kw_buffer_color_type.h"
 #include "util/text/jn_string.h"
 

@@ -4,8 +4,8 @@
 
 #include "framework/core/qp_pointers.h"
 #include "gfx2d/cursors/jn_cursor.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/records/kw_persist_db_segment.h"
-#include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_save_game.h"
 
 cQPCursor::cQPCursor(const cKWPersistResourceKey& key) : mKey(key) {

@@ -3,7 +3,7 @@
 // from the database segment that holds the key and loaded from memory; no file is written.
 #pragma once
 
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "util/text/jn_string.h"
 
 class cJNCursor;

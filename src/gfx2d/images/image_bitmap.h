@@ -9,8 +9,8 @@
 
 #include <vector>
 
+#include "ground/types.h"
 #include "softrender/kw_buffer_color_type.h"
-#include "util/base/types.h"
 
 class cIKWBuffer;
 

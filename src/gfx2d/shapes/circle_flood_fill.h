@@ -10,7 +10,7 @@
 // bounded by the buffer's size whatever the region's shape, and it never recurses.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWBuffer;
 

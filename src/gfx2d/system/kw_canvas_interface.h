@@ -4,7 +4,7 @@
 // Slot order is the interfaces' contract.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/data/jn_geometry.h"
 
 class cIKWMessageServer2;

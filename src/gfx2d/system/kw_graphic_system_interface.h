@@ -9,7 +9,7 @@
 // faces is their contract: operations are only ever added at the end. Main thread only.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "softrender/kw_buffer_color_type.h"
 #include "util/data/jn_geometry.h"
 

@@ -4,7 +4,7 @@
 // interface's contract.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "softrender/kw_buffer_color_type.h"
 #include "util/data/jn_geometry.h"
 

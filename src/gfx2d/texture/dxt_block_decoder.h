@@ -18,7 +18,7 @@
 // 4 x 4 pixels. Stateless and safe on any thread.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // Options of a colour block.
 enum : uint32 {

@@ -13,7 +13,7 @@
 // nothing outside the block's 4 x 4 pixels is written. Stateless and safe on any thread.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // An 8-byte DXT1 block (three-colour form allowed) into 4 x 4 native 0xAARRGGBB words.
 void DxtDecodeDxt1BlockToWords(const uint8* block, uint8* dst, int64 stride);

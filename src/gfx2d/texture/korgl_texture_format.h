@@ -11,7 +11,7 @@
 // (blue, green, red in address order), ARGB4444, ARGB1555; DXT block words are little-endian.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nJNKorGL {
 

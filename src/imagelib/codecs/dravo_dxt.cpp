@@ -4,7 +4,7 @@
 
 #include "gfx2d/texture/dxt_block_decoder.h"
 #include "gfx2d/texture/dxt_row_decoder.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace dravo_dxt {
 

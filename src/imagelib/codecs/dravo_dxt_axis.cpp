@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "gfx2d/texture/dxt_block_decoder.h"
+#include "ground/types.h"
 #include "imagelib/codecs/dravo_dxt.h"
 #include "imagelib/codecs/dravo_dxt_encoders.h"
-#include "util/base/types.h"
 
 namespace dxt_axis {
 

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ground/types.h"
 #include "imagelib/codecs/dravo_dxt.h"
 #include "imagelib/codecs/dravo_dxt_encoders.h"
-#include "util/base/types.h"
 
 namespace dxt_pairs {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "ground/types.h"
 #include "imagelib/codecs/dravo_idec_tables.h"
-#include "util/base/types.h"
 
 namespace dravo_idec {
 

@@ -3,7 +3,7 @@
 // DCT coefficients, macroblock address increments).
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // One code: its bits (right-aligned) and length, and what it stands for.
 struct tIdecCode {

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWFile;
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWBuffer;
 

@@ -16,11 +16,11 @@
 #include "imagelib/factory/dravo_pixel_copy.h"
 #include "imagelib/factory/kw_dravo_reader.h"
 #include "imagelib/factory/kw_dravo_writer.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/records/record_as_file.h"
-#include "persist/resources/kw_persist_resource_manager.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
 

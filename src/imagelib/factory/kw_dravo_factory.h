@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "imagelib/core/dravo_types.h"
+#include "imagelib/interfaces/kw_dravo_factory_interface.h"
 #include "persist/resources/kw_persist_resource_factory_base.h"
 #include "softrender/kw_buffer_color_type.h"
 #include "util/data/jn_geometry.h"
@@ -34,45 +35,11 @@ class cIKWPersistDBSegment;
 class cIKWString;
 class cKWPersistResourceKey;
 
-inline constexpr uint32 kIKWDravoFactoryIID = 0x02FFBB60;
 // The buffering of the files the factory opens itself: whole rows, chunks and blocks reach the
 // modules with few system calls.
 inline constexpr uint32 kDravoFileBuffering = 65536;
 // The resource type the factory serves: image-buffer resources.
 inline constexpr uint32 kKWImageBufferResourceType = 0x856DDBAC;
-
-class cIKWDravoFactory : public cIKWUnknown {
-public:
-    virtual bool LoadFromFile(const cIKWString& path, cIKWBuffer* buffer, int32 colorType) = 0;
-    // On failure *buffer is null.
-    virtual bool LoadFromFile(const cIKWString& path, cIKWBuffer** buffer, int32 colorType) = 0;
-    virtual bool SaveToFile(const cIKWString& path, cIKWBuffer* buffer, const cJNRect& area, uint32 quality) = 0;
-    virtual bool SaveToFile(const cIKWString& path, cIKWBuffer* buffer, uint32 quality) = 0;
-    virtual bool LoadFromFile(cIKWFile* file, uint32 format, cIKWBuffer* buffer, int32 colorType) = 0;
-    virtual bool CreateFromFile(cIKWFile* file, uint32 format, cIKWBuffer** buffer, int32 colorType) = 0;
-    virtual bool LoadFromResource(const cKWPersistResourceKey& key, uint32 format, cIKWBuffer* buffer,
-                                  int32 colorType) = 0;
-    virtual bool CreateFromResource(const cKWPersistResourceKey& key, uint32 format, cIKWBuffer** buffer,
-                                    int32 colorType) = 0;
-    virtual bool LoadFromSerialRecord(cIKWPersistDBSerialRecord* record, uint32 format, cIKWBuffer* buffer,
-                                      int32 colorType) = 0;
-    virtual bool CreateFromSerialRecord(cIKWPersistDBSerialRecord* record, uint32 format, cIKWBuffer** buffer,
-                                        int32 colorType) = 0;
-    virtual bool SaveToFile(cIKWFile* file, uint32 format, cIKWBuffer* buffer, const cJNRect& area,
-                            uint32 quality) = 0;
-    virtual bool SaveToFile(cIKWFile* file, uint32 format, cIKWBuffer* buffer, uint32 quality) = 0;
-    virtual bool SaveToResource(const cKWPersistResourceKey& key, cIKWPersistDBSegment* segment, uint32 format,
-                                cIKWBuffer* buffer, const cJNRect& area, uint32 quality) = 0;
-    virtual bool SaveToResource(const cKWPersistResourceKey& key, cIKWPersistDBSegment* segment, uint32 format,
-                                cIKWBuffer* buffer, uint32 quality) = 0;
-    virtual bool SaveToSerialRecord(cIKWPersistDBSerialRecord* record, uint32 format, cIKWBuffer* buffer,
-                                    const cJNRect& area, uint32 quality) = 0;
-    virtual bool SaveToSerialRecord(cIKWPersistDBSerialRecord* record, uint32 format, cIKWBuffer* buffer,
-                                    uint32 quality) = 0;
-
-protected:
-    ~cIKWDravoFactory() = default;
-};
 
 class cKWDravoFactory : public cIKWDravoFactory, public cKWPersistResourceFactory {
 public:

@@ -11,7 +11,7 @@
 // false and leaves nothing to end. After any failure DRAVO_lasterror says why.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "imagelib/core/dravo_types.h"
 #include "util/text/jn_string.h"
 

@@ -4,7 +4,7 @@
 // so 50 fails. Every call into the library runs under the module lock with the choice of its module.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "imagelib/core/dravo_types.h"
 
 class cIKWPersistDBSerialRecord;

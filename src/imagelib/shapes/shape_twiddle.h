@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // True when both sides are powers of two (and at least 1).
 bool ShapeCanTwiddle(int64 width, int64 height);

@@ -100,8 +100,11 @@ void cY3DCamera::SetPosition(const cY3DVector3& p) {
     ++mPlacementCounter;
 }
 
+// Two changes of the placement, each counted: the new rotation, then the look itself (the local
+// transform's own counter moves twice as well).
 void cY3DCamera::LookAt(const cY3DVector3& target, const cY3DVector3& up) {
     mLocal.SetRotation(mLocal.GetTranslation() - target, up);
+    ++mPlacementCounter;
     mLocal.MarkRotationChanged();
     mLookAt = target;
     mLookAtUp = up;

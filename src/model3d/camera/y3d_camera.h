@@ -14,7 +14,7 @@
 // symmetric frustum of glFrustum); Project, UnProject and GetEyeRay work for both.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "model3d/math/y3d_bounding_box.h"
 
 inline constexpr uint32 kIY3DCameraIID = 0xE9C6262A;

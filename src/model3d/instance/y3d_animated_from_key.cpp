@@ -1,10 +1,10 @@
 #include "model3d/instance/y3d_animated_from_key.h"
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
-#include "model3d/sprites/y3d_model_instance_animated_sprite.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/resources/y3d_res_model_interface.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "model3d/sprites/y3d_model_instance_animated_sprite.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 
 bool GetAnimatedModelFromResourceKey(const cKWPersistResourceKey& key, cIY3DModelInstanceAnimated** out) {
     switch (key.mType) {

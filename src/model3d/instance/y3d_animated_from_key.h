@@ -3,7 +3,7 @@
 // resource that is not there, gives false and no instance.
 #pragma once
 
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 class cIY3DModelInstanceAnimated;
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "model3d/instance/y3d_model_instance_interface.h"
+#include "model3d/interfaces/y3d_model_instance_interface.h"
 #include "model3d/math/y3d_transform.h"
 
 namespace nY3D {

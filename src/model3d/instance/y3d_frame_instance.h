@@ -5,7 +5,7 @@
 
 #include <new>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // The instance (one reference for the caller) of the model's frame through the interface `tFace`;
 // false, *out null, when the model has no such frame or the heap is exhausted (the instance classes'

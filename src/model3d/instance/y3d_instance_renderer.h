@@ -10,7 +10,7 @@
 // unpicked.
 #pragma once
 
-#include "model3d/instance/y3d_model_instance_interface.h"
+#include "model3d/interfaces/y3d_model_instance_interface.h"
 #include "model3d/math/y3d_matrix.h"
 
 class cIY3DMeshAndMaterial;

@@ -2,8 +2,8 @@
 
 #include "framework/core/qp_pointers.h"
 #include "model3d/instance/y3d_instance_renderer.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "model3d/resources/y3d_res_model_interface.h"
-#include "model3d/y3d_texture_binding.h"
 
 cJNFastAllocator<cY3DModelInstance> cY3DModelInstance::sModelInstanceAllocator;
 

@@ -8,7 +8,7 @@
 // transform; an instance without a resource model has no bounds (the empty box, in world space too).
 #pragma once
 
-#include "model3d/instance/y3d_model_instance_interface.h"
+#include "model3d/interfaces/y3d_model_instance_interface.h"
 #include "model3d/mesh/y3d_mesh_and_material.h"
 #include "util/data/jn_fast_allocator.h"
 

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/instance/y3d_animation_steps.h"
 #include "model3d/resources/y3d_res_model_interface.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 
 cJNFastAllocator<cY3DModelInstanceAnimated> cY3DModelInstanceAnimated::sModelInstanceAnimatedAllocator;
 

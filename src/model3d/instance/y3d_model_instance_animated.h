@@ -12,8 +12,8 @@
 
 #include "model3d/instance/y3d_frameset_info.h"
 #include "model3d/instance/y3d_model_instance.h"
-#include "model3d/instance/y3d_model_instance_animated_interface.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "model3d/interfaces/y3d_model_instance_animated_interface.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 class cY3DModelInstanceAnimated final : public cIY3DModelInstanceAnimated, public cY3DModelInstance {
 public:

@@ -1,6 +1,6 @@
 #include "model3d/material/y3d_material.h"
 
-#include "model3d/y3d_texture_binding.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 
 cY3DTexStageInfo::cY3DTexStageInfo(const cY3DTexStageInfo& other) {
     *this = other;

@@ -12,8 +12,8 @@
 
 #include <atomic>
 
-#include "gdriver/kw_gdriver_types.h"
-#include "util/base/types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
+#include "ground/types.h"
 
 class cY3DTextureBinding;
 

@@ -2,8 +2,8 @@
 // interface 0xFAC0E21A) that turns the material records of model files into materials.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 class cIKWString;
 class cY3DMaterial;

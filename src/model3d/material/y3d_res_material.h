@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct cY3DResTexInfo {
     uint32 textureId = 0;

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct cImageARGB8 {
     // The four bytes of pixel (x, y): byte index (x + y·row length)·4.

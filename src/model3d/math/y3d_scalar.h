@@ -14,7 +14,7 @@
 #include <cmath>
 #include <limits>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nY3D {
 

@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nY3D {
 

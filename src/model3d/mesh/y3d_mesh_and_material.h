@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "model3d/material/y3d_material.h"
 #include "model3d/mesh/y3d_mesh.h"
 

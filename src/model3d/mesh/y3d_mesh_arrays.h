@@ -11,7 +11,7 @@
 #include <atomic>
 #include <vector>
 
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
 #include "model3d/math/y3d_bounding_box.h"
 
 // Reference counting shared by the three arrays.

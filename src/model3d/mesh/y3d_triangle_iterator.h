@@ -9,7 +9,7 @@
 // the mesh's arrays, however a model file filled them.
 #pragma once
 
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
 #include "model3d/math/y3d_vector.h"
 
 class cY3DMesh;

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "gdriver/standard_vertex_formats.h"
-#include "model3d/instance/y3d_model_instance_animated_interface.h"
+#include "model3d/interfaces/y3d_model_instance_animated_interface.h"
 #include "model3d/math/y3d_color.h"
 #include "model3d/mesh/y3d_mesh_and_material.h"
 #include "model3d/mesh/y3d_triangle_iterator.h"
-#include "render/vx9_lighting_manager_interface.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 
 namespace {
 

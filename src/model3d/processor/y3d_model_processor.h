@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
 #include "model3d/math/y3d_vector.h"
 
 class cIY3DMeshAndMaterial;

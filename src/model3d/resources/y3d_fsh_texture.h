@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "model3d/resources/y3d_shape_file.h"
 #include "model3d/resources/y3d_texture_buffer_info.h"
 #include "persist/resources/kw_persist_resource_base.h"

@@ -6,17 +6,17 @@
 
 #include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
 #include "gdriver/standard_vertex_formats.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/instance/y3d_frame_instance.h"
 #include "model3d/instance/y3d_model_instance.h"
 #include "model3d/instance/y3d_model_instance_animated.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "model3d/material/y3d_material.h"
 #include "model3d/material/y3d_material_manager.h"
 #include "model3d/material/y3d_res_material.h"
-#include "model3d/y3d_texture_binding.h"
+#include "os/alerts.h"
 #include "persist/records/kw_persist_db_serial_record.h"
-#include "platform/desktop/alerts.h"
 #include "util/text/jn_string.h"
 
 namespace {

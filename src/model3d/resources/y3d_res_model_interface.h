@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "model3d/math/y3d_bounding_box.h"
 
 class cIY3DMeshAndMaterial;

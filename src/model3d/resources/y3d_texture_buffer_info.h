@@ -3,7 +3,7 @@
 // frame lie (frame-major: all levels of frame 0, then of frame 1, ...).
 #pragma once
 
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
 
 struct cY3DTextureBufferInfo {
     uint32 frameCount = 0;

@@ -5,8 +5,8 @@
 
 #include "framework/core/qp_pointers.h"
 #include "model3d/instance/y3d_animation_steps.h"
-#include "model3d/y3d_texture_binding.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "model3d/instance/y3d_frameset_info.h"
 #include "model3d/instance/y3d_instance_renderer.h"
-#include "model3d/instance/y3d_model_instance_animated_interface.h"
-#include "model3d/instance/y3d_model_instance_basic.h"
+#include "model3d/interfaces/y3d_model_instance_animated_interface.h"
+#include "model3d/interfaces/y3d_model_instance_basic.h"
 #include "model3d/math/y3d_transform.h"
 #include "model3d/sprites/y3d_res_sprite_anim.h"
 #include "util/data/jn_fast_allocator.h"

@@ -7,15 +7,15 @@
 
 #include "framework/core/kw_framework_interface.h"
 #include "framework/messages/kw_message_server2.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
 #include "gfx2d/system/kw_canvas_messages.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "gfx2d/texture/korgl_texture_format.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/resources/y3d_fsh_texture.h"
 #include "model3d/textures/y3d_texture_from_buffer.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "util/text/jn_string.h"
 
 class cY3DTextureBindingFactory::cBinding final : public cY3DTextureBinding {

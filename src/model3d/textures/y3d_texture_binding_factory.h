@@ -17,8 +17,8 @@
 
 #include "framework/core/jn_system_service.h"
 #include "framework/messages/kw_message2.h"
-#include "gdriver/kw_gdriver_types.h"
-#include "model3d/y3d_texture_binding.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "util/data/open_hash_map.h"
 
 class cIKWGDriver;

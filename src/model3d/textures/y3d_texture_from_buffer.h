@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWBuffer;
 class cY3DTextureBinding;

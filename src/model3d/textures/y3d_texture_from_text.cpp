@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "framework/core/jn_service_accessors.h"
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/math/y3d_bounding_box.h"
 #include "model3d/textures/y3d_texture_from_buffer.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "util/data/jn_geometry.h"
 
 namespace nY3D {

@@ -4,7 +4,7 @@
 // keep only the alpha). The font is the caller's or the interface's main font.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWFont;
 class cY3DRect2D;

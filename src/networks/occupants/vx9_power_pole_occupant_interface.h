@@ -3,9 +3,9 @@
 // face through QueryInterface; nothing answers it until the network occupants subsystem exists.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "occupants/filters/vx9_occupant_filter.h" // kVX9OccupantTypePowerPole
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIY3DModelInstance;
 

@@ -4,8 +4,8 @@
 // exists, and an occupant that does not answer it gets no connection model.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 class cIY3DModelInstance;
 

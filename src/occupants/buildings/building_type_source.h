@@ -4,7 +4,7 @@
 // building reports an empty name and the empty profile.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cJNString;
 struct cVX9BuildingProfile;

@@ -3,7 +3,7 @@
 // for a null object), through which they are filed in the occupant manager.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "occupants/buildings/vx9_building_profile.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "props/vx_property_help.h"

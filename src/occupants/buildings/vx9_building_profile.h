@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct cVX9BuildingProfile {
     uint32 purposeType = 0; // 0: the building has no purpose

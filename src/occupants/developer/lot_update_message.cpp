@@ -2,7 +2,7 @@
 
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/developer/vx9_prop_developer.h"
 
 void VX9PostLotUpdate(cIKWMessageServer2* server, int32 x, int32 z) {

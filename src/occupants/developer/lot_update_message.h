@@ -2,7 +2,7 @@
 // the class-id catalogue cannot share a translation unit).
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWMessageServer2;
 

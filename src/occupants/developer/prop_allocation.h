@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // floor(occupancy sum / counted lots × slot total), in single precision; never below 0 (orphaned
 // props can make the slot total negative). 0 when no lot was counted.

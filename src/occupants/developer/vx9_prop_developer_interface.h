@@ -2,8 +2,8 @@
 // development of every tract at once and the visibility of street signs and labels.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 class cIVX9PropRequester;
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 inline constexpr uint32 kIVX9PropRequesterIID = 0x89C498BE;

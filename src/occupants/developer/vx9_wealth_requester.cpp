@@ -1,11 +1,11 @@
 #include "occupants/developer/vx9_wealth_requester.h"
 
-#include "develop/vx9_lot_interface.h"
-#include "develop/vx9_lot_manager_interface.h"
-#include "develop/vx9_zone_manager_interface.h"
+#include "develop/interfaces/vx9_lot_interface.h"
+#include "develop/interfaces/vx9_lot_manager_interface.h"
+#include "develop/interfaces/vx9_zone_manager_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/game_class_ids.h"
-#include "networks/occupants/vx9_network_lot_manager_interface.h"
+#include "networks/interfaces/vx9_network_lot_manager_interface.h"
 #include "occupants/props/vx9_prop_manager_interface.h"
 #include "util/system/random/jn_random_super.h"
 

@@ -3,7 +3,7 @@
 #include <list>
 #include <new>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/filters/group_occupant_filters.h"
 #include "occupants/vx9_occupant_interface.h"
 

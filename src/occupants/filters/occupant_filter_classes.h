@@ -2,7 +2,7 @@
 // their class ids, and their registration with the game's director.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWUnknown;
 

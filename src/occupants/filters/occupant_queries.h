@@ -3,7 +3,7 @@
 // released at once.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIVX9Occupant;
 class cIVXPropertyHolder;

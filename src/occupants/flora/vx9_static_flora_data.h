@@ -6,7 +6,7 @@
 // data holds it by attaching it too.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIVXResExemplar;
 

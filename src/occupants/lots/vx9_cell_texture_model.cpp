@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "develop/vx9_lot_developer_interface.h"
-#include "develop/vx9_lot_interface.h"
-#include "develop/vx9_lot_manager_interface.h"
+#include "develop/interfaces/vx9_lot_developer_interface.h"
+#include "develop/interfaces/vx9_lot_interface.h"
+#include "develop/interfaces/vx9_lot_manager_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "model3d/y3d_texture_binding.h"
-#include "render/vx9_lighting_manager_interface.h"
-#include "render/vx9_renderer_interface.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
+#include "render/interfaces/vx9_renderer_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 
 cJNFastAllocator<cVX9CellTextureModel> cVX9CellTextureModel::sAllocator;
 

@@ -6,9 +6,9 @@
 // (0-4), falling back to the texture id itself.
 #pragma once
 
-#include "model3d/instance/y3d_model_instance_basic.h"
+#include "model3d/interfaces/y3d_model_instance_basic.h"
 #include "occupants/lots/vx9_lot_base_texture_occupant_interface.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "util/data/jn_fast_allocator.h"
 
 class cILNDTerrain;

@@ -4,19 +4,19 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "develop/vx9_lot_interface.h"
-#include "develop/vx9_lot_manager_interface.h"
+#include "develop/interfaces/vx9_lot_interface.h"
+#include "develop/interfaces/vx9_lot_manager_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/game_class_ids.h"
-#include "model3d/y3d_texture_binding.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/lots/vx9_cell_texture_model.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/vx9_placeable_object.h"
-#include "render/vx9_renderer_interface.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "render/interfaces/vx9_renderer_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 #include "util/system/random/jn_random.h"
-#include "view/vx9_view3d_win_interface.h"
+#include "view/interfaces/vx9_view3d_win_interface.h"
 
 cJNFastAllocator<cVX9LotBaseTextureOccupant> cVX9LotBaseTextureOccupant::sAllocator;
 

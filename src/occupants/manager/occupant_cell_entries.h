@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "ground/types.h"
 #include "occupants/manager/occupant_manager_cells.h"
-#include "util/base/types.h"
 
 class cIVX9Occupant;
 

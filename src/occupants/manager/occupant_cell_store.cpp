@@ -5,9 +5,9 @@
 #include <new>
 #include <utility>
 
+#include "ground/sanitizers.h"
 #include "persist/savegame/vx9_large_blocks.h"
 #include "util/base/memcheck.h"
-#include "util/base/sanitizers.h"
 
 #ifdef VELDRANE_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>

@@ -20,8 +20,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ground/types.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
-#include "util/base/types.h"
 
 class cVX9OccupantCellStore {
 public:

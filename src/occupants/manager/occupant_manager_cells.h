@@ -17,8 +17,8 @@
 #include <xmmintrin.h>
 #endif
 
+#include "ground/types.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
-#include "util/base/types.h"
 
 namespace vx9cells {
 

@@ -40,8 +40,8 @@
 #include <utility>
 #include <vector>
 
+#include "ground/types.h"
 #include "persist/savegame/vx9_large_blocks.h"
-#include "util/base/types.h"
 
 class cIVX9Occupant;
 

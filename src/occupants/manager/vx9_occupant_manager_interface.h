@@ -21,8 +21,8 @@
 
 #include <list>
 
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 class cIVX9Occupant;
 class cIVX9OccupantFilter;

@@ -9,9 +9,9 @@
 
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 #include "occupants/props/vx9_prop_occupant_interface.h"
-#include "util/base/types.h"
 #include "util/data/jn_containers.h"
 #include "util/data/jn_geometry.h"
 

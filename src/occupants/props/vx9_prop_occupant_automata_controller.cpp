@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "automata/vx9_automata_controller_manager_interface.h"
+#include "automata/interfaces/vx9_automata_controller_manager_interface.h"
 #include "city/city/vx9_city_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "occupants/props/vx9_prop_occupant_visual_effect.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "framework/core/qp_pointers.h"
-#include "model3d/y3d_texture_binding.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 cJNFastAllocator<cVX9PropOccupantBurntBuilding> cVX9PropOccupantBurntBuilding::sAllocator;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "occupants/props/vx9_prop_occupant.h"
-#include "render/vx9_renderer_interface.h"
+#include "render/interfaces/vx9_renderer_interface.h"
 
 class cY3DTextureBinding;
 

@@ -13,8 +13,8 @@
 #pragma once
 
 #include "framework/object/game_class_ids.h"
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 class cIKWDate;
 class cIVX9Occupant;

@@ -6,9 +6,9 @@
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
-#include "render/vx9_animation_tick_manager_interface.h"
-#include "terrain/lnd_terrain_view_interface.h"
+#include "ground/auto_ref_count.h"
+#include "render/interfaces/vx9_animation_tick_manager_interface.h"
+#include "terrain/interfaces/lnd_terrain_view_interface.h"
 
 cJNFastAllocator<cVX9PropOccupantTerrainDecal> cVX9PropOccupantTerrainDecal::sAllocator;
 

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "occupants/props/vx9_prop_occupant.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 class cILNDOverlayManager;
 

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "effects/vx9_effects_manager_interface.h"
+#include "effects/interfaces/vx9_effects_manager_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "props/vx_property_help.h"
 

@@ -1,6 +1,6 @@
 #include "occupants/timers/stored_references.h"
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "util/io/kw_stream.h"
 

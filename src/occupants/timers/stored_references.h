@@ -3,7 +3,7 @@
 // null, which the prop lists leave out and the requester list keeps as an empty place.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWIStream;
 

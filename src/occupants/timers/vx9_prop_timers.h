@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 class cIKWIStream;

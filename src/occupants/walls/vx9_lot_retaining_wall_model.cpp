@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "framework/core/qp_pointers.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 
 cJNFastAllocator<cVX9LotRetainingWallModel> cVX9LotRetainingWallModel::sAllocator;
 

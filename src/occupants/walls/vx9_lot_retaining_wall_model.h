@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "model3d/instance/y3d_model_instance_basic.h"
+#include "model3d/interfaces/y3d_model_instance_basic.h"
 #include "util/data/jn_fast_allocator.h"
 
 class cIVX9Occupant;

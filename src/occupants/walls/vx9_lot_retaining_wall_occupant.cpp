@@ -5,24 +5,24 @@
 #include <list>
 #include <vector>
 
-#include "develop/vx9_building_development_simulator_interface.h"
-#include "develop/vx9_lot_interface.h"
-#include "develop/vx9_lot_manager_interface.h"
-#include "develop/vx9_zone_developer_interface.h"
+#include "develop/interfaces/vx9_building_development_simulator_interface.h"
+#include "develop/interfaces/vx9_lot_interface.h"
+#include "develop/interfaces/vx9_lot_manager_interface.h"
+#include "develop/interfaces/vx9_zone_developer_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/vx9_placeable_object.h"
 #include "occupants/walls/vx9_lot_retaining_wall_model.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
 #include "props/vx_res_exemplar_interfaces.h"
-#include "render/vx9_renderer_interface.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "render/interfaces/vx9_renderer_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 #include "util/system/random/jn_random.h"
 
 cJNFastAllocator<cVX9LotRetainingWallOccupant> cVX9LotRetainingWallOccupant::sAllocator;

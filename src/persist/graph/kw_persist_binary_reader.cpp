@@ -3,8 +3,8 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/resources/kw_persist_resource.h"
-#include "persist/resources/kw_persist_resource_manager.h"
 #include "util/io/jn_null_stream.h"
 #include "util/io/kw_stream.h"
 

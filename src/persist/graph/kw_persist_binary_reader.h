@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/graph/kw_persist_graph.h"
 
 class cKWPersistBinaryReader : public cIKWPersistReader {

@@ -7,7 +7,7 @@
 // readable text, surveyor) and the binary reader, all made by class id through the object model.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/text/jn_string.h"
 
 class cIKWOStream;

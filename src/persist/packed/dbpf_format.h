@@ -7,7 +7,7 @@
 // stored size can never wrap an offset back inside the file.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWFile;
 class cIKWString;

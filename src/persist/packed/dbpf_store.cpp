@@ -13,9 +13,9 @@
 #include <set>
 #include <utility>
 
+#include "os/alerts.h"
 #include "persist/packed/dbpf_compression.h"
 #include "persist/packed/dbpf_format.h"
-#include "platform/desktop/alerts.h"
 #include "util/data/ref_compression.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"

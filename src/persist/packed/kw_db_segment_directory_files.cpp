@@ -1,7 +1,7 @@
 #include "persist/packed/kw_db_segment_directory_files.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/core/kw_framework_interface.h"
 #include "framework/messages/kw_string_registry.h"
+#include "ground/auto_ref_count.h"
 
 #include <algorithm>
 #include <filesystem>

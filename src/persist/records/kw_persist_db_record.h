@@ -4,8 +4,8 @@
 // record is one. A record belongs to one thread at a time and takes no lock.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "ground/kw_unknown.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 inline constexpr uint32 kIKWPersistDBRecordIID = 0xE56B8F03;
 

@@ -7,8 +7,8 @@
 // calls to be atomic with respect to other threads brackets them with Lock and Unlock.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "ground/kw_unknown.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 class cIKWString;
 class cIKWPersistDBRecord;

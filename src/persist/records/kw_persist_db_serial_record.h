@@ -8,8 +8,8 @@
 // what the record still holds before they allocate or read anything.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "ground/kw_unknown.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 class cIKWString;
 class cIKWVariant;

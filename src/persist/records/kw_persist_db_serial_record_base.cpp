@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/records/kw_persist_db_variant_type.h"
 #include "util/data/jn_variant.h"
 #include "util/text/jn_encoding.h"

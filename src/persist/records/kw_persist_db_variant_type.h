@@ -2,7 +2,7 @@
 // variant's own type tags to them. Bit 0x8000 marks an array in both numberings and is carried over.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct tagKWPersistDBVariantType {
     enum Type : uint32 {

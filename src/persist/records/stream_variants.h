@@ -7,7 +7,7 @@
 // saved-city streams' own; a test may put others in their place.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWOStream;
 class cIKWIStream;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "framework/object/auto_ref_count.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "ground/auto_ref_count.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "util/data/jn_geometry.h"
 #include "util/data/scanning_iterator.h"

@@ -18,7 +18,7 @@
 #include <bitset>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWIStream;
 class cIKWOStream;

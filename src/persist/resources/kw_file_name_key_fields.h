@@ -3,7 +3,7 @@
 // or at its end.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct cKWFileNameKeyFields {
     bool found = false;    // an instance field was found

@@ -2,8 +2,8 @@
 // key with the hexadecimal-field rules of a folder segment and the segment's extension map.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "ground/kw_unknown.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 class cIKWString;
 class cIKWPersistDBSegmentDirectoryFiles;

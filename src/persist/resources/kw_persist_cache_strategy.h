@@ -4,8 +4,8 @@
 // and collection requests to all of them.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "ground/kw_unknown.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 class cIKWPersistResource;
 class cIKWPersistResourceKeyFilter;

@@ -1,8 +1,8 @@
 // A resource handed out by the resource manager: an object with a key and a reference count.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "ground/kw_unknown.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 inline constexpr uint32 kIKWPersistResourceIID = 0x456B8F1D;
 

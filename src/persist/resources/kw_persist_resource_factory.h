@@ -2,7 +2,7 @@
 // between a database record and the object.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 class cIKWPersistResource;
 class cIKWPersistDBRecord;

@@ -1,6 +1,6 @@
 #include "persist/resources/kw_persist_resource_factory_base.h"
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/resources/kw_persist_resource.h"

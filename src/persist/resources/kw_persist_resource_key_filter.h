@@ -2,8 +2,8 @@
 // keep. The kinds are in kw_persist_resource_key_filters.h.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "ground/kw_unknown.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 inline constexpr uint32 kIKWPersistResourceKeyFilterIID = 0x8865CD89;
 

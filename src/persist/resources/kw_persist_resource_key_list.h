@@ -3,8 +3,8 @@
 // belongs to one thread at a time.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "ground/kw_unknown.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 inline constexpr uint32 kIKWPersistResourceKeyListIID = 0x656B8F12;
 

@@ -5,6 +5,7 @@
 
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
+#include "os/alerts.h"
 #include "persist/packed/multi_packed_file_segment.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record.h"
@@ -13,7 +14,6 @@
 #include "persist/resources/kw_persist_resource_factory.h"
 #include "persist/resources/kw_persist_resource_key_filters.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
-#include "platform/desktop/alerts.h"
 #include "util/text/jn_string.h"
 
 namespace {

@@ -28,10 +28,10 @@
 #include <vector>
 
 #include "framework/core/jn_system_service.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/resources/kw_persist_cache_strategy.h"
-#include "persist/resources/kw_persist_resource_manager.h"
 #include "util/system/threads/jn_critical_section.h"
 
 class cKWPersistCacheStrategyBasic;

@@ -8,7 +8,7 @@
 
 #include <map>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/text/jn_string.h"
 
 inline constexpr uint32 kIKWPersistRESIDtoExtensionMapIID = 0xA56C8CFD;

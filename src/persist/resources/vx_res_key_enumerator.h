@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "ground/kw_unknown.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 inline constexpr uint32 kIVXResKeyEnumeratorIID = 0xA787D86B;
 

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "ground/kw_unknown.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "util/io/kw_stream.h"
 
 class cIKWVariant;

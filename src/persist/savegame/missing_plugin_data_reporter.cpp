@@ -1,10 +1,10 @@
 #include "persist/savegame/missing_plugin_data_reporter.h"
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/resources/kw_persist_resource.h"
-#include "persist/resources/kw_persist_resource_key.h"
-#include "persist/resources/kw_persist_resource_manager.h"
 #include "util/text/jn_string.h"
 
 namespace {

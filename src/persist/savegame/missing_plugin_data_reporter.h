@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "framework/messages/kw_message2.h"
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/text/jn_string.h"
 
 inline constexpr uint32 kVX9MessagePostCityInit = 0xEA8AE29A;

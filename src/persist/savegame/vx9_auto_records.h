@@ -8,7 +8,7 @@
 // object references).
 #pragma once
 
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 class cIKWIStream;
 class cIKWOStream;

@@ -8,13 +8,13 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "os/heap.h"
 #include "persist/packed/dbpf_compression.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/savegame/vx9_db_segment_streams.h"
 #include "persist/savegame/vx9_memory_record.h"
-#include "platform/system/heap.h"
 #include "util/base/scope_exit.h"
 #include "util/data/jn_crc.h"
 #include "util/data/ref_compression.h"

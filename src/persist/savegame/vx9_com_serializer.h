@@ -59,8 +59,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_class_maker.h"
+#include "ground/auto_ref_count.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_large_blocks.h"
 #include "persist/savegame/vx9_memory_record.h"

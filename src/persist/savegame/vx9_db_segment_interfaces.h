@@ -8,7 +8,7 @@
 // and fills it from its class record, so that every reference read resolves to the same live object.
 #pragma once
 
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "util/io/kw_stream.h"
 
 class cIKWPersistDBSegment;

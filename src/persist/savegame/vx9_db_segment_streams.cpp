@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstring>
 
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/ref_slot.h"
+#include "ground/auto_ref_count.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/records/kw_persist_db_serial_record.h"

@@ -12,7 +12,7 @@
 
 #include <cstddef>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // Told before a block's bytes move to other memory (it grows past its capacity), while they are still
 // where they were.

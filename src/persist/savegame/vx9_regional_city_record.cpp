@@ -1,24 +1,23 @@
 #include "persist/savegame/vx9_regional_city_record.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <ctime>
 #include <new>
 #include <string>
 
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
+#include "ground/auto_ref_count.h"
+#include "os/alerts.h"
+#include "os/remove_file.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_com_serializer.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_save_game.h"
-#include "platform/desktop/alerts.h"
-#include "region/vx9_regional_city_interface.h"
+#include "region/interfaces/vx9_regional_city_interface.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
 #include "util/system/random/jn_random.h"
@@ -197,7 +196,7 @@ bool VX9WriteRegionalCity(const cIKWString& path, const cIVX9RegionalCity* city)
     } catch (const std::bad_alloc&) {
         // Neither lets go for want of memory: the copy is given up unwritten, removed by its name.
         VX9AbandonSaveGame(segment);
-        unlink(temporary.ToChar());
+        platform::RemoveFile(temporary.ToChar());
         throw;
     }
 }

@@ -7,7 +7,7 @@
 // cannot parse and files whose regional city belongs to another city.
 #pragma once
 
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 class cIKWPersistDBSegment;
 class cIKWString;

@@ -1,16 +1,15 @@
 #include "persist/savegame/vx9_save_game.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <new>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
+#include "os/remove_file.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record.h"
-#include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_db_segment.h"
 #include "util/io/jn_file.h"
 #include "util/text/jn_string.h"
@@ -92,11 +91,11 @@ cIKWPersistDBSegment* VX9BeginSaveGame(const cIKWString& target, cJNString& temp
             temporaryPath = fresh;
     } catch (const std::bad_alloc&) {
         VX9AbandonSaveGame(segment);
-        unlink(fresh.ToChar());
+        platform::RemoveFile(fresh.ToChar());
         throw;
     }
     if (!segment)
-        unlink(fresh.ToChar());
+        platform::RemoveFile(fresh.ToChar());
     return segment;
 }
 
@@ -108,7 +107,7 @@ bool VX9CommitSaveGame(cIKWPersistDBSegment* segment, const cJNString& temporary
             ok = segment->IsOpen() && segment->Close();
         } catch (const std::bad_alloc&) {
             VX9AbandonSaveGame(segment);
-            unlink(temporaryPath.ToChar());
+            platform::RemoveFile(temporaryPath.ToChar());
             errno = ENOMEM;
             return false;
         }
@@ -116,7 +115,7 @@ bool VX9CommitSaveGame(cIKWPersistDBSegment* segment, const cJNString& temporary
         segment->Release();
     }
     if (!ok) {
-        unlink(temporaryPath.ToChar());
+        platform::RemoveFile(temporaryPath.ToChar());
         return false;
     }
     return cJNFile::CommitReplacementFile(temporaryPath, target);

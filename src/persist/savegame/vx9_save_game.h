@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 class cIKWPersistDBSegment;
 class cIKWString;

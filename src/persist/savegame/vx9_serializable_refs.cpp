@@ -3,9 +3,9 @@
 #include <typeinfo>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/resources/kw_persist_resource.h"
-#include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_com_serializer.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_db_segment_streams.h"

@@ -7,7 +7,7 @@
 // all 0 for none) and is fetched again through the resource manager on load.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWIStream;
 class cIKWOStream;

@@ -3,7 +3,7 @@
 // 32-bit field. A token definition names the token (id), the type of its values and their count.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // The value types of tokens.
 enum : uint16 {

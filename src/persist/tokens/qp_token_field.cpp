@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "persist/tokens/qp_token_serial_record_io.h"
 
 namespace {

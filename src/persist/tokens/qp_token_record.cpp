@@ -1,8 +1,8 @@
 #include "persist/tokens/qp_token_record.h"
 
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record.h"
-#include "persist/resources/kw_persist_resource_key.h"
 #include "persist/tokens/qp_token_field.h"
 #include "persist/tokens/qp_token_serial_record_io_text.h"
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "persist/tokens/kw_persist_token_def.h"
 
 class cIKWPersistDBSerialRecord;

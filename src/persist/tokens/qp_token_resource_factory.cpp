@@ -1,8 +1,8 @@
 #include "persist/tokens/qp_token_resource_factory.h"
 
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
+#include "ground/auto_ref_count.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/resources/kw_persist_resource.h"
 #include "persist/tokens/qp_token_record.h"

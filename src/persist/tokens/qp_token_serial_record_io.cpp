@@ -1,7 +1,7 @@
 #include "persist/tokens/qp_token_serial_record_io.h"
 
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "persist/records/kw_persist_db_serial_record.h"
-#include "persist/resources/kw_persist_resource_key.h"
 
 cQPTokenSerialRecordIO::cQPTokenSerialRecordIO(cIKWPersistDBSerialRecord& record)
     : mRecord(record), mSize(record.GetSize()) {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "persist/records/kw_persist_db_serial_record.h"
-#include "persist/resources/kw_persist_resource_key.h"
 #include "util/text/jn_number_text.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 
 namespace platform {
 namespace {

@@ -7,7 +7,7 @@
 // thread only.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace platform {
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/desktop/alerts.h"
-#include "platform/system/preferences_store.h"
+#include "os/alerts.h"
+#include "os/preferences_store.h"
 
 namespace platform {
 namespace {

@@ -4,7 +4,7 @@
 // nothing.
 #pragma once
 
-#include "util/base/sanitizers.h"
+#include "ground/sanitizers.h"
 
 #ifdef VELDRANE_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>

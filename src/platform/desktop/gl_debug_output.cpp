@@ -11,7 +11,7 @@
 #include <string>
 #include <tuple>
 
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 
 namespace platform {
 namespace {

@@ -7,7 +7,7 @@
 // player always has, nothing is installed and a frame costs one test of a flag.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace platform {
 

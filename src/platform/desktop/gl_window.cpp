@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "os/frame_log.h"
 #include "platform/desktop/driver_allocations.h"
 #include "platform/desktop/gl_debug_output.h"
 #include "platform/desktop/x11_screen_depth.h"
 #include "platform/desktop/x11_window_place.h"
-#include "platform/loop/frame_log.h"
 
 namespace platform {
 namespace {

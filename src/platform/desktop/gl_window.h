@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace platform {
 

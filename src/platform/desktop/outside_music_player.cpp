@@ -1,6 +1,6 @@
 #include "platform/desktop/outside_music_player.h"
 
-#include "platform/system/preferences_store.h"
+#include "os/preferences_store.h"
 
 bool UsingITunes() {
     static const bool using_ = MacPreferences::GetBoolean("use-itunes", false);

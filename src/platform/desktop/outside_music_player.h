@@ -3,7 +3,7 @@
 // (nothing happens, 0 or false), and the game plays its own music through its sound system.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // Whether the player preference "use-itunes" chose the outside player; read once, on first call.
 bool UsingITunes();

@@ -4,7 +4,7 @@
 // where it is the screen's colours that no mode of the game's can show.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 // corner); the server's answer is the place the window stands at now.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct SDL_Window;
 

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <utility>
 
+#include "os/key_state.h"
 #include "platform/desktop/gl_window.h"
-#include "platform/loop/frame_loop.h"
-#include "platform/input/key_state.h"
 #include "platform/input/posted_events.h"
 #include "platform/input/virtual_keys.h"
+#include "platform/loop/frame_loop.h"
 
 namespace platform {
 namespace {

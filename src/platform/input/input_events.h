@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 union SDL_Event;
 

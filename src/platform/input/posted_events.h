@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 union SDL_Event;
 

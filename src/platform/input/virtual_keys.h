@@ -19,7 +19,7 @@
 
 #include <functional>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace platform {
 

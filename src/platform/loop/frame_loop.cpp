@@ -10,16 +10,17 @@
 #include <ctime>
 #include <utility>
 
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
+#include "os/clock.h"
+#include "os/frame_log.h"
+#include "os/key_state.h"
+#include "os/main_thread_timers.h"
+#include "os/system_lock.h"
+#include "platform/desktop/desktop_hooks.h"
 #include "platform/desktop/gl_window.h"
-#include "platform/input/key_state.h"
 #include "platform/input/posted_events.h"
 #include "platform/input/text_editing.h"
 #include "platform/input/virtual_keys.h"
-#include "platform/loop/clock.h"
-#include "platform/loop/frame_log.h"
-#include "platform/loop/main_thread_timers.h"
-#include "platform/loop/system_lock.h"
 
 namespace platform {
 namespace {
@@ -607,4 +608,18 @@ void RunFrameLoop(const std::function<bool()>& quitRequested, const std::functio
     gLockedFrame = outerLockedFrame;
 }
 
+} // namespace platform
+
+namespace platform {
+namespace {
+
+// Every program that runs the frame loop wakes it for the timers added from other threads and has
+// the desktop's hooks (the alert box, the live keyboard and mouse) from its start.
+[[maybe_unused]] const bool gLoopHooksInstalled = [] {
+    SetMainThreadTimerWake(&WakeFrameLoop);
+    InstallDesktopHooks();
+    return true;
+}();
+
+} // namespace
 } // namespace platform

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // The platform's event record; only code of the platform layer looks inside it.
 union SDL_Event;
@@ -14,7 +14,7 @@ namespace platform {
 // Runs until `quitRequested()` returns true. Each pass takes one platform event and dispatches it to
 // the installed event handler, with every event that was waiting behind it, fires the main-thread
 // timers that are due, then, once a frame is due, calls `idle()` unless the system is locked
-// (platform/loop/system_lock.h). When no event is waiting, the pass waits for one, but only until
+// (os/system_lock.h). When no event is waiting, the pass waits for one, but only until
 // the next frame or the next timer is due: an idle game sleeps there instead of polling, and an
 // event that arrives is taken at once. A frame that falls due while the system is locked calls
 // `lockedFrame()` instead, when one is given (the program in the background repaints what the

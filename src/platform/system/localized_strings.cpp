@@ -11,9 +11,9 @@
 #include <map>
 #include <mutex>
 
-#include "platform/desktop/alerts.h"
-#include "platform/system/folders.h"
-#include "platform/loop/system_lock.h"
+#include "os/alerts.h"
+#include "os/folders.h"
+#include "os/system_lock.h"
 
 namespace platform {
 namespace {

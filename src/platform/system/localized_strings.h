@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 // file parser drives, one line at a time, and the variables and namespaces that commands use.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 namespace nVXRes {
 

@@ -1,7 +1,5 @@
 #include "props/rules/display_adapter_ids.h"
 
-#include <dirent.h>
-
 #include <charconv>
 #include <map>
 #include <memory>
@@ -9,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "os/folder_entries.h"
 #include "util/io/jn_text_file.h"
 
 namespace {
@@ -37,20 +36,15 @@ bool VX9ReadDisplayAdapterIds(uint32& vendorId, uint32& deviceId, const char* dr
     // Out of memory the ids are not known, as on a machine without a card folder.
     try {
         std::map<uint32, std::string> cards; // by card number
-        // The folder is read through the system's calls: the library's directory iterator ends the
-        // program when it runs out of memory (its forms that answer through an error code are
-        // declared not to throw).
-        if (DIR* const dir = ::opendir(drmRoot)) {
-            const std::unique_ptr<DIR, int (*)(DIR*)> closing(dir, &::closedir);
-            while (const dirent* entry = ::readdir(dir)) {
-                const std::string_view name(entry->d_name);
-                if (name.size() <= 4 || name.compare(0, 4, "card") != 0)
-                    continue;
-                uint32 number = 0;
-                auto [stop, error] = std::from_chars(name.data() + 4, name.data() + name.size(), number);
-                if (error == std::errc() && stop == name.data() + name.size())
-                    cards.emplace(number, std::string(drmRoot) + "/" + std::string(name));
-            }
+        // Out of memory the folder's names throw, as the rest does, rather than end the program.
+        for (const std::string& entry : platform::FolderEntryNames(drmRoot)) {
+            const std::string_view name(entry);
+            if (name.size() <= 4 || name.compare(0, 4, "card") != 0)
+                continue;
+            uint32 number = 0;
+            auto [stop, error] = std::from_chars(name.data() + 4, name.data() + name.size(), number);
+            if (error == std::errc() && stop == name.data() + name.size())
+                cards.emplace(number, std::string(drmRoot) + "/" + std::string(name));
         }
         for (const auto& [number, folder] : cards) {
             uint32 vendor = 0, device = 0;

@@ -4,7 +4,7 @@
 // back on the GL vendor and renderer strings.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // Reads <drmRoot>/card<N>/device/vendor and .../device of the lowest-numbered card that has both.
 // False, with both ids 0, when no card has them or the folder cannot be read for want of memory.

@@ -7,7 +7,7 @@
 // arguments. Evaluation is in double precision. Errors are thrown as nVXRes::cParseError.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nVXRes {
 

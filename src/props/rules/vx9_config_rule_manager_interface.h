@@ -5,7 +5,7 @@
 // stored without being applied to the renderer.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 class cIVX9RenderProperties;
 

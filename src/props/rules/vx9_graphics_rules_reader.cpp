@@ -1,9 +1,9 @@
 #include "props/rules/vx9_graphics_rules_reader.h"
 
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
+#include "ground/auto_ref_count.h"
 #include "props/rules/display_adapter_ids.h"
 #include "props/rules/file_parser.h"
 #include "props/rules/vx9_render_properties.h"

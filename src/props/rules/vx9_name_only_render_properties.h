@@ -4,7 +4,7 @@
 // and answers them. Counted by cJNUnknown.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "props/rules/vx9_render_properties.h"
 
 class cVX9NameOnlyRenderProperties : public cIVX9RenderProperties, public cJNUnknown {

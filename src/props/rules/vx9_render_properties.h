@@ -10,8 +10,8 @@
 // and is not stored.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 // Posted through message server 2 after render properties were changed by name or by new video
 // preferences; no data.

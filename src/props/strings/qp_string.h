@@ -3,7 +3,7 @@
 // language-neutral, as VX9LoadString does, but under the key's own type.
 #pragma once
 
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "util/text/jn_string.h"
 
 class cIVXStringDetokenizer;

@@ -1,8 +1,8 @@
 // The exemplar variants of the localised-string loader: the text's key comes from a property.
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
-#include "persist/resources/kw_persist_resource_key.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "ground/auto_ref_count.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "props/strings/vx9_load_string.h"
 #include "props/vx_property_help.h"
 #include "props/vx_res_exemplar_interfaces.h"

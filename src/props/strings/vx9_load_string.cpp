@@ -2,8 +2,8 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"
-#include "persist/resources/kw_persist_resource_key.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "props/strings/vx_string_detokenizer.h"
 #include "util/system/language/kw_language_manager.h"
 #include "util/text/jn_string.h"

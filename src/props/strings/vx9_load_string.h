@@ -7,7 +7,7 @@
 // as "100# of #2" is shown rather than lost.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWString;
 class cIVXStringDetokenizer;

@@ -5,7 +5,7 @@
 // false (no city open, no simulator, no active region), leaves its token unresolved.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWString;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "framework/core/qp_pointers.h"
-#include "persist/resources/kw_persist_resource_key.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "util/text/jn_string.h"
 
 bool tCaseInsensitiveStringLess::operator()(const cJNString& a, const cJNString& b) const {

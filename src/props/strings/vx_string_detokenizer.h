@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/text/jn_string.h"
 
 class cKWPersistResourceKey;

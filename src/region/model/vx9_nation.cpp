@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/desktop/alerts.h"
-#include "platform/system/folders.h"
-#include "platform/system/preferences_store.h"
+#include "os/alerts.h"
+#include "os/folders.h"
+#include "os/preferences_store.h"
 #include "region/model/vx9_regional_city.h"
 #include "region/vx9_region_host.h"
 #include "util/io/jn_file.h"

@@ -13,7 +13,7 @@
 
 #include "region/model/vx9_region.h"
 #include "region/vx9_nation_interface.h"
-#include "region/vx9_region_seam.h"
+#include "region/interfaces/vx9_region_seam.h"
 #include "util/text/jn_string.h"
 
 // The preferences key of the active region's folder name.

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct sVX9RegionSettings {
     std::string name;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 inline constexpr uint32 kVX9MaxRegionSide = 256;
 inline constexpr uint32 kVX9MaxConfigBitmapBytes = 4 * 1024 * 1024;

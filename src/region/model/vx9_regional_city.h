@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "region/vx9_regional_city_interface.h"
+#include "region/interfaces/vx9_regional_city_interface.h"
 #include "util/io/kw_stream.h"
 
 inline constexpr uint16 kVX9RegionalCityBodyVersion = 1;

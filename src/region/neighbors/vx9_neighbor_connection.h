@@ -4,7 +4,7 @@
 // or the city's cell count on that side), with the flags the simulators keep on it.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 class cIVX9RegionalCity;
 

@@ -7,7 +7,7 @@
 #include "framework/object/game_class_ids.h"
 #include "region/model/vx9_regional_city.h"
 #include "region/vx9_region_host.h"
-#include "region/vx9_region_seam.h"
+#include "region/interfaces/vx9_region_seam.h"
 #include "util/text/jn_string.h"
 
 namespace {

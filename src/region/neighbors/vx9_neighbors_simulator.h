@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "city/city/vx9_city_component.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "region/neighbors/vx9_neighbor_connection.h"
 #include "sim/services/vx9_neighbors_simulator_interface.h"
 #include "util/io/kw_stream.h"

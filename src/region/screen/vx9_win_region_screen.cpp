@@ -12,7 +12,7 @@
 #include "region/model/vx9_regional_city.h"
 #include "region/screen/vx9_region_paint.h"
 #include "region/vx9_region_host.h"
-#include "region/vx9_region_view_thumbnail.h"
+#include "region/interfaces/vx9_region_view_thumbnail.h"
 #include "ui/controls/buttons/button.h"
 #include "util/text/jn_string.h"
 

@@ -12,7 +12,7 @@
 #include <unordered_map>
 
 #include "framework/messages/kw_message2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "region/screen/vx9_region_paint.h"
 #include "region/thumbnails/vx9_city_thumbnails.h"

@@ -5,15 +5,15 @@
 #include <cmath>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "persist/records/kw_persist_db_segment.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "persist/savegame/vx9_save_game.h"
 #include "region/model/vx9_regional_city.h"
-#include "region/vx9_region_seam.h"
-#include "region/vx9_region_view_thumbnail.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "region/interfaces/vx9_region_seam.h"
+#include "region/interfaces/vx9_region_view_thumbnail.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 #include "util/text/jn_string.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWBuffer;
 class cIKWPersistDBSegment;

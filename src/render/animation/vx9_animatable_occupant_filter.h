@@ -6,8 +6,8 @@
 // when it starts. Until then no occupant counts as animatable.
 #pragma once
 
+#include "ground/types.h"
 #include "occupants/filters/vx9_occupant_filter.h"
-#include "util/base/types.h"
 
 inline constexpr uint32 kVX9ModelClassAnimated = 0xEA123BE1;
 inline constexpr uint32 kVX9ModelClassAnimatedAlt = 0xAA123BF9;

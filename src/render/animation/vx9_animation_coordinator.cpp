@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "city/city/vx9_city_interface.h"
-#include "develop/vx9_lot_interface.h"
-#include "develop/vx9_lot_manager_interface.h"
+#include "develop/interfaces/vx9_lot_interface.h"
+#include "develop/interfaces/vx9_lot_manager_interface.h"
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message2.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
+#include "render/interfaces/vx9_animation_tick_manager_interface.h"
 #include "render/view/vx9_view_utilities.h"
-#include "render/vx9_animation_tick_manager_interface.h"
 #include "sim/services/vx9_budget_simulator_interface.h"
 #include "sim/services/vx9_power_simulator_interface.h"
 

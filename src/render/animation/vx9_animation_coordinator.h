@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "framework/messages/kw_message2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "render/animation/vx9_animatable_occupant_filter.h"
 #include "util/data/jn_geometry.h"
 

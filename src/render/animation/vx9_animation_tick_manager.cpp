@@ -6,7 +6,7 @@
 
 #include "framework/core/kw_framework_interface.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 
 cIKWUnknown* KWCOM_CreatecVX9AnimationTickManager() {

@@ -20,7 +20,7 @@
 
 #include "framework/core/jn_system_service.h"
 #include "framework/messages/kw_message2.h"
-#include "render/vx9_animation_tick_manager_interface.h"
+#include "render/interfaces/vx9_animation_tick_manager_interface.h"
 #include "util/io/kw_stream.h"
 
 class cJNMessage2Standard;

@@ -4,13 +4,13 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
 #include "render/camera/vx9_scroll_bounds.h"
 #include "render/camera/vx9_view_constants.h"
-#include "render/vx9_terrain_grid_interface.h"
-#include "render/vx9_view_utilities_interface.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "render/interfaces/vx9_terrain_grid_interface.h"
+#include "render/interfaces/vx9_view_utilities_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 
 #include <vector>
 
+#include "ground/types.h"
 #include "model3d/math/y3d_vector.h"
-#include "util/base/types.h"
 #include "util/io/kw_stream.h"
 
 class cY3DCamera;

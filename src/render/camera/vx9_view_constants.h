@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 inline constexpr int32 kVX9ZoomLevels = 5;
 inline constexpr int32 kVX9Rotations = 4;

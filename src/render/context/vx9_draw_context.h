@@ -26,10 +26,10 @@
 
 #include <vector>
 
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
+#include "ground/types.h"
 #include "model3d/math/y3d_bounding_box.h"
 #include "render/context/vx9_packed_render_state.h"
-#include "util/base/types.h"
 
 class cIKWGraphicSystem;
 class cIKWGraphicSystem2;

@@ -6,8 +6,8 @@
 
 #include "props/rules/vx9_render_properties.h"
 #include "render/context/vx9_draw_context.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 #include "render/properties/vx9_render_property_ids.h"
-#include "render/vx9_lighting_manager_interface.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 // factors (13-20). The codes are the driver's (eGDTestFunc, eGDBlend, eGDTextureEnvModeParam).
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // Passed as the alpha reference, leaves the reference out of the mask.
 inline constexpr float kVX9PackedRenderStateAlphaRefDontCare = -1.0f;

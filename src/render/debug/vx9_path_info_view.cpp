@@ -8,13 +8,13 @@
 #include <string>
 
 #include "framework/core/qp_pointers.h"
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
 #include "model3d/math/y3d_matrix.h"
-#include "networks/occupants/vx9_network_occupant_interface.h"
-#include "platform/desktop/alerts.h"
+#include "networks/interfaces/vx9_network_occupant_interface.h"
+#include "os/alerts.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/renderer/vx9_3d_render.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 #include "traffic/vx9_traffic_network_map_interface.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"

@@ -13,10 +13,10 @@
 // Main thread only.
 #pragma once
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
+#include "ground/types.h"
 #include "render/context/vx9_packed_render_state.h"
-#include "render/vx9_view_object_interface.h"
-#include "util/base/types.h"
+#include "render/interfaces/vx9_view_object_interface.h"
 
 class cIKWString;
 class cVX93DRender;

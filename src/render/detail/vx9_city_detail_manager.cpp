@@ -4,13 +4,13 @@
 #include <set>
 #include <vector>
 
-#include "app/vx9_preferences.h"
-#include "develop/vx9_lot_developer_interface.h"
-#include "develop/vx9_lot_interface.h"
-#include "develop/vx9_lot_manager_interface.h"
+#include "app_interface/vx9_preferences.h"
+#include "develop/interfaces/vx9_lot_developer_interface.h"
+#include "develop/interfaces/vx9_lot_interface.h"
+#include "develop/interfaces/vx9_lot_manager_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
-#include "networks/occupants/vx9_network_lot_manager_interface.h"
+#include "ground/auto_ref_count.h"
+#include "networks/interfaces/vx9_network_lot_manager_interface.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/props/vx9_prop_manager_interface.h"

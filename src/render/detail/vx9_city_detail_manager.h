@@ -14,7 +14,7 @@
 #pragma once
 
 #include "city/city/vx9_city_component.h"
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/io/kw_stream.h"
 
 class cIVX9Occupant;

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
-#include "model3d/y3d_texture_binding.h"
+#include "ground/auto_ref_count.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "render/context/vx9_draw_context.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
+#include "render/interfaces/vx9_terrain_grid_interface.h"
 #include "render/view/vx9_view_utilities.h"
-#include "render/vx9_lighting_manager_interface.h"
-#include "render/vx9_terrain_grid_interface.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 
 cVX9PackedRenderState cVX9FoundationModel::sPackedRenderState;
 bool cVX9FoundationModel::sStaticInitialized = false;

@@ -14,8 +14,8 @@
 // Main thread only.
 #pragma once
 
-#include "gdriver/kw_gdriver_types.h"
-#include "model3d/instance/y3d_model_instance_basic.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
+#include "model3d/interfaces/y3d_model_instance_basic.h"
 #include "model3d/math/y3d_bounding_box.h"
 #include "render/context/vx9_packed_render_state.h"
 

@@ -11,7 +11,7 @@
 // Main thread only.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIVX9Occupant;
 

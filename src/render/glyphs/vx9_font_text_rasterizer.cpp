@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "framework/core/jn_service_accessors.h"
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ground/auto_ref_count.h"
+#include "ui/interfaces/kw_font_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
 #include "gfx2d/system/kw_canvas_messages.h"
-#include "model3d/y3d_texture_binding.h"
+#include "ground/auto_ref_count.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/glyphs/vx9_text_texture.h"
 #include "render/properties/vx9_render_property_ids.h"

@@ -19,7 +19,7 @@
 
 #include "framework/core/jn_system_service.h"
 #include "framework/messages/kw_message2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "render/records/vx9_glyph_texture_records.h"
 
 class cY3DTextureBinding;

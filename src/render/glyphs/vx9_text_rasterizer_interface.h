@@ -5,7 +5,7 @@
 // failure their operation gives for a missing font.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIVX9TextRasterizer {
 public:

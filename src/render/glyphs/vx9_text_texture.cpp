@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "model3d/resources/y3d_texture_buffer_info.h"
 #include "model3d/textures/y3d_texture_from_buffer.h"
-#include "model3d/y3d_texture_binding.h"
 #include "render/glyphs/vx9_font_text_rasterizer.h"
 #include "render/glyphs/vx9_text_rasterizer_interface.h"
 

@@ -4,7 +4,7 @@
 // carrying only the alpha (for pictures whose sides are multiples of 4).
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cY3DTextureBinding;
 

@@ -14,6 +14,7 @@ VX9QuadGrid::~VX9QuadGrid() {
 }
 
 bool VX9QuadGrid::SetSize(float size, float quadrantSize) {
+    ++mChanges;
     RemoveAllElements();
     const double n = std::trunc(0.1 + double(size) / double(quadrantSize));
     mCount = std::isfinite(n) && n > 0.0 ? static_cast<int32>(std::min(n, 4096.0)) : 0;
@@ -63,6 +64,7 @@ void VX9QuadGrid::GetQuadrantsOfScreenRect(const VX9Rect<float>& rect, VX9QuadGr
 }
 
 bool VX9QuadGrid::AddElement(VX9GridElement* element, uint32 flags) {
+    ++mChanges;
     int32 x0, y0, x1, y1;
     GetQuadrantsOfGridRect(element->gridRect, x0, y0, x1, y1);
     bool any = false;
@@ -80,6 +82,7 @@ bool VX9QuadGrid::AddElement(VX9GridElement* element, uint32 flags) {
 }
 
 bool VX9QuadGrid::RemoveElement(VX9GridElement* element) {
+    ++mChanges;
     int32 x0, y0, x1, y1;
     GetQuadrantsOfGridRect(element->gridRect, x0, y0, x1, y1);
     // The element may die on the last release: hold it until the walk is done.
@@ -103,6 +106,7 @@ bool VX9QuadGrid::RemoveElement(VX9GridElement* element) {
 }
 
 bool VX9QuadGrid::MoveElement(VX9GridElement* element, const VX9Rect<float>& rect, uint32 flags) {
+    ++mChanges;
     const VX9Rect<int32> next{IndexOf(rect.left), IndexOf(rect.top), IndexOf(rect.right),
                               IndexOf(rect.bottom)};
     if (next == element->gridRect)
@@ -118,6 +122,7 @@ bool VX9QuadGrid::MoveElement(VX9GridElement* element, const VX9Rect<float>& rec
 }
 
 void VX9QuadGrid::RemoveAllElements() {
+    ++mChanges;
     for (auto& column : mQuadrants)
         for (VX9QuadGridQuadrant& q : column) {
             std::vector<VX9GridElement*> list;
@@ -151,6 +156,7 @@ void VX9QuadGrid::GetAllElements(VX9GridElement** out, int32& count) {
 }
 
 void VX9QuadGrid::SetQuadrantFlagsForElement(const VX9GridElement* element, uint32 flags) {
+    ++mChanges;
     int32 x0, y0, x1, y1;
     GetQuadrantsOfGridRect(element->gridRect, x0, y0, x1, y1);
     for (int32 x = x0; x <= x1; ++x)
@@ -159,6 +165,7 @@ void VX9QuadGrid::SetQuadrantFlagsForElement(const VX9GridElement* element, uint
 }
 
 void VX9QuadGrid::SetAllQuadrantFlags(uint32 flags) {
+    ++mChanges;
     for (auto& column : mQuadrants)
         for (VX9QuadGridQuadrant& q : column)
             q.flags = static_cast<uint16>(q.flags | flags);

@@ -19,7 +19,7 @@
 #include <new>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 class VX9GridElement {
@@ -93,8 +93,13 @@ public:
     void GetAllElements(VX9GridElement** out, int32& count);
     void SetQuadrantFlagsForElement(const VX9GridElement* element, uint32 flags);
     void SetAllQuadrantFlags(uint32 flags);
+    // Counts every change of what the grid files: elements added, removed or moved, quadrant flags
+    // set, the size changed. A pass that gathered from the grid at one count may take what it
+    // gathered again while the count stays.
+    uint64 Changes() const { return mChanges; }
 
 private:
+    uint64 mChanges = 0;
     int32 mElementCount = 0;
     float mSize = 0.0f;
     float mQuadrantSize = 1.0f;

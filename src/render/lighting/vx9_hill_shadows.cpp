@@ -16,11 +16,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/core/qp_pointers.h"
+#include "render/interfaces/vx9_terrain_grid_interface.h"
+#include "render/interfaces/vx9_view_utilities_interface.h"
 #include "render/lighting/vx9_lighting_manager.h"
 #include "render/lighting/vx9_lighting_tuning.h"
-#include "render/vx9_terrain_grid_interface.h"
-#include "render/vx9_view_utilities_interface.h"
-#include "framework/core/qp_pointers.h"
 
 namespace {
 

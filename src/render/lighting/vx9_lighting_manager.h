@@ -30,7 +30,7 @@
 
 #include "framework/messages/kw_message2.h"
 #include "model3d/math/y3d_image.h"
-#include "render/vx9_lighting_manager_interface.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 #include "util/data/jn_geometry.h"
 
 class cIKWBuffer;

@@ -13,12 +13,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model3d/instance/y3d_model_instance_interface.h"
-#include "networks/occupants/vx9_network_occupant_interface.h"
+#include "model3d/interfaces/y3d_model_instance_interface.h"
+#include "networks/interfaces/vx9_network_occupant_interface.h"
 #include "occupants/vx9_occupant_interface.h"
+#include "render/interfaces/vx9_terrain_grid_interface.h"
 #include "render/lighting/vx9_lighting_manager.h"
 #include "render/lighting/vx9_lighting_tuning.h"
-#include "render/vx9_terrain_grid_interface.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 // read: the night threshold below 1, the shadow fade depth and the light update delta above 0.
 #pragma once
 
+#include "ground/types.h"
 #include "model3d/math/y3d_vector.h"
-#include "util/base/types.h"
 
 class cIVXPropertyHolder;
 

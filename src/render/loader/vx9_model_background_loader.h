@@ -34,7 +34,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/data/jn_geometry.h"
 #include "util/data/spiral_iterator.h"
 #include "util/system/threads/jn_critical_section.h"

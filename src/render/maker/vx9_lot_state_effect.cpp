@@ -3,11 +3,11 @@
 
 #include <cmath>
 
-#include "develop/vx9_lot_interface.h"
-#include "develop/vx9_lot_manager_interface.h"
+#include "develop/interfaces/vx9_lot_interface.h"
+#include "develop/interfaces/vx9_lot_manager_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
-#include "networks/occupants/vx9_network_occupant_interface.h"
+#include "ground/auto_ref_count.h"
+#include "networks/interfaces/vx9_network_occupant_interface.h"
 #include "occupants/buildings/vx9_building_occupant_interface.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "occupants/vx9_placeable_object.h"

@@ -7,7 +7,7 @@
 // Main thread only.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIVX9Occupant;
 class cVX9ConditionTextures;

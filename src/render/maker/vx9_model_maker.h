@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "framework/messages/kw_message2.h"
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "render/loader/vx9_model_background_loader.h"
 #include "render/maker/vx9_model_maker_interface.h"
 #include "util/data/jn_geometry.h"
@@ -40,7 +40,7 @@ class cIVX9AnimationTickManager;
 class cIVX9Lot;
 
 #include "framework/object/game_class_ids.h" // kVX9ModelMakerCLSID (0xA9C741B3)
-#include "render/vx9_animation_tick_manager_interface.h" // kVX9MessageAnimationTick
+#include "render/interfaces/vx9_animation_tick_manager_interface.h" // kVX9MessageAnimationTick
 
 // Messages the model maker listens to.
 inline constexpr uint32 kVX9MsgOccupantInitialized = 0x99EF1140;

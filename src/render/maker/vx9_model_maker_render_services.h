@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "render/animation/vx9_animation_coordinator.h"
 #include "render/maker/vx9_model_maker_services.h"
 #include "render/shadows/vx9_condition_textures.h"

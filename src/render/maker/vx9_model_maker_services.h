@@ -9,7 +9,7 @@
 // models themselves are still made.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 class cIVX93DPlaceableObject;

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "render/animation/vx9_animatable_occupant_filter.h" // kVX9ModelClassAnimated
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIVX9Occupant;
 class cIVXPropertyHolder;

@@ -3,7 +3,7 @@
 // pretends to run on.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // Total and free memory in megabytes; false when the system does not say.
 using tVX9SystemMemorySource = bool (*)(uint32& totalMegabytes, uint32& freeMegabytes);

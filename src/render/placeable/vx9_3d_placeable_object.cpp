@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
-#include "model3d/instance/y3d_model_instance_interface.h"
-#include "render/vx9_renderer_interface.h"
-#include "terrain/lnd_terrain_view_interface.h"
+#include "ground/auto_ref_count.h"
+#include "model3d/interfaces/y3d_model_instance_interface.h"
+#include "render/interfaces/vx9_renderer_interface.h"
+#include "terrain/interfaces/lnd_terrain_view_interface.h"
 
 cIVX93DPlaceableObject* cVX93DPlaceableObject::Make() {
     auto* object = new cVX93DPlaceableObject;

@@ -3,7 +3,7 @@
 // properties by name, so they never change; readers address a property by its id alone.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 enum eVX9BoolRenderProperty : uint32 {
     kRPForceSoftwareDriver = 0,

@@ -4,7 +4,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "props/rules/parse_error.h"
 #include "props/rules/value_parsers.h"
 #include "props/rules/vx9_render_properties.h"

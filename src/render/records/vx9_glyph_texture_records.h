@@ -8,8 +8,8 @@
 // still holds leaves the table and goes, and a string texture asks the manager for its texture.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 #include "util/text/jn_string.h"
 
 class cY3DTextureBinding;

@@ -7,26 +7,26 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/vx9_app_interface.h"
+#include "app_interface/vx9_app_interface.h"
 #include "city/city/vx9_city_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
-#include "gdriver/kw_gdriver_extensions.h"
+#include "gdriver/interfaces/kw_gdriver_extensions.h"
+#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/system/kw_canvas_messages.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "model3d/camera/y3d_camera.h"
-#include "model3d/y3d_texture_binding.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "props/rules/vx9_render_properties.h"
 #include "props/vx_res_exemplar_interfaces.h"
-#include "render/lighting/vx9_lighting_tuning.h"
 #include "render/camera/vx9_camera_control.h"
+#include "render/interfaces/vx9_view_object_interface.h"
 #include "render/lighting/vx9_lighting_manager.h"
+#include "render/lighting/vx9_lighting_tuning.h"
 #include "render/properties/vx9_render_property_ids.h"
-#include "render/vx9_view_object_interface.h"
-#include "terrain/lnd_terrain_interface.h"
-#include "terrain/lnd_terrain_view_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_view_interface.h"
 
 namespace {
 
@@ -587,12 +587,14 @@ void cVX93DRender::ReadProperties() {
 // ---- Grid ----
 
 void cVX93DRender::CreateQuadGrid() {
+    ElementsChanged();
     mContainerExtent = 8192.0f * float(mMapScaleFactor);
     delete mQuadGrid;
     mQuadGrid = new VX9QuadGrid(mContainerExtent, 32.0f * float(mMapScaleFactor));
 }
 
 bool cVX93DRender::MoveGridElement(VX93DGridElement* element, cIY3DModelInstance* model) {
+    ElementsChanged();
     model->GetWorldBounds(element->bounds);
     VX9Rect<float> rect;
     WorldToContainerRect(&element->bounds.min.x, &element->bounds.max.x, rect, mDrawContext->rotation);
@@ -745,6 +747,7 @@ bool cVX93DRender::InsertModel(cIY3DModelInstance* model) {
     mQuadGrid->SetGridRectForElement(rect, element);
     element->model = model;
     element->flags = 0;
+    ElementsChanged();
     UpdateGridElementObjectFlags(model, element);
     // A model may come into view already highlighted (made or shown while its occupant was).
     if (model->GetDrawAttributes().highlight != 0)
@@ -789,6 +792,7 @@ bool cVX93DRender::RemoveModel(cIY3DModelInstance* model) {
             element->AddRef();
             result = mQuadGrid != nullptr && mQuadGrid->RemoveElement(element);
             if (result) {
+                ElementsChanged();
                 element->model = nullptr;
                 if (mDrawingModels) {
                     // The pass drawing now may still list it: it stays alive, undrawn, until the
@@ -832,6 +836,7 @@ bool cVX93DRender::ChangeModel(cIY3DModelInstance* model, int32 changeType) {
     if (element == nullptr)
         return false;
     mFrameWanted = true;
+    ElementsChanged();
     if (changeType == 1) {
         if (model->GetDrawAttributes().highlight != 0) {
             element->flags |= kVX9ElementHighlighted;
@@ -880,6 +885,7 @@ void cVX93DRender::ProcessModelChangeQueue() {
             continue;
         VX93DGridElement* element = ElementOf(model);
         if (element != nullptr) {
+            ElementsChanged();
             element->flags = static_cast<uint16>(element->flags & ~kVX9ElementQueued);
             cY3DBoundingBox now;
             switch (item.kind) {
@@ -972,6 +978,7 @@ void cVX93DRender::ClearModelChangeQueue() {
     for (ModelChangeQueueItem& item : items) {
         if (item.model != nullptr && ElementOf(item.model) != nullptr) {
             VX93DGridElement* element = ElementOf(item.model);
+            ElementsChanged();
             element->flags = static_cast<uint16>(element->flags & ~(kVX9ElementStatic | kVX9ElementQueued));
             RemoveModel(item.model);
         }

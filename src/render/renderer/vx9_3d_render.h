@@ -35,10 +35,10 @@
 #include "model3d/math/y3d_bounding_box.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/grid/vx9_quad_grid.h"
+#include "render/interfaces/vx9_renderer_interface.h"
 #include "render/renderer/vx9_dirty_rectangle_queue.h"
 #include "render/renderer/vx9_model_sort.h"
 #include "render/view/vx9_view_utilities.h"
-#include "render/vx9_renderer_interface.h"
 #include "util/io/kw_stream.h"
 #include "util/system/time/jn_timer.h"
 
@@ -439,6 +439,11 @@ private:
     void DrawDynamicStages();
     void DrawStaticView();
     void DrawDynamicView();
+    // Gathers the dynamic pass's groups from the grid and sorts them, unless the lists of the last
+    // gathering still hold (see mDynamicLists).
+    void GatherDynamicView();
+    // Draws one gathered group, round after round while its models ask to be drawn again.
+    void DrawGatheredGroup(const std::vector<cVX9ModelSortElement>& gathered);
     VX9ViewportZProjection ComputeViewportZProjection() const;
     bool IsSelected(const VX9GridElement* element, int32 x, int32 y, int32 x0, int32 y0) const;
     cIKWGBufferRegionExtension* Regions() const { return sBufferRegions; }
@@ -487,8 +492,31 @@ private:
 
     std::vector<ModelChangeQueueItem> mChangeQueue;
     bool mProcessingQueue = false;
-    std::vector<cVX9ModelSortElement> mGroupA, mGroupB, mGroupC, mSortScratch;
+    std::vector<cVX9ModelSortElement> mGroupA, mGroupB, mSortScratch;
     std::vector<VX93DGridElement*> mHighlighted;
+    // What the dynamic pass gathered and sorted when it last walked the grid, and what that
+    // depended on. A frame whose grid, elements and view are as they were (and whose opaque models
+    // keep their sort values) draws the same lists in the same order without walking and sorting
+    // again: what a frame of models costs beyond their own draws stays small however many there
+    // are. The pointers are only looked at while the lists hold, when every model and element in
+    // them is still filed in the grid.
+    struct DynamicLists {
+        bool valid = false;
+        const VX9QuadGrid* grid = nullptr;
+        uint64 gridChanges = 0;
+        uint64 elementChanges = 0;
+        VX9ViewportZProjection z;
+        VX9Rect<float> visible;
+        int32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        std::vector<cVX9ModelSortElement> groups[3]; // opaque, dynamic, last; in drawing order
+        std::vector<uint32> sortValues;              // of the opaque group, as its keys took them
+        std::vector<VX93DGridElement*> highlighted;
+    };
+    DynamicLists mDynamicLists;
+    // Counts the changes of the elements' drawing state that the grid does not see (flags, bounds);
+    // with the grid's own count it tells when the dynamic lists must be gathered again.
+    uint64 mElementChanges = 0;
+    void ElementsChanged() { ++mElementChanges; }
     // Models removed while a pass draws the models it gathered (a model's draw may remove others):
     // held with their elements until the pass ends, and not drawn by it.
     struct ModelLetGoInPass {

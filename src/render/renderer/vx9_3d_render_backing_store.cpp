@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gdriver/kw_gdriver_extensions.h"
+#include "gdriver/interfaces/kw_gdriver_extensions.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/camera/vx9_camera_control.h"
 #include "render/properties/vx9_render_property_ids.h"
@@ -137,6 +137,7 @@ void cVX93DRender::ReevaluateBackingStoreObjectFlags() {
     std::vector<VX9GridElement*> all(static_cast<size_t>(mQuadGrid->ElementCount()));
     int32 count = static_cast<int32>(all.size());
     mQuadGrid->GetAllElements(all.data(), count);
+    ElementsChanged();
     for (int32 i = 0; i < count; ++i) {
         auto* element = static_cast<VX93DGridElement*>(all[static_cast<size_t>(i)]);
         if (ModelShouldGoIntoBackingStore(element))

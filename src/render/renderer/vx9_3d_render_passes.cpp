@@ -8,8 +8,8 @@
 #include "model3d/camera/y3d_camera.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/camera/vx9_camera_control.h"
+#include "render/interfaces/vx9_view_object_interface.h"
 #include "render/properties/vx9_render_property_ids.h"
-#include "render/vx9_view_object_interface.h"
 
 namespace {
 
@@ -17,6 +17,7 @@ constexpr int32 kMaxRedrawRounds = 12;
 constexpr float kViewportRectangleDepth = -32500.0f;
 constexpr int32 kModelDrawAgain = 2;
 constexpr size_t kPrefetchAhead = 4;
+constexpr size_t kDrawPrefetchAhead = 32;
 constexpr float kTextureSizeTable[7] = {1024.0f, 512.0f, 256.0f, 128.0f, 64.0f, 32.0f, 16.0f};
 
 struct cColorVertex {
@@ -345,17 +346,60 @@ void cVX93DRender::DrawStaticView() {
 
 void cVX93DRender::DrawDynamicView() {
     mDrawContext->pass = 4;
-    mGroupA.clear();
-    mGroupB.clear();
-    mGroupC.clear();
-    mHighlighted.clear();
     if (mQuadGrid == nullptr)
         return;
+    GatherDynamicView();
+    const DynamicLists& lists = mDynamicLists;
+    // Dynamic models move and animate without telling the renderer: while any is drawn, so is the
+    // next frame.
+    mDynamicModelsDrawn = mDynamicModelsDrawn || !lists.groups[0].empty() || !lists.groups[1].empty() ||
+                          !lists.groups[2].empty() || !lists.highlighted.empty();
+    mDrawContext->redrawRound = 0;
+    mDrawingModels = true;
+    for (const std::vector<cVX9ModelSortElement>& group : lists.groups) {
+        DrawGatheredGroup(group);
+        if (mDrawContext->redrawRound >= kMaxRedrawRounds)
+            break;
+    }
+    if (!lists.highlighted.empty()) {
+        mDrawContext->redrawRound = 0;
+        mDrawContext->SetDepthOffset(4);
+        // A highlighted model's draw may remove models too: an element removed in the pass is held
+        // until it ends, and has no model left.
+        for (VX93DGridElement* element : lists.highlighted)
+            if (element->model != nullptr)
+                element->model->Draw(mDrawContext, true);
+        mDrawContext->SetDepthOffset(0);
+    }
+    EndModelDrawing();
+}
+
+void cVX93DRender::GatherDynamicView() {
     VX9Rect<float> visible;
     GetVisibleContainerRect(visible, kFrustumView);
     int32 x0, y0, x1, y1;
     mQuadGrid->GetQuadrantsOfScreenRect(visible, x0, y0, x1, y1);
     const VX9ViewportZProjection z = ComputeViewportZProjection();
+    DynamicLists& lists = mDynamicLists;
+    bool same = lists.valid && lists.grid == mQuadGrid && lists.gridChanges == mQuadGrid->Changes() &&
+                lists.elementChanges == mElementChanges && lists.visible == visible && lists.x0 == x0 &&
+                lists.y0 == y0 && lists.x1 == x1 && lists.y1 == y1 && lists.z.a == z.a && lists.z.b == z.b &&
+                lists.z.c == z.c && lists.z.d == z.d;
+    // The opaque group is ordered by the models' sort values too, which they may change unasked.
+    for (size_t i = 0; same && i < lists.groups[0].size(); ++i) {
+        uint32 sortValue = 0;
+        lists.groups[0][i].model->GetSortValue(sortValue);
+        same = sortValue == lists.sortValues[i];
+    }
+    if (same)
+        return;
+
+    std::vector<cVX9ModelSortElement>& opaque = lists.groups[0];
+    std::vector<cVX9ModelSortElement>& dynamic = lists.groups[1];
+    std::vector<cVX9ModelSortElement>& last = lists.groups[2];
+    for (std::vector<cVX9ModelSortElement>& group : lists.groups)
+        group.clear();
+    lists.highlighted.clear();
     for (int32 x = x0; x <= x1; ++x)
         for (int32 y = y0; y <= y1; ++y) {
             VX9QuadGridQuadrant& quadrant = mQuadGrid->Quadrant(x, y);
@@ -379,62 +423,86 @@ void cVX93DRender::DrawDynamicView() {
                 if (!isStatic) {
                     const uint32 key = VX9DepthKey(z, &element->bounds.min.x, &element->bounds.max.x);
                     if ((element->flags & kVX9ElementLastDynamicGroup) != 0)
-                        mGroupC.push_back({element->model, key});
+                        last.push_back({element->model, key});
                     else if ((element->flags & kVX9ElementDynamic) != 0)
-                        mGroupB.push_back({element->model, key});
+                        dynamic.push_back({element->model, key});
                     else {
                         uint32 sortValue = 0;
                         element->model->GetSortValue(sortValue);
-                        mGroupA.push_back({element->model, VX9TextureDepthKey(key, sortValue)});
+                        opaque.push_back({element->model, VX9TextureDepthKey(key, sortValue)});
                     }
                 }
                 if (lit)
-                    mHighlighted.push_back(element);
+                    lists.highlighted.push_back(element);
             }
             if (!keep)
                 quadrant.flags = static_cast<uint16>(quadrant.flags & ~1u);
         }
-    // Dynamic models move and animate without telling the renderer: while any is drawn, so is the
-    // next frame.
-    mDynamicModelsDrawn = mDynamicModelsDrawn || !mGroupA.empty() || !mGroupB.empty() || !mGroupC.empty() ||
-                          !mHighlighted.empty();
-    VX9SortModelsBackToFront(mGroupC, mSortScratch);
-    VX9SortModelsBackToFront(mGroupB, mSortScratch);
-    VX9SortModelsFrontToBack(mGroupA, mSortScratch);
-    mDrawContext->redrawRound = 0;
-    mDrawingModels = true;
-    for (std::vector<cVX9ModelSortElement>* group : {&mGroupA, &mGroupB, &mGroupC}) {
-        while (!group->empty() && mDrawContext->redrawRound < kMaxRedrawRounds) {
-            size_t kept = 0;
-            for (size_t i = 0; i < group->size(); ++i) {
-                // Sorted by depth, the models are visited in no order of memory.
-                if (i + kPrefetchAhead < group->size())
-                    __builtin_prefetch((*group)[i + kPrefetchAhead].model);
-                if (!mLetGoInPass.empty() && WasLetGoInPass((*group)[i].model))
-                    continue;
-                if (DrawModel((*group)[i].model, mDrawContext, false) == kModelDrawAgain)
-                    (*group)[kept++] = (*group)[i];
+    VX9SortModelsBackToFront(last, mSortScratch);
+    VX9SortModelsBackToFront(dynamic, mSortScratch);
+    VX9SortModelsFrontToBack(opaque, mSortScratch);
+    lists.sortValues.clear();
+    for (const cVX9ModelSortElement& item : opaque) {
+        uint32 sortValue = 0;
+        item.model->GetSortValue(sortValue);
+        lists.sortValues.push_back(sortValue);
+    }
+    lists.valid = true;
+    lists.grid = mQuadGrid;
+    lists.gridChanges = mQuadGrid->Changes();
+    lists.elementChanges = mElementChanges;
+    lists.visible = visible;
+    lists.x0 = x0;
+    lists.y0 = y0;
+    lists.x1 = x1;
+    lists.y1 = y1;
+    lists.z = z;
+}
+
+void cVX93DRender::DrawGatheredGroup(const std::vector<cVX9ModelSortElement>& gathered) {
+    // The first round reads the gathered list as it is; the models that ask for another round go to
+    // `again`, which the later rounds then work through in place.
+    std::vector<cVX9ModelSortElement>& again = mGroupA;
+    again.clear();
+    const cVX9ModelSortElement* items = gathered.data();
+    size_t count = gathered.size();
+    bool first = true;
+    VX9DrawContext* const context = mDrawContext;
+    while (count != 0 && context->redrawRound < kMaxRedrawRounds) {
+        size_t kept = 0;
+        // As DrawModel does, with the flag cleared once before the round and after each model that
+        // set it.
+        context->drawAgain = false;
+        for (size_t i = 0; i < count; ++i) {
+            // Sorted by depth, the models are visited in no order of memory: ask for the first
+            // lines of each one well ahead, as a model that only counts its draw takes a few
+            // nanoseconds.
+            if (i + kDrawPrefetchAhead < count) {
+                const char* ahead = reinterpret_cast<const char*>(items[i + kDrawPrefetchAhead].model);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+                __builtin_prefetch(ahead + 128);
             }
-            group->resize(kept);
-            ++mDrawContext->redrawRound;
+            const cVX9ModelSortElement item = items[i];
+            if (!mLetGoInPass.empty() && WasLetGoInPass(item.model))
+                continue;
+            item.model->Draw(context, false);
+            if (context->drawAgain) {
+                context->drawAgain = false;
+                if (first)
+                    again.push_back(item);
+                else
+                    again[kept] = item;
+                ++kept;
+            }
         }
-        if (mDrawContext->redrawRound >= kMaxRedrawRounds)
-            break;
+        again.resize(kept);
+        items = again.data();
+        count = kept;
+        first = false;
+        ++context->redrawRound;
     }
-    if (!mHighlighted.empty()) {
-        mDrawContext->redrawRound = 0;
-        mDrawContext->SetDepthOffset(4);
-        // By index: a highlighted model's draw may remove models too.
-        for (size_t i = 0; i < mHighlighted.size(); ++i)
-            if (mHighlighted[i]->model != nullptr)
-                mHighlighted[i]->model->Draw(mDrawContext, true);
-        mDrawContext->SetDepthOffset(0);
-    }
-    EndModelDrawing();
-    mGroupA.clear();
-    mGroupB.clear();
-    mGroupC.clear();
-    mHighlighted.clear(); // nothing of this frame's elements is kept past it
+    again.clear();
 }
 
 void cVX93DRender::DoSingleModelStaticDrawAddition(cIY3DModelInstance* model, const cJNRect& rect) {

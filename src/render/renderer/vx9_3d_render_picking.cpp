@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
 #include "model3d/math/y3d_ray_triangle.h"
 #include "model3d/mesh/y3d_mesh.h"
@@ -15,8 +15,8 @@
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "render/camera/vx9_camera_control.h"
-#include "render/vx9_view_object_interface.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "render/interfaces/vx9_view_object_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/object/auto_ref_count.h"
-#include "gdriver/kw_gdriver_extensions.h"
+#include "gdriver/interfaces/kw_gdriver_extensions.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "ground/auto_ref_count.h"
 #include "imagelib/factory/kw_dravo_factory.h"
-#include "model3d/textures/y3d_texture_from_buffer.h"
 #include "model3d/camera/y3d_camera.h"
+#include "model3d/textures/y3d_texture_from_buffer.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/camera/vx9_camera_control.h"
 #include "render/properties/vx9_render_property_ids.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "model3d/instance/y3d_model_instance_interface.h"
+#include "model3d/interfaces/y3d_model_instance_interface.h"
 
 VX9DirtyRectangleQueue::eResult VX9DirtyRectangleQueue::Add(int32 layer, const cJNRect& rect,
                                                             cIY3DModelInstance* model, int32 urgency,

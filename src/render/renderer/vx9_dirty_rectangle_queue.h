@@ -21,7 +21,7 @@
 
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 class cIY3DModelInstance;

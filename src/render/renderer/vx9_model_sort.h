@@ -13,7 +13,7 @@
 #include <cmath>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIY3DModelInstance;
 

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
 #include "gfx2d/texture/korgl_texture_format.h"
 #include "model3d/resources/y3d_fsh_texture.h"
-#include "persist/resources/kw_persist_resource_key.h"
-#include "persist/resources/kw_persist_resource_manager.h"
-#include "render/vx9_lighting_manager_interface.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 
 namespace {
 

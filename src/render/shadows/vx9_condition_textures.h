@@ -9,10 +9,10 @@
 
 #include <functional>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
+#include "ground/types.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "model3d/math/y3d_vector.h"
-#include "model3d/y3d_texture_binding.h"
-#include "util/base/types.h"
 
 class cIY3DResTexture;
 class cKWPersistResourceKey;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
 #include "gdriver/standard_vertex_formats.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/math/y3d_bounding_box.h"
 #include "model3d/math/y3d_transform.h"
 #include "model3d/mesh/y3d_mesh_and_material.h"
@@ -18,13 +18,13 @@
 #include "occupants/props/vx9_prop_occupant_interface.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "occupants/vx9_placeable_object.h"
-#include "persist/resources/kw_persist_resource_key.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "props/rules/vx9_render_properties.h"
 #include "props/vx_property_help.h"
 #include "render/maker/vx9_model_maker_utility.h"
 #include "render/properties/vx9_render_property_ids.h"
-#include "terrain/lnd_terrain_view_interface.h"
+#include "terrain/interfaces/lnd_terrain_view_interface.h"
 
 namespace {
 

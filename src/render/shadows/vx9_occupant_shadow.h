@@ -22,7 +22,7 @@
 
 #include <functional>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWPersistResourceManager;
 class cILNDOverlayManager;

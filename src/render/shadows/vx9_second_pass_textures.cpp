@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
+#include "ground/auto_ref_count.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "model3d/material/y3d_material.h"
 #include "model3d/mesh/y3d_mesh_and_material.h"
-#include "model3d/y3d_texture_binding.h"
 #include "occupants/vx9_placeable_object.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/properties/vx9_render_property_ids.h"

@@ -9,7 +9,7 @@
 // Main thread only.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIVX93DPlaceableObject;
 class cY3DTextureBinding;

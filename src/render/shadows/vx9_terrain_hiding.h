@@ -14,7 +14,7 @@
 // Main thread only.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 class cIVX9Occupant;

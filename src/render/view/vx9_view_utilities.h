@@ -21,9 +21,9 @@
 // Not reference counted: the owner deletes it. Main thread only.
 #pragma once
 
+#include "ground/types.h"
 #include "model3d/math/y3d_vector.h"
-#include "render/vx9_view_utilities_interface.h"
-#include "util/base/types.h"
+#include "render/interfaces/vx9_view_utilities_interface.h"
 
 class cY3DCamera;
 

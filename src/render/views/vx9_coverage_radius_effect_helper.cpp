@@ -2,9 +2,9 @@
 
 #include <list>
 
-#include "develop/vx9_lot_interface.h"
-#include "develop/vx9_lot_manager_interface.h"
-#include "effects/vx9_effects_manager_interface.h"
+#include "develop/interfaces/vx9_lot_interface.h"
+#include "develop/interfaces/vx9_lot_manager_interface.h"
+#include "effects/interfaces/vx9_effects_manager_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "props/vx_property_holder.h"

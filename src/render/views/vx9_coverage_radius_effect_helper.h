@@ -16,7 +16,7 @@
 
 #include <unordered_map>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIVX9Occupant;
 class cIVX9VisualEffect;

@@ -4,15 +4,15 @@
 #include <cmath>
 
 #include "framework/core/qp_pointers.h"
-#include "networks/occupants/vx9_network_occupant_interface.h"
+#include "networks/interfaces/vx9_network_occupant_interface.h"
 #include "occupants/filters/view_occupant_filters.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "render/context/vx9_draw_context.h"
+#include "render/interfaces/vx9_terrain_grid_interface.h"
+#include "render/interfaces/vx9_view_utilities_interface.h"
 #include "render/properties/vx9_render_properties.h"
-#include "render/vx9_terrain_grid_interface.h"
-#include "render/vx9_view_utilities_interface.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 
 #include <vector>
 
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
 #include "render/context/vx9_packed_render_state.h"
-#include "render/vx9_view_object_interface.h"
+#include "render/interfaces/vx9_view_object_interface.h"
 
 class cIVX9NetworkOccupant;
 class cIVX9TerrainGrid;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "model3d/y3d_texture_binding.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/properties/vx9_render_properties.h"
 

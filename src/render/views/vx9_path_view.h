@@ -18,10 +18,10 @@
 #include <deque>
 #include <list>
 
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
 #include "model3d/math/y3d_vector.h"
 #include "render/context/vx9_packed_render_state.h"
-#include "render/vx9_view_object_interface.h"
+#include "render/interfaces/vx9_view_object_interface.h"
 #include "util/data/jn_geometry.h"
 
 class cY3DTextureBinding;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/vx9_app_interface.h"
+#include "app_interface/vx9_app_interface.h"
 #include "framework/core/qp_pointers.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
 #include "model3d/math/y3d_vector.h"
 #include "model3d/mesh/y3d_mesh_arrays.h"
 

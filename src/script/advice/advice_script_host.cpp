@@ -1,6 +1,6 @@
 #include "script/advice/advice_script_host.h"
 
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // failure results their Parts name.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/text/jn_string.h"
 
 // The subject of an advice event: a cell location and/or an object, and two data words.

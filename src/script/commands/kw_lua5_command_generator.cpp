@@ -6,6 +6,7 @@
 #include "framework/commands/kw_command_parameter_set.h"
 #include "script/lua/lua5_back_pointer.h"
 #include "script/lua/lua5_limits.h"
+#include "script/lua/lua5_shared_globals.h"
 #include "script/lua/lua5_support.h"
 #include "util/data/jn_variant.h"
 
@@ -44,8 +45,10 @@ struct tTableChange {
 tTableChange* PushTableAndName(lua_State* L) {
     auto* change = static_cast<tTableChange*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
+    KWLua5PushSharedGlobals(L);
     lua_pushstring(L, change->table);
-    lua_rawget(L, LUA_GLOBALSINDEX);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
     if (!lua_istable(L, -1))
         return nullptr;
     lua_pushlstring(L, change->name->Data(), change->name->Strlen());
@@ -147,13 +150,17 @@ bool cKWLua5CommandGenerator::Init(cIKWCommandServer* server, cIKWLua5* state, c
     } table{tableName};
     const auto make = [](lua_State* S) -> int {
         auto* t = static_cast<tMakeTable*>(lua_touserdata(S, 1));
+        // Every script calls the commands, the player's too: the table lives with the shared
+        // globals, which the other scripts read through a stand-in that refuses changes.
+        KWLua5PushSharedGlobals(S);
+        const int globals = lua_gettop(S);
         lua_pushstring(S, t->name);
-        lua_rawget(S, LUA_GLOBALSINDEX);
+        lua_rawget(S, globals);
         const int type = lua_type(S, -1);
         if (type == LUA_TNIL) {
             lua_pushstring(S, t->name);
             lua_newtable(S);
-            lua_rawset(S, LUA_GLOBALSINDEX);
+            lua_rawset(S, globals);
         }
         t->made = type == LUA_TNIL || type == LUA_TTABLE;
         return 0;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "framework/commands/kw_command_server.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "script/lua/kw_lua5.h"
 #include "util/text/jn_string.h"
 

@@ -11,7 +11,7 @@
 
 #include <cstddef>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 struct lua_State;
 struct lua_Debug;

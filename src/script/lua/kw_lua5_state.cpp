@@ -2,7 +2,7 @@
 
 #include "framework/commands/log/kw_log.h"
 #include "framework/core/kw_framework_interface.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "script/lua/lua5_back_pointer.h"
 #include "script/lua/lua5_compat_lua4.h"
 #include "script/lua/lua5_sandbox.h"
@@ -123,9 +123,12 @@ bool cKWLua5::Open(uint32 libraries) {
             OpenLibrary(S, luaopen_math, LUA_MATHLIBNAME);
         if (o->libraries & kLua5LibDebug) {
             OpenLibrary(S, luaopen_debug, LUA_DBLIBNAME);
-            // The traceback protected calls hand their failures to.
+            // The traceback protected calls hand their failures to, kept in the registry as well for
+            // the globals that have none.
             lua_getglobal(S, "debug");
             lua_getfield(S, -1, "traceback");
+            lua_pushvalue(S, -1);
+            lua_rawseti(S, LUA_REGISTRYINDEX, kKWLua5TracebackKey);
             lua_setglobal(S, "_TRACEBACK");
             lua_pop(S, 1);
         }

@@ -7,6 +7,7 @@
 
 #include "script/lua/lua5_back_pointer.h"
 #include "script/lua/lua5_compat_lua4.h"
+#include "script/lua/lua5_shared_globals.h"
 #include "script/lua/lua5_limits.h"
 #include "script/lua/lua5_support.h"
 #include "script/lua/lua5_thread_lib.h"
@@ -44,10 +45,13 @@ bool cKWLua5Thread::QueryInterface(uint32 iid, void** out) {
 
 namespace {
 
+// In a sandboxed state the handler lives with the shared globals, which no script from a packed
+// file can change: one such script silencing it would hide the failures of every other.
 int RegisterAlert(lua_State* L) {
+    KWLua5PushSharedGlobals(L);
     lua_pushstring(L, "_ALERT");
     lua_pushcfunction(L, &alert_lua_extension);
-    lua_rawset(L, LUA_GLOBALSINDEX);
+    lua_rawset(L, -3);
     return 0;
 }
 
@@ -188,13 +192,19 @@ int SetTableThunk(lua_State* L) {
 }
 
 // The error function of CallProtected: hands the message to the global "_TRACEBACK" as the error
-// happens. Kept in the registry, so that a call looks nothing up by name; its own frame is left
-// out of the debug library's traceback. Once the budget is spent a script's own handler is passed
-// by (cKWLua5Guard::GuardedHandler says why).
+// happens, or, where the globals hold none (those of the scripts from packed files and plug-in
+// folders, which have no debug library), to the debug library's traceback kept in the registry.
+// Kept in the registry, so that a call looks nothing up by name; its own frame is left out of the
+// debug library's traceback. Once the budget is spent a script's own handler is passed by
+// (cKWLua5Guard::GuardedHandler says why).
 int TracebackProxy(lua_State* L) {
     lua_settop(L, 1);
     lua_pushliteral(L, "_TRACEBACK");
     lua_rawget(L, LUA_GLOBALSINDEX);
+    if (lua_isnil(L, 2)) {
+        lua_pop(L, 1);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, kKWLua5TracebackKey);
+    }
     if (lua_iscfunction(L, 2)) {
         lua_insert(L, 1);
         lua_pushnumber(L, 2);
@@ -312,7 +322,7 @@ void cKWLua5Thread::ReportError(int32 status, const char* message) {
     if (mpState == nullptr)
         return;
     if (tLua5ErrorReporter reporter = mpState->GetErrorReporter())
-        reporter(this, status, message ? message : "(error object is not a string)");
+        reporter(this, status, message ? message : kKWLua5UnknownDescription);
 }
 
 int32 cKWLua5Thread::CallProtected(int32 nargs, int32 nresults, int32 errorFunction, bool popError) {
@@ -388,6 +398,13 @@ int32 cKWLua5Thread::RunLoaded(int32 status) {
         // The message goes to the global "_ALERT", as the interpreter's own do-functions did.
         lua_pushstring(mpLua, "_ALERT");
         lua_rawget(mpLua, LUA_GLOBALSINDEX);
+        if (lua_isnil(mpLua, -1)) {
+            lua_pop(mpLua, 1);
+            KWLua5PushSharedGlobals(mpLua);
+            lua_pushstring(mpLua, "_ALERT");
+            lua_rawget(mpLua, -2);
+            lua_remove(mpLua, -2);
+        }
         if (lua_isfunction(mpLua, -1)) {
             lua_insert(mpLua, -2);
             const int32 saved = mAlertStatus;
@@ -412,16 +429,11 @@ int32 cKWLua5Thread::RunLoaded(int32 status) {
     return status;
 }
 
+// The file's text and name are held only inside the load's protected call: an allocation that
+// failed while they were alive left through the interpreter's error past them (or, with no call
+// to catch it, ended the game).
 int32 cKWLua5Thread::DoFile(const char* path) {
-    cJNString text;
-    cJNString error;
-    if (!KWLua5ReadScriptFile(path, kKWLua5MaxFileBytes, text, error)) {
-        lua_pushstring(mpLua, error.ToChar());
-        return RunLoaded(kLua5StatusFile);
-    }
-    cJNString chunkName;
-    chunkName.Sprintf("@%s", path);
-    return RunLoaded(KWLua5MapStatus(KWLua5LoadText(mpLua, text.Data(), text.Strlen(), chunkName.ToChar())));
+    return RunLoaded(KWLua5MapStatus(KWLua5LoadScriptFile(mpLua, path)));
 }
 
 int32 cKWLua5Thread::DoString(const char* text) {
@@ -477,17 +489,7 @@ int32 cKWLua5Thread::Load(tLuaReader reader, void* data, const char* chunkName) 
 }
 
 int32 cKWLua5Thread::LoadFile(const char* path) {
-    cJNString text;
-    cJNString error;
-    int32 status;
-    if (!KWLua5ReadScriptFile(path, kKWLua5MaxFileBytes, text, error)) {
-        lua_pushstring(mpLua, error.ToChar());
-        status = kLua5StatusFile;
-    } else {
-        cJNString chunkName;
-        chunkName.Sprintf("@%s", path);
-        status = KWLua5MapStatus(KWLua5LoadText(mpLua, text.Data(), text.Strlen(), chunkName.ToChar()));
-    }
+    const int32 status = KWLua5MapStatus(KWLua5LoadScriptFile(mpLua, path));
     if (status != kLua5StatusOK && lua_isstring(mpLua, -1))
         ReportError(status, lua_tostring(mpLua, -1));
     return status;
@@ -603,7 +605,11 @@ int32 cKWLua5Thread::NewTag() {
     CallCompat("newtag", 0);
     const int32 tag = lua_isnumber(mpLua, -1) ? KWLua5ToSint32(lua_tonumber(mpLua, -1)) : -1;
     lua_pop(mpLua, 1);
-    return tag > 0 ? tag : -1;
+    // The game's tags are its own: a sandboxed script may not read, change or copy their methods.
+    // A tag that cannot be marked is not handed out.
+    if (tag <= 0 || !nsKWLua5CompatWithLua4::MarkAsGameTag(mpLua, tag))
+        return -1;
+    return tag;
 }
 
 void cKWLua5Thread::SetTag(int32 tag) {
@@ -655,7 +661,7 @@ int cKWLua5Thread::AlertLuaExtension(lua_State* L) {
     const bool failure = own != nullptr && own->AlertingFailure();
     if (!lua_isstring(L, -1)) {
         if (failure)
-            reporter(wrapper, own->AlertStatus(), "(error object is not a string)");
+            reporter(wrapper, own->AlertStatus(), kKWLua5UnknownDescription);
         return 0;
     }
     reporter(wrapper, own != nullptr ? own->AlertStatus() : kLua5StatusRunTime, lua_tostring(L, -1));

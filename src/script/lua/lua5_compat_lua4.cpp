@@ -168,6 +168,35 @@ int Globals(lua_State* L) {
     return 1;
 }
 
+// getglobal(n) and setglobal(n, v) read and set the caller's globals, as an access by name in its
+// own code does (with the same metamethods): written in Lua, they read and set the table they were
+// compiled with, the globals every script shares.
+int GetGlobal(lua_State* L) {
+    luaL_checkany(L, 1);
+    lua_settop(L, 1);
+    KWLua5PushCallersGlobals(L);
+    lua_insert(L, 1);
+    lua_gettable(L, 1);
+    return 1;
+}
+
+int SetGlobal(lua_State* L) {
+    luaL_checkany(L, 1);
+    lua_settop(L, 2);
+    KWLua5PushCallersGlobals(L);
+    lua_insert(L, 1);
+    lua_settable(L, 1);
+    return 0;
+}
+
+int MarkGameTag(lua_State* L) {
+    const int32 tag = *static_cast<const int32*>(lua_touserdata(L, 1));
+    PushTagMetaTable(L, tag);
+    lua_pushboolean(L, 1);
+    lua_rawseti(L, -2, kGameTagKey);
+    return 0;
+}
+
 int RegisterTagFunctions(lua_State* L) {
     static constexpr luaL_Reg kFunctions[] = {
         {"tag", &Tag},
@@ -177,6 +206,8 @@ int RegisterTagFunctions(lua_State* L) {
         {"newtag", &NewTag},
         {"copytagmethods", &CopyTagMethods},
         {"globals", &Globals},
+        {"getglobal", &GetGlobal},
+        {"setglobal", &SetGlobal},
     };
     for (const luaL_Reg& f : kFunctions) {
         lua_pushcfunction(L, f.func);
@@ -220,9 +251,6 @@ PI = m.pi
 local s = string
 strbyte = s.byte strchar = s.char strfind = s.find format = s.format gsub = s.gsub
 strlen = s.len strlower = s.lower strrep = s.rep strsub = s.sub strupper = s.upper
-
-function getglobal(n) return _G[n] end
-function setglobal(n, v) _G[n] = v end
 )lua";
 
 constexpr const char kOutsideScript[] = R"lua(
@@ -316,6 +344,34 @@ lua_CFunction TagFunction(const char* name) {
         if (name != nullptr && std::strcmp(f.name, name) == 0)
             return f.function;
     return nullptr;
+}
+
+bool MarkAsGameTag(lua_State* L, int32 tag) {
+    if (tag <= 0)
+        return false;
+    if (lua_cpcall(L, &MarkGameTag, &tag) == 0)
+        return true;
+    lua_pop(L, 1);
+    return false;
+}
+
+bool IsGameTag(lua_State* L, int32 tag) {
+    if (tag <= 0 || !lua_checkstack(L, 3))
+        return false;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, kTagMapKey);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_rawgeti(L, -1, tag);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 2);
+        return false;
+    }
+    lua_rawgeti(L, -1, kGameTagKey);
+    const bool game = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 3);
+    return game;
 }
 
 int32 LastTag() {

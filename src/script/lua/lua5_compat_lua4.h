@@ -6,7 +6,7 @@
 // getn honours a table's "n" field as Lua 5.0 did.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct lua_State;
 typedef int (*lua_CFunction)(lua_State* L);
@@ -17,13 +17,15 @@ namespace nsKWLua5CompatWithLua4 {
 // Registry key of the map from tag number to metatable, and the metatable key of its tag number.
 inline constexpr int32 kTagMapKey = 1262289877;
 inline constexpr int32 kTagNumberKey = 187693250;
+// The metatable key that marks a tag the game made for its own objects.
+inline constexpr int32 kGameTagKey = 187693251;
 // Registry key of the script's own getn, which the game's table counts call: a script may replace
 // the global.
 inline constexpr int32 kGetnKey = 1262289882;
 
 // Runs the compatibility script on the state's main thread; only when it runs without error are
-// "tag", "settag", "settagmethod", "gettagmethod", "newtag", "copytagmethods" and "globals"
-// registered. A script error goes to "_ALERT". `outOfMemory`, when given, tells whether the failure
+// "tag", "settag", "settagmethod", "gettagmethod", "newtag", "copytagmethods", "globals",
+// "getglobal" and "setglobal" registered. A script error goes to "_ALERT". `outOfMemory`, when given, tells whether the failure
 // was for want of memory (the script's own errors, such as a library it needs that is not open,
 // leave the state usable without those functions).
 bool OpenLib(cIKWLua5* state, bool* outOfMemory = nullptr);
@@ -49,6 +51,13 @@ void lua_PushUserTag(lua_State* L, void* pointer, int32 tag);
 // operations call these: a script must not hand the game a tag that is already another's, nor
 // keep the game's own methods from its tags.
 lua_CFunction TagFunction(const char* name);
+
+// Marks the tag as one the game made for its own objects (the wrapper's NewTag): the tag functions
+// of a sandboxed state keep its methods from the scripts. False when the state has no memory for
+// the mark (it is made by a protected call) or the tag is none.
+bool MarkAsGameTag(lua_State* L, int32 tag);
+// True when the tag is marked so.
+bool IsGameTag(lua_State* L, int32 tag);
 
 // The last tag handed out in this process (0 before the first).
 int32 LastTag();

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "platform/game_shell_calls.h"
-#include "platform/loop/clock.h"
+#include "os/clock.h"
+#include "os/game_shell_calls.h"
 #include "script/lua/kw_lua5_thread.h"
 #include "script/lua/lua5_back_pointer.h"
 #include "script/lua/lua5_support.h"

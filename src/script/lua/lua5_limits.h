@@ -33,7 +33,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct lua_State;
 struct lua_Debug;

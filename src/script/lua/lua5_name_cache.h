@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct lua_State;
 

@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "script/lua/lua5_compat_lua4.h"
 #include "script/lua/lua5_limits.h"
 #include "script/lua/lua5_patterns.h"
+#include "script/lua/lua5_shared_globals.h"
 #include "script/lua/lua5_support.h"
 #include "util/text/jn_encoding.h"
 #include "util/text/jn_string.h"
@@ -178,50 +179,12 @@ int SafeGetinfo(lua_State* L) {
     return lua_gettop(L);
 }
 
-// A file read for a load: its path and text, or why it could not be read.
-struct tFileChunk {
-    const char* path;
-    const cJNString* text;
-    const char* failure;
-    int status;
-};
-
-// Pushes the file's chunk, named after its path, or the message of its failure; the status in the
-// record.
-int PushFileChunk(lua_State* L) {
-    auto* chunk = static_cast<tFileChunk*>(lua_touserdata(L, 1));
-    if (chunk->failure != nullptr) {
-        lua_pushstring(L, chunk->failure);
-        chunk->status = LUA_ERRFILE;
-        return 1;
-    }
-    lua_pushfstring(L, "@%s", chunk->path);
-    chunk->status = KWLua5LoadText(L, chunk->text->Data(), chunk->text->Strlen(), lua_tostring(L, -1));
-    return 1;
-}
-
 // Leaves the chunk or the message of the failure on top; the status.
 int LoadFileChunk(lua_State* L, const char* path) {
-    // An allocation of the interpreter that fails leaves through its error, past every object
-    // alive: while the file's text is held, what allocates runs as a protected call, made ready
-    // before the text exists.
-    lua_pushcfunction(L, &PushFileChunk);
-    tFileChunk chunk{path, nullptr, nullptr, 0};
-    int raw = 0;
-    {
-        cJNString text;
-        cJNString error;
-        if (!KWLua5ReadScriptFile(path, kKWLua5MaxFileBytes, text, error))
-            chunk.failure = error.ToChar();
-        chunk.text = &text;
-        lua_pushlightuserdata(L, &chunk);
-        raw = lua_pcall(L, 1, 1, 0);
-    }
-    if (raw != 0)
-        return raw;
-    if (chunk.status == 0)
+    const int status = KWLua5LoadScriptFile(L, path);
+    if (status == 0)
         BindChunk(L);
-    return chunk.status;
+    return status;
 }
 
 int TextOnlyLoadFile(lua_State* L) {
@@ -240,6 +203,36 @@ int TextOnlyDoFile(lua_State* L) {
         return lua_error(L);
     lua_call(L, 0, LUA_MULTRET);
     return lua_gettop(L) - 1;
+}
+
+// dostring(text) of Lua 4 for the scripts from packed files and plug-in folders, as the library's:
+// the chunk runs protected, its error printed, and the result is its first value (true for none).
+// The library's is written in Lua, and the chunks it loaded had its environment, the shared
+// globals: here a chunk gets its caller's environment, as loadstring gives it.
+int SandboxedDostring(lua_State* L) {
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    cKWLua5Guard::Charge(L, length / kKWLua5BytesPerInstruction);
+    lua_settop(L, 1);
+    const auto print = [](lua_State* S) {
+        lua_getglobal(S, "print");
+        lua_insert(S, -2);
+        lua_call(S, 1, 0);
+    };
+    if (KWLua5LoadText(L, text, length, text) != 0) {
+        print(L);
+        return 0;
+    }
+    PushCallersEnvironment(L);
+    lua_setfenv(L, -2);
+    if (lua_pcall(L, 0, 1, 0) != 0) {
+        print(L);
+        lua_pushnil(L);
+        return 1;
+    }
+    if (lua_isnil(L, -1))
+        lua_pushboolean(L, 1);
+    return 1;
 }
 
 // Stands for a function a sandboxed script may not use; its upvalue is the function's name.
@@ -299,19 +292,42 @@ void ShiftLevelArgument(lua_State* L) {
     }
 }
 
+// True when the value at `index` is the shared globals (lua5_shared_globals.h).
+bool IsSharedGlobals(lua_State* L, int index) {
+    if (!lua_istable(L, index))
+        return false;
+    const int value = index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(L) + 1 + index;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, kKWLua5SharedGlobalsKey);
+    const bool same = lua_rawequal(L, -1, value) != 0;
+    lua_pop(L, 1);
+    return same;
+}
+
+// The environment of a native function, and of the Lua-4 functions written in Lua, is the shared
+// globals: a script that is not the player's gets its own globals instead, as a function of its
+// own would give them.
 int GuardedGetfenv(lua_State* L) {
     ShiftLevelArgument(L);
     lua_settop(L, 1);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, 1, 1);
-    if (IsPlayerEnvironment(L, -1) && !CallerIsPlayer(L))
+    if (CallerIsPlayer(L))
+        return 1;
+    if (IsPlayerEnvironment(L, -1))
         return luaL_error(L, "getfenv of a command-line script's function %s", kNotAvailable);
+    if (IsSharedGlobals(L, -1)) {
+        lua_pop(L, 1);
+        KWLua5PushCallersGlobals(L);
+    }
     return 1;
 }
 
 int GuardedSetfenv(lua_State* L) {
     luaL_checktype(L, 2, LUA_TTABLE);
+    // A thread's globals are where the game and the next scripts of the set read and load.
+    if (lua_type(L, 1) == LUA_TNUMBER && lua_tonumber(L, 1) == 0 && !CallerIsPlayer(L))
+        return luaL_error(L, "setfenv of a thread's globals %s", kNotAvailable);
     ShiftLevelArgument(L);
     lua_settop(L, 2);
     if (!CallerIsPlayer(L)) {
@@ -321,57 +337,11 @@ int GuardedSetfenv(lua_State* L) {
         lua_call(L, 1, 1);
         if (IsPlayerEnvironment(L, -1) || IsPlayerEnvironment(L, 2))
             return luaL_error(L, "setfenv of a command-line script's function %s", kNotAvailable);
+        if (IsSharedGlobals(L, -1))
+            return luaL_error(L, "setfenv of a function every script shares %s", kNotAvailable);
         lua_pop(L, 1);
     }
     return CallOriginal(L);
-}
-
-// debug.getinfo and debug.getlocal take an optional thread, then a level that, in the running
-// thread (named or not), counts from the function calling them; called from here, the original
-// counts this function too. A level may be given as text that reads as a number, as the original
-// takes it. The thread the level is in, and that level as counted from here; false when the
-// argument is not a level.
-bool FrameArgument(lua_State* L, lua_State*& thread, int& level) {
-    const int arg = lua_type(L, 1) == LUA_TTHREAD ? 1 : 0;
-    thread = arg ? lua_tothread(L, 1) : L;
-    if (!lua_isnumber(L, arg + 1))
-        return false;
-    level = static_cast<int>(KWLua5ToSint32(lua_tonumber(L, arg + 1)));
-    if (thread == L && level >= 0) {
-        lua_pushnumber(L, lua_tonumber(L, arg + 1) + 1);
-        lua_replace(L, arg + 1);
-    }
-    return true;
-}
-
-// The locals of a command-line script's function hold what its environment gave it (io, a file
-// it opened): code of a sandboxed script that runs on a player's thread (a callback, a global it
-// replaced) may not read them.
-int GuardedGetlocal(lua_State* L) {
-    lua_State* thread = nullptr;
-    int level = 0;
-    if (FrameArgument(L, thread, level) && FrameIsPlayers(thread, level) && !CallerIsPlayer(L))
-        return luaL_error(L, "debug.getlocal of a command-line script's function %s", kNotAvailable);
-    return CallOriginal(L);
-}
-
-// debug.getinfo leaves out the function itself when it is a command-line script's, for the same
-// reason: called, it would do what that script may do.
-int GuardedGetinfo(lua_State* L) {
-    lua_State* thread = nullptr;
-    int level = 0;
-    FrameArgument(L, thread, level);
-    const int results = CallOriginal(L);
-    if (results == 1 && lua_istable(L, -1) && !CallerIsPlayer(L)) {
-        lua_getfield(L, -1, "func");
-        const bool players = IsPlayersFunction(L, -1);
-        lua_pop(L, 1);
-        if (players) {
-            lua_pushnil(L);
-            lua_setfield(L, -2, "func");
-        }
-    }
-    return results;
 }
 
 // Only a script's own tables show their metatables: those of userdata and of tags are the game's.
@@ -392,15 +362,38 @@ int GuardedGetmetatable(lua_State* L) {
     return CallOriginal(L);
 }
 
+// True when the argument at `index` names a tag the game made for its own objects (the wrapper's
+// NewTag), and the function calling is not a player's script.
+bool GameTagOfAScript(lua_State* L, int index) {
+    return lua_isnumber(L, index) &&
+           nsKWLua5CompatWithLua4::IsGameTag(L, KWLua5ToSint32(lua_tonumber(L, index))) && !CallerIsPlayer(L);
+}
+
+// The methods of the game's tags are the game's: a script may not give its own values that tag
+// (whose methods would then take them for the game's objects), nor change the methods, read them
+// out to call them itself, or copy them to or from a tag of its own.
+constexpr const char* kGameTagMethods =
+    "the tag methods of the game's objects are not available to scripts from packed files or plug-in folders";
+
 int GuardedSettag(lua_State* L) {
     if (lua_type(L, 1) == LUA_TUSERDATA)
         return luaL_error(L, "settag of a userdata %s", kNotAvailable);
+    if (GameTagOfAScript(L, 2))
+        return luaL_error(L, "settag with a tag of the game's objects %s", kNotAvailable);
+    KWLua5CheckSharedChange(L, 1, 0, "settag");
+    lua_rawgeti(L, LUA_REGISTRYINDEX, kKWLua5SandboxGlobalsKey);
+    const bool globals = lua_rawequal(L, -1, 1) != 0;
+    lua_pop(L, 1);
+    if (globals && !CallerIsPlayer(L))
+        return luaL_error(L, "settag of the globals %s", kNotAvailable);
     return CallOriginal(L);
 }
 
 int GuardedSettagmethod(lua_State* L) {
     if (lua_type(L, 2) == LUA_TSTRING && std::strcmp(lua_tostring(L, 2), "gc") == 0)
         return luaL_error(L, "the \"gc\" tag method %s", kNotAvailable);
+    if (GameTagOfAScript(L, 1))
+        return luaL_error(L, "%s", kGameTagMethods);
     return CallOriginal(L);
 }
 
@@ -431,6 +424,8 @@ void PushTagFinaliser(lua_State* L, int32 tag) {
 // one of the game's tags are never handed the finaliser of another kind of object.
 int GuardedCopytagmethods(lua_State* L) {
     lua_settop(L, 2);
+    if (GameTagOfAScript(L, 1) || GameTagOfAScript(L, 2))
+        return luaL_error(L, "%s", kGameTagMethods);
     const int32 to = lua_isnumber(L, 1) ? KWLua5ToSint32(lua_tonumber(L, 1)) : 0;
     PushTagFinaliser(L, to); // 3
     lua_pushvalue(L, lua_upvalueindex(1));
@@ -654,6 +649,7 @@ int SafeRep(lua_State* L) {
 
 // table.insert and table.remove with a position move the elements after it one by one.
 int ChargedShift(lua_State* L) {
+    KWLua5CheckSharedChange(L, 1, 0, "table.insert or table.remove");
     if (lua_type(L, 1) == LUA_TTABLE)
         cKWLua5Guard::Charge(L, lua_objlen(L, 1));
     return CallOriginalInPlace(L);
@@ -664,6 +660,7 @@ int ChargedShift(lua_State* L) {
 // moves in one call. A position no int holds (the interpreter would take what its conversion
 // happens to give) is refused.
 int ChargedInsert(lua_State* L) {
+    KWLua5CheckSharedChange(L, 1, 0, "table.insert");
     if (lua_type(L, 1) != LUA_TTABLE || lua_gettop(L) != 3 || !lua_isnumber(L, 2))
         return ChargedShift(L);
     const lua_Number position = lua_tonumber(L, 2);
@@ -734,6 +731,7 @@ int ChargedForeachi(lua_State* L) {
 // table.sort compares about n log n times; with no comparator of its own, or a native one, no
 // instruction runs for a comparison.
 int ChargedSort(lua_State* L) {
+    KWLua5CheckSharedChange(L, 1, 0, "table.sort");
     if (lua_type(L, 1) == LUA_TTABLE && (lua_isnoneornil(L, 2) || lua_iscfunction(L, 2))) {
         const uint64 n = lua_objlen(L, 1);
         uint64 depth = 1;
@@ -904,40 +902,26 @@ void KWLua5ApplySandbox(lua_State* L) {
     static constexpr const char* kGlobals[] = {
         "dofile", "loadfile",  "loadlib",  "execute",   "exit",     "remove",   "rename",   "tmpname",
         "getenv", "setlocale", "openfile", "closefile", "readfrom", "writeto",  "appendto", "read",
-        "write",  "flush",     "seek",     "tmpfile",   "setlocal", "newproxy",
+        "write",  "flush",     "seek",     "tmpfile",   "newproxy",
     };
     for (const char* name : kGlobals)
         SetStandIn(L, LUA_GLOBALSINDEX, name, name);
-    for (const char* name : {"_STDIN", "_STDOUT", "_STDERR", "_INPUT", "_OUTPUT", "package", "require"}) {
+    for (const char* name : {"_STDIN", "_STDOUT", "_STDERR", "_INPUT", "_OUTPUT", "package", "require", "setlocal"}) {
         lua_pushstring(L, name);
         lua_pushnil(L);
         lua_rawset(L, LUA_GLOBALSINDEX);
     }
-    // debug keeps its read-only queries. The rest (setupvalue, setlocal, sethook, setmetatable,
-    // getregistry, setfenv …) would let a script swap the upvalues of the game's native closures
-    // or reach their private tables.
-    lua_getglobal(L, "debug");
-    if (lua_istable(L, -1)) {
-        const int debug = lua_gettop(L);
-        lua_newtable(L);
-        const int reduced = lua_gettop(L);
-        for (const char* name : {"traceback", "getinfo", "getlocal"}) {
-            lua_getfield(L, debug, name);
-            lua_setfield(L, reduced, name);
-        }
-        static constexpr const char* kGetinfo[] = {"getinfo", nullptr};
-        static constexpr const char* kGetlocal[] = {"getlocal", nullptr};
-        Wrap(L, reduced, "getinfo", &GuardedGetinfo, kGetinfo);
-        Wrap(L, reduced, "getlocal", &GuardedGetlocal, kGetlocal);
-        for (const char* name : {"sethook", "gethook", "setlocal", "setupvalue", "getupvalue", "setmetatable",
-                                 "getmetatable", "getregistry", "setfenv", "getfenv", "debug"}) {
-            char shown[32];
-            std::snprintf(shown, sizeof shown, "debug.%s", name);
-            SetStandIn(L, reduced, name, shown);
-        }
-        lua_setglobal(L, "debug");
+    // Nothing of the debug library: its queries hand out the functions and locals of other code, and
+    // its setters (setupvalue, setlocal, sethook, setmetatable, getregistry …) would let a script
+    // swap the upvalues of the game's native closures or reach their private tables. Protected calls
+    // keep the traceback they report with (the registry's).
+    for (const char* name : {"debug", "_TRACEBACK", "getinfo", "getlocal", "setcallhook", "setlinehook"}) {
+        lua_pushstring(L, name);
+        lua_pushnil(L);
+        lua_rawset(L, LUA_GLOBALSINDEX);
     }
-    lua_pop(L, 1);
+
+    SetGlobalFunction(L, "dostring", &SandboxedDostring);
 
     // The guarded base and tag functions.
     lua_pushstring(L, "getfenv");
@@ -1007,4 +991,7 @@ void KWLua5ApplySandbox(lua_State* L) {
         Wrap(L, lua_gettop(L), "date", &ChargedTextResults, kDate);
     }
     lua_pop(L, 1);
+
+    // Last, over the globals as the scripts from packed files and plug-in folders are to see them.
+    KWLua5ShareGlobals(L);
 }

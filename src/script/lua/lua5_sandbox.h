@@ -11,19 +11,25 @@
 //   secrets) and os.setlocale (the whole program's number text depends on the C locale), and
 //   their Lua-4 globals; the clock and date functions stay;
 // - dofile and loadfile (files anywhere), loadlib, package and require (native code);
-// - of debug everything but traceback, getinfo and getlocal (sethook, setupvalue, getregistry,
-//   setmetatable … reach the game's native closures and private tables), and the Lua-4 setlocal;
-//   of those three, the locals of a player's function and the function itself (what getinfo
-//   gives as "func"), which would hand on what the player's environment holds;
+// - the whole debug library and its Lua-4 names (getinfo, getlocal, setlocal, setcallhook,
+//   setlinehook, _TRACEBACK): its queries hand out the functions and locals of other code, its
+//   setters the game's native closures and private tables;
 // - newproxy, and every way to give a userdata a "__gc" method (settag of a userdata, the "gc"
 //   tag method, the metatables of userdata and of tags through getmetatable, and copytagmethods,
 //   which copies every method but "gc"): the interpreter runs "__gc" methods with hooks off, where
 //   no budget could stop them, and a game object handed another kind's finaliser would be freed as
 //   that kind; nor does gettagmethod give out a "gc" method, which called on a live object would
 //   free it;
+// - every method of the tags the game made for its own objects (the wrapper's NewTag): such a
+//   tag's methods cannot be read, called, set or copied to or from another tag, nor the tag given
+//   to a script's own table;
 // - collectgarbage's "stop", "restart", "setpause" and "setstepmul", which would change the
 //   collector for every script of the state;
-// - getfenv and setfenv of the player's environment (below);
+// - getfenv and setfenv of the player's environment (below), setfenv of a function every script
+//   shares and of a thread's globals; getfenv of a native function gives the caller's own globals;
+// - any change to the globals and libraries every script shares (lua5_shared_globals.h): the
+//   scripts read them through read-only stand-ins and keep their own names in the data
+//   environment, where a shared name cannot be assigned;
 // - an xpcall handler that would run after the budget is spent (the interpreter runs a handler of
 //   an error raised by a hook with every hook off).
 // string.rep refuses results past 1 GiB at once and is quick for an empty string; the pattern
@@ -38,7 +44,8 @@
 //
 // The player's own scripts (those started from the command line) run in the same state, in an
 // environment that holds the full libraries, the Lua-4 file and process functions bound to it, and
-// reads every other name from the shared globals. Their own globals stay in that environment.
+// reads every other name from the shared globals, which no sandboxed script can change, never from
+// the data environment. Their own globals stay in that environment.
 // loadstring and load give a chunk the environment of the function that called them, so code of a
 // sandboxed script that runs on a player's thread (a metamethod, a callback) loads sandboxed
 // chunks.

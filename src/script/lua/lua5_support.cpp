@@ -65,6 +65,49 @@ int KWLua5LoadText(lua_State* L, const char* bytes, size_t length, const char* c
     return luaL_loadbuffer(L, bytes, length, chunkName);
 }
 
+namespace {
+
+// A file read for a load: its path and text, or why it could not be read.
+struct tFileChunk {
+    const char* path;
+    const cJNString* text;
+    const char* failure;
+    int status;
+};
+
+// Pushes the file's chunk, named after its path, or the message of its failure; the status in the
+// record.
+int PushFileChunk(lua_State* L) {
+    auto* chunk = static_cast<tFileChunk*>(lua_touserdata(L, 1));
+    if (chunk->failure != nullptr) {
+        lua_pushstring(L, chunk->failure);
+        chunk->status = LUA_ERRFILE;
+        return 1;
+    }
+    lua_pushfstring(L, "@%s", chunk->path);
+    chunk->status = KWLua5LoadText(L, chunk->text->Data(), chunk->text->Strlen(), lua_tostring(L, -1));
+    return 1;
+}
+
+} // namespace
+
+int KWLua5LoadScriptFile(lua_State* L, const char* path) {
+    // The protected call is made ready before the text exists.
+    lua_pushcfunction(L, &PushFileChunk);
+    tFileChunk chunk{path, nullptr, nullptr, 0};
+    int raw = 0;
+    {
+        cJNString text;
+        cJNString error;
+        if (!KWLua5ReadScriptFile(path, kKWLua5MaxFileBytes, text, error))
+            chunk.failure = error.ToChar();
+        chunk.text = &text;
+        lua_pushlightuserdata(L, &chunk);
+        raw = lua_pcall(L, 1, 1, 0);
+    }
+    return raw != 0 ? raw : chunk.status;
+}
+
 bool KWLua5ReadScriptFile(const char* path, size_t maximum, cJNString& text, cJNString& error) {
     text.Resize(0);
     if (path == nullptr || *path == '\0') {

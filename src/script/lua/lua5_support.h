@@ -10,8 +10,8 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "ground/types.h"
 #include "util/base/int32_range.h"
-#include "util/base/types.h"
 
 // Maps an interpreter status to the wrapper's numbering (0 success, 1 run-time, 2 file, 3 syntax,
 // 4 memory, 5 error handler). A yield counts as success.
@@ -38,6 +38,8 @@ inline bool KWLua5IsPrecompiled(const char* bytes, size_t length) {
 
 // The message of a refused compiled chunk.
 inline constexpr const char* kKWLua5PrecompiledRefused = "precompiled chunks are not accepted";
+// What a report says of an error whose value is no text (error(), error({...})).
+inline constexpr const char* kKWLua5UnknownDescription = "<unknown description>";
 
 // Loads text as a chunk, refusing compiled chunks; the interpreter's status as lua_load gives it.
 // On failure the message is on the stack.
@@ -47,6 +49,11 @@ int KWLua5LoadText(lua_State* L, const char* bytes, size_t length, const char* c
 // cannot be read or is longer. A first line that starts with '#' is left out (its line end stays).
 class cJNString;
 bool KWLua5ReadScriptFile(const char* path, size_t maximum, cJNString& text, cJNString& error);
+// Loads a script file of at most kKWLua5MaxFileBytes as a chunk named "@path", refusing compiled
+// chunks; the interpreter's status (LUA_ERRFILE when the file cannot be read), the chunk or the
+// message on top. An allocation that fails leaves through the interpreter's error, past every
+// object alive: the file's text is held only while the pushes run as a protected call.
+int KWLua5LoadScriptFile(lua_State* L, const char* path);
 
 // Lua-registry slots of the two helper functions through which the wrapper indexes tables in
 // protected mode (far above the numbers luaL_ref hands out).
@@ -71,6 +78,14 @@ void KWLua5InstallCompareThunks(lua_State* L);
 // sandboxed globals.
 inline constexpr int kKWLua5PlayerEnvironmentKey = 1262289880;
 inline constexpr int kKWLua5SandboxGlobalsKey = 1262289881;
+// And of its shared globals, of the tables the read-only stand-ins for them stand for (and the
+// stand-ins by table), and of the
+// debug library's traceback, which protected calls use where the globals hold no "_TRACEBACK"
+// (lua5_shared_globals.h).
+inline constexpr int kKWLua5SharedGlobalsKey = 1262289887;
+inline constexpr int kKWLua5SharedViewsKey = 1262289888;
+inline constexpr int kKWLua5TracebackKey = 1262289889;
+inline constexpr int kKWLua5SharedViewCacheKey = 1262289890;
 
 // The longest file the wrapper's file loads accept.
 inline constexpr size_t kKWLua5MaxFileBytes = 16u * 1024u * 1024u;

@@ -6,7 +6,7 @@
 #include "framework/core/kw_framework_interface.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/data/jn_variant_checked.h"
 #include "util/data/kw_variant.h"
 

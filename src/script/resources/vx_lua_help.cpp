@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "script/lua/lua5_support.h"
 #include "script/vx_lua.h"
 

@@ -8,11 +8,11 @@
 
 #include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
+#include "ground/auto_ref_count.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/resources/kw_persist_resource_key_list.h"
-#include "persist/resources/kw_persist_resource_manager.h"
 #include "script/lua/lua5_limits.h"
 #include "script/lua/lua5_support.h"
 #include "script/resources/vx_lua_help.h"

@@ -7,7 +7,7 @@
 // their own. Compiled chunks are refused by the loader like everywhere else.
 #pragma once
 
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "util/text/jn_string.h"
 
 class cIVXLua;
@@ -49,7 +49,9 @@ void ClearResourceOverrides();
 uint32 GetPackageID(const char* bytes, uint32 length);
 
 // Loads the package scripts of the group, `firstPackage` first when it is one of them, then in
-// ascending signed order of id; the number of package scripts that did not run.
+// ascending signed order of id; the number of package scripts that did not run. The advisor system
+// calls it when it reloads its script data, the automata configuration import when it runs its
+// scripts; they run in the script object's state, sandboxed as every packed script is.
 int32 LoadPackageScripts(cIVXLua* script, uint32 group, uint32 firstPackage);
 
 // The Lua functions.

@@ -7,11 +7,12 @@
 #include "framework/messages/vx9_message2.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "script/commands/kw_lua5_command_generator.h"
 #include "script/lua/kw_lua5_state.h"
 #include "script/lua/lua5_back_pointer.h"
 #include "script/lua/lua5_sandbox.h"
+#include "script/lua/lua5_shared_globals.h"
 #include "script/lua/lua5_support.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path.h"
@@ -183,7 +184,10 @@ bool cKWLuaScriptServer::SetUpArgGlobal() {
         lua_pushcfunction(S, &ScriptArgIndexEventHandler);
         lua_rawset(S, -3);
         lua_setmetatable(S, -2);
-        lua_rawset(S, LUA_GLOBALSINDEX);
+        // Every script reads it, the player's too: it lives with the shared globals.
+        KWLua5PushSharedGlobals(S);
+        lua_insert(S, -3);
+        lua_rawset(S, -3);
         return 0;
     };
     const int top = lua_gettop(L);

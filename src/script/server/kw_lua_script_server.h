@@ -25,7 +25,7 @@
 
 #include "framework/commands/command_set_services.h"
 #include "framework/core/jn_system_service.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "script/lua/kw_lua5.h"
 #include "script/lua/lua5_limits.h"
 #include "script/server/kw_lua5_debug_info.h"

@@ -2,8 +2,8 @@
 // is not built): a passing effect on the aura of a place. Without it nothing is added.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 class cIVX9AuraSimulator : public cIKWUnknown {
 public:

@@ -3,8 +3,8 @@
 // then find no budget item, which counts as no funding.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 class cIVXPropertyHolder;
 

@@ -2,8 +2,8 @@
 // not built, and then a plant has no per-type data).
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 class cIKWPersistDBSegment;
 class cIVX9Occupant;

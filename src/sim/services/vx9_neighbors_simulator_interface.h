@@ -3,8 +3,8 @@
 // surface water keeps its water connections (type 9) there. Without the simulator nothing is kept.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 inline constexpr int32 kVX9NeighborConnectionWater = 9;
 

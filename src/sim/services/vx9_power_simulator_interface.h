@@ -4,8 +4,8 @@
 #pragma once
 
 #include "city/city/vx9_city_components.h"
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 // 0xE9E7BFF5, as the city's component table gives it.
 inline constexpr uint32 kIVX9PowerSimulatorIID = VX9CityComponentIID(kVX9CityPowerSimulator);

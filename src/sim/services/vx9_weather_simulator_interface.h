@@ -5,8 +5,8 @@
 // month and every place has moisture class 0.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 class cIVX9WeatherSimulator : public cIKWUnknown {
 public:

@@ -8,7 +8,7 @@
 // component and the ones after it out of that application; the rest of the game goes on.
 #include <cmath>
 
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_seams.h"
 #include "terrain/lnd_terrain_tuning.h"

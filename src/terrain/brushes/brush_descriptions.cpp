@@ -1,12 +1,12 @@
 // Reading the brush exemplars into descriptions (see lnd_brush_description.h).
 #include <cmath>
 
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
 #include "terrain/brushes/lnd_brush_description.h"
+#include "terrain/interfaces/lnd_terrain_types.h"
 #include "terrain/lnd_terrain_exemplars.h"
-#include "terrain/lnd_terrain_types.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "city/city/vx9_city_interface.h"
-#include "effects/vx9_effects_manager_interface.h"
+#include "effects/interfaces/vx9_effects_manager_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "ground/auto_ref_count.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "sim/services/vx9_aura_simulator_interface.h"
 #include "sim/services/vx9_flora_simulator_interface.h"
 #include "terrain/lnd_terrain.h"

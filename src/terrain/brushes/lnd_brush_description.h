@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
+#include "ground/types.h"
 #include "terrain/lnd_terrain_seams.h"
 #include "terrain/lnd_terrain_tuning.h"
-#include "util/base/types.h"
 
 inline constexpr uint32 kLNDBrushGroup = 0x6A01FC2A;
 

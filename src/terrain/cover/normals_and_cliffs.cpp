@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "render/vx9_lighting_manager_interface.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_tuning.h"
 

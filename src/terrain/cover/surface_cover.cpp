@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "framework/core/qp_pointers.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "props/vx_property_help.h"
 #include "sim/services/vx9_weather_simulator_interface.h"
 #include "terrain/lnd_terrain.h"

@@ -14,12 +14,12 @@
 #include <memory>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
+#include "os/alerts.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/record_as_file.h"
-#include "persist/resources/kw_persist_resource_manager.h"
 #include "persist/savegame/vx9_memory_record.h"
-#include "platform/desktop/alerts.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_tuning.h"
 #include "util/io/jn_ini_file.h"

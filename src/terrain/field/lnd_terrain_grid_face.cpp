@@ -1,7 +1,7 @@
 #include "terrain/field/lnd_terrain_grid_face.h"
 
-#include "framework/object/auto_ref_count.h"
-#include "render/vx9_view_object_interface.h"
+#include "ground/auto_ref_count.h"
+#include "render/interfaces/vx9_view_object_interface.h"
 #include "terrain/lnd_terrain.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // The face has no life of its own: its references are the terrain's.
 #pragma once
 
-#include "render/vx9_terrain_grid_interface.h"
+#include "render/interfaces/vx9_terrain_grid_interface.h"
 
 class cLNDTerrain;
 

@@ -3,17 +3,17 @@
 // building areas a new terrain may be given.
 #include <cmath>
 
-#include "app/city_life/vx9_new_city_specification.h"
-#include "app/vx9_app_interface.h"
+#include "app_interface/vx9_app_interface.h"
+#include "app_interface/vx9_new_city_specification.h"
 #include "city/city/vx9_city_host.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
-#include "imagelib/factory/kw_dravo_factory.h"
-#include "platform/desktop/alerts.h"
-#include "region/vx9_region_seam.h"
+#include "ground/auto_ref_count.h"
+#include "imagelib/interfaces/kw_dravo_factory_interface.h"
+#include "os/alerts.h"
+#include "region/interfaces/vx9_region_seam.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_tuning.h"
 #include "util/text/jn_string.h"

@@ -11,11 +11,11 @@
 // and its default height are held within the same range, which a saved city's ground is read within.
 #include <cmath>
 
-#include "app/vx9_app_interface.h"
+#include "app_interface/vx9_app_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
-#include "persist/resources/kw_persist_resource_manager.h"
-#include "platform/desktop/alerts.h"
+#include "ground/auto_ref_count.h"
+#include "os/alerts.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
 #include "props/vx_res_exemplar_interfaces.h"

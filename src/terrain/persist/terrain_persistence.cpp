@@ -29,12 +29,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
+#include "os/alerts.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
 #include "persist/savegame/vx9_serializable_refs.h"
-#include "platform/desktop/alerts.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/water/lnd_surface_water.h"
 

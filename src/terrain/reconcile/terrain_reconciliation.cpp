@@ -12,11 +12,11 @@
 #include <cmath>
 #include <set>
 
-#include "app/vx9_app_interface.h"
+#include "app_interface/vx9_app_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "persist/savegame/vx9_save_game.h"
-#include "region/vx9_region_seam.h"
-#include "region/vx9_regional_city_interface.h"
+#include "region/interfaces/vx9_region_seam.h"
+#include "region/interfaces/vx9_regional_city_interface.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_seams.h"
 #include "terrain/lnd_terrain_tuning.h"

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "framework/messages/kw_message2.h"
-#include "render/vx9_view_object_interface.h"
-#include "terrain/lnd_terrain_view_interface.h"
+#include "render/interfaces/vx9_view_object_interface.h"
+#include "terrain/interfaces/lnd_terrain_view_interface.h"
 #include "terrain/view/lnd_terrain_view_frame.h"
 #include "terrain/view/lnd_vert_buf_extn.h"
 #include "util/io/kw_stream.h"

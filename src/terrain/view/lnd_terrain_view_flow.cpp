@@ -4,8 +4,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "framework/object/auto_ref_count.h"
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/math/y3d_ray_triangle.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/properties/vx9_render_properties.h"

@@ -20,9 +20,9 @@
 
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
-#include "terrain/lnd_terrain_types.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
+#include "terrain/interfaces/lnd_terrain_types.h"
 #include "util/data/jn_geometry.h"
 
 class cKWPersistResourceKey;

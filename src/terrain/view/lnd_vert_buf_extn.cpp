@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gdriver/kw_gdriver.h"
-#include "gdriver/kw_gdriver_extensions.h"
+#include "gdriver/interfaces/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver_extensions.h"
 #include "terrain/view/lnd_terrain_view_frame.h"
 
 cLNDVertBufExtn::~cLNDVertBufExtn() {

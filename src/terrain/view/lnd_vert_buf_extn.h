@@ -15,8 +15,8 @@
 
 #include <vector>
 
-#include "gdriver/kw_gdriver_types.h"
-#include "util/base/types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
+#include "ground/types.h"
 
 class cIKWGDriver;
 class cIKWGDriverVertexBufferExtension;

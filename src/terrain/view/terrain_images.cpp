@@ -1,12 +1,12 @@
 #include "terrain/view/terrain_images.h"
 
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "ground/auto_ref_count.h"
 #include "imagelib/core/dravo_library.h"
 #include "imagelib/factory/kw_dravo_factory.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "terrain/view/lnd_terrain_view_3d.h"
 
 namespace {

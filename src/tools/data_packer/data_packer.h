@@ -47,7 +47,7 @@
 #include <string>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct tVXPackError {
     std::string file; // the source file, relative to the source folder; empty for the folder itself

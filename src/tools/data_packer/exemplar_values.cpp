@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ground/types.h"
 #include "tools/data_packer/source_text.h"
-#include "util/base/types.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/desktop/desktop_hooks.h"
 #include "tools/data_packer/data_packer.h"
 
 namespace {
@@ -20,6 +21,7 @@ void Usage(std::FILE* to, const char* program) {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::InstallDesktopHooks();
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         Usage(stdout, argv[0]);
         return 0;

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ground/types.h"
 #include "tools/data_packer/data_packer.h"
-#include "util/base/types.h"
 
 struct tVXSourceLine {
     uint32 number;    // 1-based line number in the file

@@ -29,7 +29,6 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
@@ -37,20 +36,22 @@
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/gl/mac_display.h"
 #include "gfx2d/holders/qp_buffer.h"
+#include "ground/auto_ref_count.h"
 #include "imagelib/core/dravo_frame.h"
 #include "imagelib/factory/dravo_classes.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "model3d/camera/y3d_camera.h"
 #include "model3d/resources/y3d_fsh_texture.h"
 #include "model3d/textures/y3d_texture_binding_factory.h"
+#include "os/preferences_store.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/resources/jn_string_resource_factory.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
+#include "platform/desktop/desktop_hooks.h"
 #include "platform/desktop/display.h"
 #include "platform/input/input_events.h"
 #include "platform/input/virtual_keys.h"
 #include "platform/loop/frame_loop.h"
-#include "platform/system/preferences_store.h"
 #include "props/vx_res_exemplar_factory.h"
 #include "props/vx_res_exemplar_interfaces.h"
 #include "render/camera/vx9_camera_control.h"
@@ -191,6 +192,7 @@ bool ViewerWritePng(const std::string& path, uint32 w, uint32 h, const std::vect
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::InstallDesktopHooks();
     tViewerOptions o;
     const std::string parsed = ViewerParse(argc, argv, o);
     if (!parsed.empty()) {

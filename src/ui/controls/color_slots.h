@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nKWControls {
 

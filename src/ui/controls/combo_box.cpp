@@ -5,17 +5,17 @@
 #include <algorithm>
 
 #include "framework/core/jn_service_accessors.h"
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/color_slots.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/text/text_edit.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "util/base/int32_range.h"
 #include "util/text/jn_string.h"
 

@@ -4,7 +4,7 @@
 // key message's control flag, or the platform's held modifiers. Tests replace both.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nKWControlsHost {
 

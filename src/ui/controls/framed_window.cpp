@@ -4,17 +4,17 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "framework/messages/kw_message.h"
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/host/win_cursors.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/tools/kw_win_utils.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/flat_rect.h"
 #include "ui/controls/title_bar.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "util/base/int32_range.h"
 
 namespace {

@@ -9,13 +9,13 @@
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_clock.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/scroll_bar.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "util/base/int32_range.h"
 
 namespace {
@@ -125,6 +125,25 @@ bool cKWWinListBox::KWPaint() {
 void cKWWinListBox::draw_entries(const cJNRect& r) {
     cIKWBuffer* target = GetBufferToDrawTo();
     const bool enabled = IsEnabled();
+    // The colour each entry lies on, which a font antialiased against a colour pair blends its
+    // edges with: the fill, or on the selected entry the bar (blended over the fill at its alpha).
+    // Left to the font, it blended them with black (or white under black text), a halo on any
+    // other ground. Over a tiled picture there is no one colour, and the font blends as it does.
+    uint32 ground = cIKWFont::kNoBackground, barGround = cIKWFont::kNoBackground;
+    if (mpLineBackground == nullptr) {
+        const uint32 fill = GetFillColorRGB() & 0x00ffffffu;
+        ground = ConvertPackedRGBToNative(fill);
+        barGround = ground;
+        if (mHighlightDraw && mHighlightAlpha > 0.0f && mHighlightColor != kUnset) {
+            const uint32 alpha = uint32(mHighlightAlpha * 255.0f + 0.5f);
+            uint32 mixed = 0;
+            for (int shift : {0, 8, 16}) {
+                const uint32 under = (fill >> shift) & 0xffu, over = (mHighlightColor >> shift) & 0xffu;
+                mixed |= ((over * alpha + under * (255 - alpha) + 127) / 255) << shift;
+            }
+            barGround = ConvertPackedRGBToNative(mixed);
+        }
+    }
     const int32 left = JNSaturateToInt32(int64(r.left) + mTextGutterX);
     const int32 width = JNSaturateToInt32(std::max<int64>(int64(r.right) - mTextGutterX - left, 0));
     int64 top = int64(r.top) + mTextGutterY + (int64(mLineHeight) - mpFont->GetLineHeight()) / 2;
@@ -156,7 +175,7 @@ void cKWWinListBox::draw_entries(const cJNRect& r) {
         const uint32 fits = mpFont->CalculateCharsToFitInWidth(text, length, uint32(width), nullptr);
         if (fits > 0)
             mpFont->DrawTextLine(target, left, JNSaturateToInt32(top), text, fits, colour,
-                                 cIKWFont::kNoBackground, nullptr, nullptr);
+                                 i == mSelection ? barGround : ground, nullptr, nullptr);
     }
 }
 

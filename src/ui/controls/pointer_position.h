@@ -3,7 +3,7 @@
 // changed from under a pointer that stayed still, and no mouse move told it so.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWWin;
 

@@ -4,7 +4,7 @@
 // stop its own tip later (and only its own).
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWString;
 

@@ -1,6 +1,6 @@
 #include "ui/controls/window_location_saver.h"
 
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"

@@ -12,8 +12,8 @@
 
 #include <map>
 
-#include "framework/object/kw_unknown.h"
-#include "util/base/types.h"
+#include "ground/kw_unknown.h"
+#include "ground/types.h"
 
 class cIKWWin;
 

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cCodePageDecoder {
 public:

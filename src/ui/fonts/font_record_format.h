@@ -13,7 +13,7 @@
 
 #include <cstring>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nKWFontRecord {
 

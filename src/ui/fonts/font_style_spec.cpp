@@ -3,10 +3,10 @@
 #include <charconv>
 
 #include "framework/core/jn_service_accessors.h"
-#include "platform/desktop/alerts.h"
-#include "ui/fonts/kw_font_interface.h"
-#include "ui/fonts/kw_font_sys_interface.h"
+#include "os/alerts.h"
 #include "ui/fonts/screen_colors.h"
+#include "ui/interfaces/kw_font_interface.h"
+#include "ui/interfaces/kw_font_sys_interface.h"
 #include "util/text/jn_delimited_text.h"
 #include "util/text/jn_integer_text.h"
 #include "util/text/jn_number_text.h"

@@ -14,7 +14,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nKWFontGlue {
 

@@ -19,8 +19,8 @@
 
 #include "ui/fonts/code_page_decoder.h"
 #include "ui/fonts/freetype_glue.h"
-#include "ui/fonts/kw_font_interface.h"
 #include "ui/fonts/kw_font_renderer.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/base/int32_range.h"
 #include "util/text/jn_string.h"
 

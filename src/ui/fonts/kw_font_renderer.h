@@ -8,7 +8,7 @@
 // context seen as a buffer). The slot order below is the interface's contract.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/data/jn_geometry.h"
 
 inline constexpr uint32 kIKWFontRendererIID = 0xA8BC2A75;

@@ -6,7 +6,7 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "ui/fonts/freetype_glue.h"
 #include "ui/fonts/kw_font.h"
 #include "util/io/jn_directory.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "framework/core/jn_system_service.h"
-#include "ui/fonts/kw_font_sys_interface.h"
+#include "ui/interfaces/kw_font_sys_interface.h"
 #include "util/text/jn_string.h"
 
 class cKWFontSys : public cIKWFontSys, public cJNSystemService {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // A 64-bit sum or difference held to the int32 range.
 inline int32 JNSaturateToInt32(int64 v) {

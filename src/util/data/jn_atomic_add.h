@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // Adds `delta` to the counter atomically and returns the new value (wrapping modulo 2^32).
 inline uint32 ThreadSafeIncrementReturn(std::atomic<uint32>& counter, int32 delta) {

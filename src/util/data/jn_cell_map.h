@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 template <typename T>

@@ -3,7 +3,7 @@
 // this form.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // The space a caller provides for the block of n input bytes: n * 15 / 10 + 1024 (in 32 bits).
 uint32 JNGetMaxCompressedBlockLength(uint32 n);

@@ -2,7 +2,7 @@
 // CRC-32/MPEG-2 for checking stored blocks. The tables are built at compile time.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nJNHash {
 

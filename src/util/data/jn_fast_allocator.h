@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_huge_page_pool.h"
 
 // How many of the calling thread's next requests fail as on an exhausted heap: a seam for tests,

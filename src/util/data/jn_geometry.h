@@ -1,8 +1,8 @@
 // Small geometry value types shared by the city's subsystems: rectangles, points, colours, clamp.
 #pragma once
 
+#include "ground/types.h"
 #include "util/base/int32_range.h"
-#include "util/base/types.h"
 
 // An integer screen rectangle: left, top, right, bottom. Its sides may lie anywhere in the 32-bit
 // range (scripts place windows), so a width or height past the range is held to it.

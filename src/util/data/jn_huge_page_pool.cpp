@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "ground/sanitizers.h"
 #include "util/base/memcheck.h"
-#include "util/base/sanitizers.h"
 
 #ifndef RUNNING_ON_VALGRIND
 #define RUNNING_ON_VALGRIND 0

@@ -30,7 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cJNHugePagePool {
 public:

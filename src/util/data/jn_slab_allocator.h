@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <map>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 template <uint32 GranuleShift, uint32 MaxPieceShift> class cJNSlabAllocator {
 public:

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <map>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 template <typename T>
 class cJNSparseMatrix {

@@ -2,7 +2,7 @@
 // live in the object itself (usually in the caller's stack frame), longer lists on the heap.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // `Unused` is kept for the spelling of existing instances (it is 1 in all of them); it has no
 // effect.

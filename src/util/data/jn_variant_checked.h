@@ -6,7 +6,7 @@
 // the bits a writer of the other type meant.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWVariant;
 

@@ -1,7 +1,7 @@
 // The compressor interface: turns a block of bytes into a compressed block and back.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 class cIKWString;
 

@@ -3,7 +3,7 @@
 // reader may ask for the value as any scalar type; the variant converts on the way out.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 class cIKWString;
 

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 template <typename tKey, typename tValue, typename tHash = std::hash<tKey>> class cJNOpenHashMap {
     static_assert(std::is_trivially_copyable_v<tKey> && std::is_trivially_copyable_v<tValue>,

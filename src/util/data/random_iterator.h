@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 class RandomIterator {

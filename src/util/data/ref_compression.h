@@ -16,7 +16,7 @@
 
 #include <memory>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 inline constexpr uint16 kJNRefSignature = 0x10FB;
 inline constexpr uint16 kJNRefSignatureLong = 0x11FB;

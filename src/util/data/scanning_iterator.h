@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct ScanningIterator {
     int8 state = 0; // 0 before the first step, 1 running, 2 finished

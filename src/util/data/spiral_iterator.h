@@ -1,7 +1,7 @@
 // Visits the cells of a rectangle in rings of growing distance around a start cell.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class SpiralIterator {
 public:

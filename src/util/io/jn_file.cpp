@@ -14,10 +14,10 @@
 #include <string>
 #include <utility>
 
-#include "platform/system/descriptor_calls.h"
-#include "platform/system/folder_sync.h"
-#include "platform/system/leftover_files.h"
-#include "platform/system/rename_no_replace.h"
+#include "os/descriptor_calls.h"
+#include "os/folder_sync.h"
+#include "os/leftover_files.h"
+#include "os/rename_no_replace.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_path_utils.h"
 #include "util/io/jn_regular_file.h"

@@ -12,8 +12,10 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "os/alerts.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
 #include "util/system/threads/jn_thread.h"
@@ -195,6 +197,7 @@ bool cJNIniFile::SetPath(const cJNString& path) {
     if (mIndexLoaded)
         Close();
     mPath = path;
+    mReportedLongLines.clear();
     return true;
 }
 
@@ -207,6 +210,7 @@ bool cJNIniFile::SetFile(cIKWFile* file) {
     file->AddRef();
     mpFile->Release();
     mpFile = file;
+    mReportedLongLines.clear();
     return true;
 }
 
@@ -264,10 +268,20 @@ bool cJNIniFile::GetFileLine(cJNString& line) {
     std::string text;
     uint32 position = mpFile->Position();
     bool readSomething = false;
+    mLastLineCut = false;
+    const uint32 lineNumber = mNextLine;
+    const uint32 lineStart = position;
     if (position == kJNInvalidSize) {
         line.FromChar("");
         return false;
     }
+    // Bytes past the longest line are read over, not kept: the line ends where it ends all the same.
+    const auto keep = [&](const char* bytes, uint32 count) {
+        const size_t room = kMaxLineLength - std::min<size_t>(text.size(), kMaxLineLength);
+        if (count > room)
+            mLastLineCut = true;
+        text.append(bytes, std::min<size_t>(count, room));
+    };
     // The length is asked of the system only where the reading reaches the length last known, not
     // for every line; a file cut short meanwhile shows as a read that gets nothing. A device that
     // has no length (one that gives bytes without end) reads as empty.
@@ -287,13 +301,15 @@ bool cJNIniFile::GetFileLine(cJNString& line) {
         while (i < count && !IsLineEnd(buffer[i]))
             ++i;
         if (i == count) {
-            text.append(buffer, count);
+            keep(buffer, count);
             position += count;
             continue;
         }
-        text.append(buffer, i);
-        // Step over the whole run of line ends, blank lines included.
+        keep(buffer, i);
+        // Step over the whole run of line ends, blank lines included, counting the lines they end
+        // (a carriage return and a line feed after it end one).
         mpFile->SeekToPosition(position + i);
+        bool afterReturn = false;
         for (;;) {
             char c = 0;
             uint32 one = 1;
@@ -303,11 +319,27 @@ bool cJNIniFile::GetFileLine(cJNString& line) {
                 mpFile->SeekToRelativePosition(-1);
                 break;
             }
+            if (c == '\r' || !afterReturn)
+                ++mNextLine;
+            afterReturn = c == '\r';
         }
         break;
     }
+    if (mLastLineCut)
+        ReportLongLine(lineStart, lineNumber);
     line.FromChar(text.data(), static_cast<uint32>(text.size()));
     return readSomething;
+}
+
+void cJNIniFile::ReportLongLine(uint32 offset, uint32 lineNumber) {
+    // Once for each line, however often the reading passes it.
+    if (!mReportedLongLines.insert(offset).second)
+        return;
+    const cIKWString& path = mPath.empty() ? mpFile->GetPath() : static_cast<const cIKWString&>(mPath);
+    MacDebug::MessageToConsole("%s:%u: the line is longer than the %u bytes an ini file's line may hold; it is "
+                               "passed over.",
+                               platform::ConsoleName(std::string_view(path.Data(), path.Strlen())).c_str(),
+                               lineNumber, kMaxLineLength);
 }
 
 bool cJNIniFile::LoadSectionNames(bool forWriting) {
@@ -330,14 +362,17 @@ bool cJNIniFile::LoadSectionNames(bool forWriting) {
         lineStart = 3;
     if (mpFile->SeekToPosition(lineStart) != lineStart)
         return false;
+    mSectionLines.clear();
+    mNextLine = 1;
     cJNString line;
-    while (GetFileLine(line)) {
+    for (uint32 lineNumber = mNextLine; GetFileLine(line); lineNumber = mNextLine) {
         std::string text = line.str();
         StripLeadingBlanks(text);
         std::string name;
-        if (ParseSectionHeader(text, name)) {
+        if (!mLastLineCut && ParseSectionHeader(text, name)) {
             const cJNString lower(Lower(name));
             mSectionOffsets.emplace(lower, lineStart);
+            mSectionLines.emplace(lower, lineNumber);
             mSectionNames.emplace(lower, cJNString(name));
         }
         lineStart = mpFile->Position();
@@ -360,6 +395,8 @@ bool cJNIniFile::SeekToSection(const cJNString& lowerSection) {
         return false;
     if (mpFile->SeekToPosition(found->second) != found->second)
         return false;
+    const auto number = mSectionLines.find(lowerSection);
+    mNextLine = number != mSectionLines.end() ? number->second : 0;
     cJNString header;
     return GetFileLine(header);
 }
@@ -369,10 +406,11 @@ bool cJNIniFile::NextSectionEntry(std::string& key, std::string& value) {
     while (GetFileLine(line)) {
         std::string text = line.str();
         StripLeadingBlanks(text);
-        if (text.empty() || text[0] == ';')
-            continue;
-        if (text[0] == '[')
+        if (!text.empty() && text[0] == '[')
             return false;
+        // A line too long to take (said on the console) is no entry.
+        if (text.empty() || text[0] == ';' || mLastLineCut)
+            continue;
         SplitEntry(text, key, value);
         return true;
     }
@@ -512,6 +550,11 @@ bool cJNIniFile::FindEditPlace(const cJNString& lowerSection, const cJNString& l
             // Directly before the next section's header.
             plan.start = plan.end = place;
             return true;
+        }
+        // A line too long to read stays as it is.
+        if (mLastLineCut) {
+            place = after;
+            continue;
         }
         std::string key;
         std::string value;

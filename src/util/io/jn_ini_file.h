@@ -9,13 +9,16 @@
 // is an entry "key = value": the key is the text before the first '=', the value the text after
 // it, both without surrounding spaces and tabs; a line without '=' has an empty key and the whole
 // line as its value. Section names and keys are compared with ASCII letter case ignored; the first
-// section and the first key of a name win.
+// section and the first key of a name win. A line longer than kMaxLineLength bytes is passed over
+// (it is no header and no entry; one starting with '[' still ends a section, and an edit keeps it as
+// it is), and the console names its file and line number, once for each ini object.
 //
 // Format as written: "[name]\n" and "key = value\n", in the caller's letter case; numbers as
 // decimal text; binary data as two upper-case hexadecimal digits per byte.
 #pragma once
 
 #include <map>
+#include <set>
 
 #include "util/text/jn_string.h"
 
@@ -23,6 +26,9 @@ class cIKWFile;
 
 class cJNIniFile {
 public:
+    // The longest line read; a longer one is passed over.
+    static constexpr uint32 kMaxLineLength = 1u << 20;
+
     using tEnumCallback = void (*)(const cJNString& key, const cJNString& value, void* context);
 
     cJNIniFile();
@@ -82,8 +88,10 @@ public:
     // Reads the section headers and their positions.
     virtual bool LoadSectionNames(bool forWriting);
     // Reads one line at the file position and moves past its line end and any blank lines after it.
-    // False at the end of the file.
+    // False at the end of the file. A line longer than kMaxLineLength gives its first bytes, is
+    // named on the console and LastLineWasCut tells it.
     virtual bool GetFileLine(cJNString& line);
+    bool LastLineWasCut() const { return mLastLineCut; }
     // Opens the file for reading (an existing file only) or for reading and writing. Opening is
     // tried again every 250 ms for up to 3 seconds while it fails for a reason that may pass (the
     // process or the system out of file descriptors or memory, a busy file); a missing file or a
@@ -108,12 +116,20 @@ private:
     bool FindEditPlace(const cJNString& lowerSection, const cJNString& lowerKey, sEditPlan& plan);
     bool ReadWholeFile(std::string& out);
     bool ReplaceFile(const cJNString& target, const std::string& content);
+    void ReportLongLine(uint32 offset, uint32 lineNumber);
 
     cJNString mPath;
     bool mLeaveOpen = true;
     bool mIndexLoaded = false;
     std::map<cJNString, uint32> mSectionOffsets;
     std::map<cJNString, cJNString> mSectionNames;
+    // The line number of each section's header (counting every line end, blank lines too).
+    std::map<cJNString, uint32> mSectionLines;
+    // The number of the line GetFileLine reads next (0 when reading did not start from a known line).
+    uint32 mNextLine = 0;
+    bool mLastLineCut = false;
+    // The offsets of the long lines already named on the console.
+    std::set<uint32> mReportedLongLines;
     cIKWFile* mpFile = nullptr;
     bool mOpenedForWriting = false;
     // The file's length when last asked: lines are read up to it, and it is asked again only where

@@ -6,7 +6,7 @@
 // SetError is where the base records a malformed or impossible stored count.
 #pragma once
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/io/kw_stream.h"
 
 class cJNIStream : public cIKWIStream {

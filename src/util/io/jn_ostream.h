@@ -6,7 +6,7 @@
 // the same way on every host.
 #pragma once
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/io/kw_stream.h"
 
 class cJNOStream : public cIKWOStream {

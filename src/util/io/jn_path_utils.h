@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWString;
 class cJNString;

@@ -1,7 +1,7 @@
 // A file read into a string, up to a limit: what the script windows show of a script file.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cJNString;
 

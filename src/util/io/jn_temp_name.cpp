@@ -12,8 +12,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/system/folders.h"
+#include "os/folders.h"
 #include "util/io/jn_path_utils.h"
+#include "util/io/vx9_directories.h"
 #include "util/text/jn_encoding.h"
 #include "util/text/jn_string.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWString;
 
@@ -19,7 +19,7 @@ using JNTempNameClock = int64 (*)();
 using JNTempNameRandom = uint64 (*)();
 
 // Null restores the default source. The user data directory comes from the platform layer
-// (VX9GetUserDataDirectory) unless replaced.
+// (VX9GetUserDataDirectory of util/io/vx9_directories.h) unless replaced.
 void JNSetUserDataDirectorySource(JNUserDataDirectorySource source);
 void JNSetTempNameClock(JNTempNameClock clock);
 void JNSetTempNameRandom(JNTempNameRandom random);

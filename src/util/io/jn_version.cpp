@@ -13,8 +13,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/desktop/alerts.h"
-#include "platform/system/folders.h"
+#include "os/alerts.h"
+#include "os/folders.h"
 #include "util/io/version_constants.h"
 #include "util/text/jn_encoding.h"
 

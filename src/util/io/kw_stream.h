@@ -5,7 +5,7 @@
 // the order chosen by the stream's byte-order flag; every file of the program uses little-endian.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 class cIKWString;
 class cIKWVariant;

@@ -2,7 +2,7 @@
 // the notifier never starts and no notification is ever sent.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/text/jn_string.h"
 
 class cIKWMessageTarget;

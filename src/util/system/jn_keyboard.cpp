@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/input/key_state.h"
+#include "os/key_state.h"
 
 void cJNKeyboard::ClearKeyboard() {
     std::memset(mDown, 0, sizeof(mDown));

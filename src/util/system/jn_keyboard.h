@@ -3,7 +3,7 @@
 // 20 caps lock, 144 num lock, 145 scroll lock; 1, 2 and 4 the left, right and middle mouse buttons.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // Modifier bits of GetCurrentModifierState.
 inline constexpr uint32 kJNModifierShift = 1;

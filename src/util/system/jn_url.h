@@ -11,7 +11,7 @@
 // one object must not be queried from two threads at once.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/text/jn_string.h"
 
 class cJNURL {

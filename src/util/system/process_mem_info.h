@@ -1,7 +1,7 @@
 // Memory figures of the running process, for diagnostics.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct cProcessMemInfo {
     uint32 pageFaultCount = 0;

@@ -3,7 +3,7 @@
 // page 8, lengths in bytes); text in any other code page steps by plain characters.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // The length of the composed character at p, len units being available; 0 when len is 0. Code
 // pages -1 and -2 are not resolved here and so step by plain characters.

@@ -1,7 +1,7 @@
 // The full path of the running program's executable.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWString;
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/text/jn_string.h"
 
 inline constexpr uint32 kIKWCmdLineIID = 0xA31E539C;

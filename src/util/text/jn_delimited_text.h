@@ -2,7 +2,7 @@
 // separated command text.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cJNString;
 

@@ -14,7 +14,7 @@
 // Lengths are counted in units of the code page concerned (bytes, or 16-bit units for UTF-16).
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWString;
 

@@ -1,7 +1,7 @@
 // Binary data as hexadecimal text, two digits per byte, high digit first (binary ini entries).
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // Writes 2 * size upper-case digits and a NUL into out (2 * size + 1 bytes).
 void ConvertBinaryDataToASCIIArray(const unsigned char* data, uint32 size, char* out);

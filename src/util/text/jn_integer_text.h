@@ -2,7 +2,7 @@
 // Malformed input simply ends the number; none of these report an error.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // Skips leading white space, takes one optional sign, then decimal digits; wraps on overflow.
 int64 JNAtoi64A(const char* s);

@@ -2,7 +2,7 @@
 // no particular alignment; each returns dest.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 void* memset8(void* dest, uint8 value, uint32 count);
 // count 16-bit units of value; long runs are written as 32-bit words.

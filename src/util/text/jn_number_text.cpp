@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/text/jn_decimal_digits.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "util/text/jn_std.h"
 
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -2,7 +2,7 @@
 // log, optionally tagged with the source file and line it came from.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cJNStd {
 public:

@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <string>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 inline constexpr uint32 kIKWStringIID = 0x089B7DC8;
 inline constexpr uint32 kJNStringNPos = 0xFFFFFFFFu;

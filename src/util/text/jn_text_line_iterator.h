@@ -3,7 +3,7 @@
 // ones end two lines. A last line without a line end is a line too.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/text/jn_string.h"
 
 class cJNTextLineIterator {

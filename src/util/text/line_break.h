@@ -5,7 +5,7 @@
 // select a table. Characters are UTF-16 units, one unit per character.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // U+2E80-U+E000 (both ends included), U+F900-U+FAFF, U+FE30-U+FE4F and U+FF10-U+FFEE.
 bool UTF16IsAsianCJKVChar(uint16 c);

@@ -3,7 +3,7 @@
 // and glyph placement treat as one. Characters are UTF-16 units, one unit per character.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // U+0E00 to U+0E7F.
 bool UTF16IsThaiChar(uint16 c);

@@ -8,7 +8,7 @@
 #include "occupants/flora/vx9_flora_occupant.h"
 #include "render/camera/vx9_camera_control.h"
 #include "script/advice/advice_script_host.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 
 using namespace citylife;
 

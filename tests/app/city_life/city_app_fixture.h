@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "app/city_life/city_life_ids.h"
-#include "app/city_life/vx9_new_city_specification.h"
 #include "app/game_folder.h"
 #include "app/started_app.h"
 #include "app/vx9_app.h"
+#include "app_interface/vx9_new_city_specification.h"
 #include "city/city/vx9_city.h"
 #include "city/clock/vx9_24_hour_clock.h"
 #include "city/simulator/vx9_simulator.h"
 #include "framework/core/kw_framework.h"
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
 

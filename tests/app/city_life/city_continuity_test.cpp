@@ -16,7 +16,7 @@
 #include "occupants/timers/vx9_prop_timers.h"
 #include "props/vx_property_help.h"
 #include "render/lighting/vx9_lighting_tuning.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 #include "terrain/lnd_terrain_tuning.h"
 #include "util/system/random/jn_random_clock.h"
 

@@ -26,8 +26,8 @@
 #include "persist/savegame/vx9_com_serializer.h"
 #include "props/vx_property_holder.h"
 #include "region/region_classes.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 #include "terrain/lnd_terrain.h"
-#include "terrain/lnd_terrain_interface.h"
 
 using namespace citylife;
 

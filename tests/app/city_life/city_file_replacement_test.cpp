@@ -14,10 +14,10 @@
 #include <random>
 #include <thread>
 
+#include "os/alerts.h"
+#include "os/test_env.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/write_packed.h"
-#include "platform/desktop/alerts.h"
-#include "platform/test_env.h"
 #include "util/io/jn_file.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "app/city_life/city_app_fixture.h"
 #include "framework/core/qp_pointers.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 
 using namespace citylife;
 

@@ -13,7 +13,7 @@
 #include "framework/object/game_directors.h"
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"
-#include "region/vx9_region_seam.h"
+#include "region/interfaces/vx9_region_seam.h"
 #include "util/io/kw_stream.h"
 #include "util/text/jn_string.h"
 

@@ -10,19 +10,19 @@
 #include <vector>
 
 #include "app/city_life/city_app_fixture.h"
-#include "app/unowned_target2.h"
+#include "app/game/game_delay_window.h"
 #include "app/platform/platform_framework.h"
 #include "app/settings/preferences_file.h"
-#include "app/game/game_delay_window.h"
-#include "app/vx9_preferences.h"
-#include "ui/base/manager/kw_win_mgr_interface.h"
-#include "ui/base/win/kw_win_interface.h"
+#include "app/unowned_target2.h"
+#include "app_interface/vx9_preferences.h"
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
 #include "gfx2d/system/kw_graphic_system.h"
-#include "platform/loop/main_thread_timers.h"
-#include "platform/loop/system_lock.h"
+#include "os/main_thread_timers.h"
+#include "os/system_lock.h"
+#include "ui/base/manager/kw_win_mgr_interface.h"
+#include "ui/base/win/kw_win_interface.h"
 
 using namespace citylife;
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/city_life/city_app_fixture.h"
-#include "framework/object/auto_ref_count.h"
 #include "gdriver/gl/gl_functions.h"
+#include "ground/auto_ref_count.h"
 #include "live_heap.h"
 #include "script/lua/lua5_support.h"
 #include "script/server/kw_lua_script_server.h"

@@ -8,7 +8,7 @@
 
 #include "app/city_life/city_app_fixture.h"
 #include "app/settings/preferences_file.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "framework/core/qp_pointers.h"
 #include "persist/write_packed.h"
 #include "util/io/file_size_limit.h"

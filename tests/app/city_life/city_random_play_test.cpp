@@ -36,7 +36,7 @@
 #include "app/city_life/saved_city_records.h"
 #include "framework/commands/kw_command_server.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/buildings/vx9_building_occupant.h"
 #include "occupants/developer/vx9_prop_developer.h"
 #include "occupants/filters/vx9_occupant_filter.h"
@@ -46,7 +46,7 @@
 #include "occupants/timers/vx9_prop_timers.h"
 #include "props/vx_property_help.h"
 #include "render/lighting/vx9_lighting_tuning.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 #include "util/data/kw_variant.h"
 
 using namespace citylife;

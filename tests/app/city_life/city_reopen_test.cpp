@@ -8,7 +8,7 @@
 #include "app/city_life/city_app_fixture.h"
 #include "framework/commands/cheats/kw_cheat_code_manager.h"
 #include "framework/core/qp_pointers.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 
 using namespace citylife;
 

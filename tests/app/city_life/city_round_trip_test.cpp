@@ -18,11 +18,11 @@
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
-#include "props/vx_property_holder.h"
 #include "persist/savegame/vx9_record_bytes.h"
 #include "persist/savegame/vx9_save_game.h"
+#include "props/vx_property_holder.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 #include "terrain/lnd_terrain.h"
-#include "terrain/lnd_terrain_interface.h"
 
 using namespace citylife;
 

@@ -24,7 +24,7 @@
 #include "city/city/vx9_city_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "props/strings/vx9_load_string.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"

@@ -8,9 +8,9 @@
 
 #include "app/city_life/city_save_path.h"
 #include "at_scope_end.h"
-#include "platform/system/folders.h"
-#include "platform/test_env.h"
-#include "region/vx9_region_seam.h"
+#include "os/folders.h"
+#include "os/test_env.h"
+#include "region/interfaces/vx9_region_seam.h"
 #include "util/io/jn_path_utils.h"
 #include "util/text/jn_string.h"
 

@@ -5,11 +5,11 @@
 
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/saved_city_records.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "city/history/vx9_history_warehouse.h"
 #include "framework/core/qp_pointers.h"
-#include "terrain/lnd_terrain_interface.h"
-#include "terrain/lnd_terrain_view_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_view_interface.h"
 #include "terrain/view/lnd_terrain_view_3d.h"
 
 using namespace citylife;

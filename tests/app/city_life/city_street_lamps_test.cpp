@@ -5,15 +5,15 @@
 #include <string>
 
 #include "app/city_life/city_app_fixture.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "framework/core/qp_pointers.h"
 #include "occupants/developer/vx9_prop_developer.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "occupants/timers/vx9_prop_timers.h"
 #include "props/vx_property_help.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 #include "render/lighting/vx9_lighting_tuning.h"
-#include "render/vx9_lighting_manager_interface.h"
 
 using namespace citylife;
 

@@ -8,7 +8,7 @@
 #include "app/city_life/city_app_fixture.h"
 #include "framework/commands/kw_command_server.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/water/lnd_surface_water.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/city_life/city_app_fixture.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "persist/savegame/missing_plugin_data_reporter.h"

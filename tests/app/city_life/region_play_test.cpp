@@ -20,7 +20,7 @@
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "platform/input/input_events.h"
 #include "platform/loop/frame_loop.h"
-#include "platform/loop/system_lock.h"
+#include "os/system_lock.h"
 #include "region/model/vx9_nation.h"
 #include "region/model/vx9_region.h"
 #include "region/screen/vx9_win_region_screen.h"

@@ -8,12 +8,12 @@
 
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/city_message_pumps.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "city/clock/vx9_24_hour_clock.h"
 #include "framework/core/qp_pointers.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 #include "render/lighting/vx9_lighting_manager.h"
 #include "render/lighting/vx9_lighting_tuning.h"
-#include "render/vx9_lighting_manager_interface.h"
 
 namespace cityviewlighting {
 

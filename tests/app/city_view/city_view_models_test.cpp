@@ -34,6 +34,7 @@
 #include "render/animation/vx9_animatable_occupant_filter.h"
 #include "render/camera/vx9_camera_control.h"
 #include "render/context/vx9_draw_context.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 #include "render/lighting/vx9_lighting_manager.h"
 #include "render/maker/vx9_model_maker.h"
 #include "render/maker/vx9_model_maker_render_services.h"
@@ -43,7 +44,6 @@
 #include "render/properties/vx9_render_property_ids.h"
 #include "render/renderer/vx9_3d_render.h"
 #include "render/view/vx9_view_utilities.h"
-#include "render/vx9_lighting_manager_interface.h"
 #include "util/data/jn_fast_allocator.h"
 
 namespace cityviewmodels {

@@ -13,10 +13,10 @@
 #include "app/platform/platform_input.h"
 #include "app/started_app.h"
 #include "framework/core/jn_service_accessors.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
+#include "os/system_lock.h"
 #include "platform/input/input_events.h"
 #include "platform/loop/frame_loop.h"
-#include "platform/loop/system_lock.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/fakes/probe_win.h"
 

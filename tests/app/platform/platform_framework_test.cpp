@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "framework/core/kw_app.h"
-#include "platform/loop/main_thread_timers.h"
-#include "platform/loop/system_lock.h"
+#include "os/main_thread_timers.h"
+#include "os/system_lock.h"
 #include "util/text/jn_cmd_line.h"
 
 namespace {

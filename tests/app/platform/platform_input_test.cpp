@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/platform/recording_canvas.h"
+#include "os/system_lock.h"
 #include "platform/desktop/display.h"
 #include "platform/input/input_events.h"
-#include "platform/loop/system_lock.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/platform/shell_test_folder.h"
 #include "app/platform/platform_preference_keys.h"
+#include "app/platform/shell_test_folder.h"
+#include "os/preferences_store.h"
+#include "os/test_env.h"
 #include "platform/desktop/display.h"
-#include "platform/test_env.h"
 #include "platform/system/localized_strings.h"
-#include "platform/system/preferences_store.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
 

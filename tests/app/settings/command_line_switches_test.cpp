@@ -8,7 +8,7 @@
 
 #include "app/game_folder.h"
 #include "app/settings/startup_resolution.h"
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "util/text/jn_cmd_line.h"
 
 namespace {

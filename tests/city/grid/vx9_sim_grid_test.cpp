@@ -9,11 +9,11 @@
 #include "city/grid/sim_grid_classes.h"
 #include "city/grid/vx9_sim_grid.h"
 #include "framework/core/framework_fixture.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
+#include "ground/auto_ref_count.h"
 #include "util/io/jn_mem_stream.h"
 
 using citytest::ScopedCityExtent;

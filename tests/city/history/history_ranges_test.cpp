@@ -4,9 +4,9 @@
 
 #include "city/history/vx9_history_warehouse.h"
 #include "city/simulator/vx9_simulator.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
+#include "os/fake_clock.h"
 #include "persist/ram_record.h"
-#include "platform/loop/fake_clock.h"
 #include "util/system/time/jn_date.h"
 #include "util/system/time/kw_date.h"
 

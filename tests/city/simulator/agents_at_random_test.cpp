@@ -12,7 +12,7 @@
 
 #include "city/simulator/city_clock_fixture.h"
 #include "city/simulator/vx9_simulator.h"
-#include "platform/loop/clock.h"
+#include "os/clock.h"
 #include "util/text/jn_string.h"
 
 using namespace citytest;

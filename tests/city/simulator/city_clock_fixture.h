@@ -10,8 +10,8 @@
 
 #include "framework/core/framework_fixture.h"
 #include "framework/messages/kw_message2.h"
-#include "framework/object/auto_ref_count.h"
-#include "platform/loop/fake_clock.h"
+#include "ground/auto_ref_count.h"
+#include "os/fake_clock.h"
 
 namespace citytest {
 

@@ -8,7 +8,7 @@
 
 #include "city/clock/vx9_24_hour_clock.h"
 #include "city/simulator/vx9_simulator.h"
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 #include "props/props_world.h"
 #include "props/vx_property_help.h"
 #include "util/system/time/jn_date.h"

@@ -18,7 +18,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message.h"
 #include "framework/messages/kw_message_server2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/data/jn_variant.h"
 
 namespace cmdtest {

@@ -12,7 +12,7 @@
 #include "framework/commands/kw_command_server_service.h"
 #include "framework/messages/kw_message2.h"
 #include "framework/messages/kw_message_server2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 
 namespace cmdtest {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/commands/kw_command_parameter_set.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/text/jn_string.h"
 
 namespace {

@@ -196,6 +196,62 @@ TEST_F(CommandServerTest, AnUnregistrationReachesEveryGeneratorOnceWhateverTheyD
     }
 }
 
+// A generator told that a command goes can still look it up: the entry leaves the table only once
+// every generator has heard. One that shuts the server down while told does not take the entry from
+// under the generators told after it; it goes at the end of its round.
+TEST_F(CommandServerTest, AGeneratorToldOfAnUnregistrationStillFindsTheCommand) {
+    struct LookingGenerator final : RecordingGenerator {
+        bool CommandUnregistered(uint32 id, const cIKWString& name, const cIKWString& info) override {
+            RecordingGenerator::CommandUnregistered(id, name, info);
+            cJNString found, foundInfo;
+            if (server->GetCommandInfo(id, found, &foundInfo))
+                seen.push_back(std::string(found.ToChar()) + "/" + foundInfo.ToChar());
+            else
+                seen.push_back("missing");
+            seenId = server->GetCommandID(cJNString(name.ToChar()));
+            ivector<uint32> ids;
+            server->EnumerateCommands(ids);
+            listed = ids.size();
+            if (shutsDown)
+                server->Shutdown();
+            return true;
+        }
+        cKWCommandServer* server = nullptr;
+        bool shutsDown = false;
+        std::vector<std::string> seen;
+        uint32 seenId = 0;
+        size_t listed = 0;
+    };
+    std::vector<LookingGenerator> generators(3);
+    for (LookingGenerator& generator : generators)
+        generator.server = server;
+    ASSERT_TRUE(server->RegisterCommand(30, "Thirty", "n"));
+    ASSERT_TRUE(server->RegisterCommand(31, "ThirtyOne", nullptr));
+    for (LookingGenerator& generator : generators)
+        ASSERT_TRUE(server->RegisterCommandGenerator(&generator));
+
+    EXPECT_TRUE(server->UnregisterCommand(30));
+    for (const LookingGenerator& generator : generators) {
+        EXPECT_EQ(generator.seen, std::vector<std::string>{"Thirty/n"});
+        EXPECT_EQ(generator.seenId, 30u);
+        EXPECT_EQ(generator.listed, 2u);
+    }
+    cJNString name;
+    EXPECT_FALSE(server->GetCommandInfo(30, name, nullptr)) << "gone once all were told";
+    EXPECT_FALSE(server->UnregisterCommand(30));
+
+    generators[0].shutsDown = true;
+    EXPECT_TRUE(server->UnregisterCommand(31));
+    for (const LookingGenerator& generator : generators) {
+        SCOPED_TRACE(&generator - generators.data());
+        EXPECT_EQ(generator.log.back(), "-31 ThirtyOne");
+        EXPECT_EQ(generator.refs, 0u) << "the shutdown let go of every generator";
+    }
+    ivector<uint32> ids;
+    server->EnumerateCommands(ids);
+    EXPECT_TRUE(ids.empty());
+}
+
 TEST_F(CommandServerTest, AnswersItsInterfaceIds) {
     for (uint32 iid : {kIKWCommandServerIID, kIKWCommandServerIID2}) {
         cJNAutoRefCount<cIKWCommandServer> face;

@@ -10,7 +10,7 @@
 #include "command_set_test_support.h"
 #include "framework/commands/kw_misc_command_set.h"
 #include "framework/messages/vx9_message2.h"
-#include "platform/game_shell_calls.h"
+#include "os/game_shell_calls.h"
 #include "util/io/jn_temp_name.h"
 #include "util/system/random/jn_random.h"
 #include "util/system/random/jn_random_clock.h"

@@ -6,8 +6,8 @@
 
 #include "command_set_test_support.h"
 #include "framework/commands/kw_window_command_set.h"
-#include "platform/loop/clock.h"
-#include "platform/game_shell_calls.h"
+#include "os/clock.h"
+#include "os/game_shell_calls.h"
 #include "scoped_locale.h"
 
 using namespace cmdtest;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/kw_framework.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/system/language/jn_language_utility.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "../../util/io/io_test_folder.h"
-#include "platform/system/folders.h"
+#include "os/folders.h"
 
 namespace {
 

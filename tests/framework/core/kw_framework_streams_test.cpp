@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/kw_framework.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/io/jn_mem_stream.h"
 
 TEST(FrameworkStreams, NullStreamsOnFirstUseAndReplacement) {

@@ -4,7 +4,7 @@
 
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/io/kw_stream.h"
 #include "util/text/jn_string.h"
 

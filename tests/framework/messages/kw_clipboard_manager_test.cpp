@@ -8,7 +8,7 @@
 
 #include "../core/framework_fixture.h"
 #include "framework/messages/kw_message_server.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "message_test_targets.h"
 #include "util/text/jn_string.h"
 

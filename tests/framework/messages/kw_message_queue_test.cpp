@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/messages/kw_message_queue.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 
 namespace {
 

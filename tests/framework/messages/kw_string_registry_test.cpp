@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 
 namespace {
 

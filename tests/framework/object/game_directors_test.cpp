@@ -16,15 +16,15 @@
 
 #include "at_scope_end.h"
 #include "framework/core/framework_fixture.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_class_tables.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/vx9_resource_lib_com_director.h"
-#include "persist/resources/kw_persist_resource_manager.h"
-#include "platform/desktop/alerts.h"
+#include "ground/auto_ref_count.h"
+#include "os/alerts.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "util/data/jn_fast_compression3.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com.h"
+#include "ground/auto_ref_count.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "framework/core/framework_fixture.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_class_maker.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
+#include "ground/auto_ref_count.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 // the per-channel rules, with keys, clipping, maps and refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -9,9 +11,9 @@
 #include <random>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/blit/alpha_blit_system.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "ground/auto_ref_count.h"
 
 using namespace gfx2d;
 
@@ -62,8 +64,13 @@ TEST(AlphaTables, AsTheRulesBuildThem) {
     ASSERT_TRUE(BuildAlphaTables(MakeColorType(4), *t));
     EXPECT_EQ(t->defaultShadowTable[0x7FFF], 0x3DEF);
     EXPECT_EQ(t->defaultShadowTable[0xFFFF], 0x3DEF);
-    EXPECT_FALSE(BuildAlphaTables(MakeColorType(9), *t));
+    // A 32-bit screen's type gets the 5-5-5 defaults and the shade table all the same.
+    ASSERT_TRUE(BuildAlphaTables(MakeColorType(9), *t));
+    EXPECT_EQ(t->defaultShadowTable[0x7FFF], 0x3DEF);
+    EXPECT_EQ(t->shadeTable5Bit[31 * 32 + 0], 7);
+    EXPECT_FALSE(BuildAlphaTables(MakeColorType(3), *t));
     EXPECT_EQ(t->defaultShadowTable[0x7FFF], 0);
+    EXPECT_EQ(t->shadeTable5Bit[31 * 32 + 0], 0);
     EXPECT_EQ(t->blendTable5Bit[31 * 1024 + 31], 30); // the blend table does not depend on the type
 }
 
@@ -74,14 +81,14 @@ TEST_F(AlphaBlitSystem, TheFirstInitialisationDecides) {
     EXPECT_EQ(GetAlphaLevelCount(), 32u);
 }
 
-// A first start with a type that has no tables (a 32-bit screen) fails and leaves the system open:
-// a later start for a 16-bit type builds the tables, and only then does the choice stand. (The
-// child runs the test program afresh, before any other test has started the system.)
+// A first start with a type that has no layout fails and leaves the system open: a later start
+// for a 16-bit type builds the tables, and only then does the choice stand. (The child runs the
+// test program afresh, before any other test has started the system.)
 TEST(AlphaBlitSystemDeathTest, AFailedFirstStartDoesNotDecide) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            const bool refused = !InitAlphaSystem(MakeColorType(9));
+            const bool refused = !InitAlphaSystem(MakeColorType(3));
             const bool built = InitAlphaSystem(MakeColorType(5));
             const bool bright = AlphaTables().defaultBrightTable[0x0841] == 0x1082;
             const bool shade = AlphaTables().shadeTable5Bit[31 * 32 + 0] == 7;
@@ -90,6 +97,63 @@ TEST(AlphaBlitSystemDeathTest, AFailedFirstStartDoesNotDecide) {
             std::exit(refused && built && bright && shade && kept ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// Every colour type the screen can hand out its 16-bit buffers (5 without a graphic system, 7 on a
+// 16-bit screen, 9 on a 32-bit one; 4, 6 and 8 from a graphic system that names its type) starts
+// the system, and a shade blit then scales each channel of every layout by the factor of its map
+// value: min(top, trunc(c × factor)), with the alpha bits kept. The types without a layout are
+// refused. Each start runs in a child of its own, before anything else has started the system.
+TEST(AlphaBlitSystemDeathTest, EveryScreenTypeStartsTheSystemAndShadesEachLayout) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Probe {
+        uint32 value; // map value
+        float factor;
+    };
+    const Probe probes[] = {{0, 0.25f}, {9, 0.563f}, {15, 1.0f}, {24, 2.0f}, {31, 4.0f}};
+    auto shadesEachLayout = [&](uint32 screenType) {
+        if (!InitAlphaSystem(MakeColorType(screenType)))
+            return false;
+        bool ok = true;
+        for (uint32 type : {4u, 5u, 6u, 9u}) {
+            auto dst = MakeAlphaBuffer(5, 1, type), map = MakeAlphaBuffer(5, 1, 2);
+            const uint32 pixel = type == 9   ? 0x80A01E07u
+                                 : type == 5 ? (20u << 11) | (13u << 6) | 3u
+                                             : 0x8000u | (20u << 10) | (13u << 5) | 3u;
+            dst->Fill(pixel, nullptr);
+            for (int32 i = 0; i < 5; ++i)
+                map->SetPixel(i, 0, probes[i].value);
+            ok = ShadeBlt(dst, map, cJNRect(0, 0, 5, 1), cJNPoint(0, 0), nullptr) && ok;
+            for (int32 i = 0; i < 5; ++i) {
+                const float f = probes[i].factor;
+                auto scaled = [f](uint32 c, uint32 top) { return std::min(top, uint32(float(c) * f)); };
+                uint32 want = 0;
+                if (type == 9)
+                    want = 0x80000000u | scaled(0xA0, 255) << 16 | scaled(0x1E, 255) << 8 | scaled(0x07, 255);
+                else if (type == 5)
+                    want = scaled(20, 31) << 11 | scaled(13, 31) << 6 | scaled(3, 31);
+                else
+                    want = 0x8000u | scaled(20, 31) << 10 | scaled(13, 31) << 5 | scaled(3, 31);
+                if (probes[i].value == 15)
+                    want = pixel;
+                if (dst->GetPixel(i, 0) != want) {
+                    std::fprintf(stderr, "screen type %u, layout %u, value %u: %#x, not %#x\n", screenType, type,
+                                 probes[i].value, dst->GetPixel(i, 0), want);
+                    ok = false;
+                }
+            }
+        }
+        return ok;
+    };
+    for (uint32 screenType : {4u, 5u, 6u, 7u, 8u, 9u}) {
+        SCOPED_TRACE(screenType);
+        EXPECT_EXIT(std::exit(shadesEachLayout(screenType) ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    }
+    for (uint32 screenType : {0u, 1u, 2u, 3u, 10u}) {
+        SCOPED_TRACE(screenType);
+        EXPECT_EXIT(std::exit(InitAlphaSystem(MakeColorType(screenType)) ? 1 : 0), ::testing::ExitedWithCode(0),
+                    "");
+    }
 }
 
 // The expected pixel of a blend at level z in each layout (a 5-5-5 pixel keeps its top bit, a

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/blit/alpha_surface_file.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "ground/auto_ref_count.h"
+#include "ground/types.h"
 #include "pipe_reader_wait.h"
-#include "util/base/types.h"
 
 using namespace gfx2d;
 

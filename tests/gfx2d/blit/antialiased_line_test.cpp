@@ -5,11 +5,11 @@
 #include <cmath>
 #include <limits>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/blit/alpha_blit_system.h"
 #include "gfx2d/blit/antialiased_line.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/gfx2d_pictures.h"
+#include "ground/auto_ref_count.h"
 
 using namespace gfx2d;
 

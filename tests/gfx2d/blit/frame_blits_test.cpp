@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/recording_engine.h"
 #include "gfx2d/gfx2d_pictures.h"
+#include "ground/auto_ref_count.h"
 
 using namespace gfx2d;
 

@@ -2,10 +2,10 @@
 // functions.
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/blit/alpha_blit_system.h"
 #include "gfx2d/blit/kw_alpha_blt.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "ground/auto_ref_count.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include <functional>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/blit/antialiased_line.h"
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/buffer/buffer_extra.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/shapes/circle_flood_fill.h"
+#include "ground/auto_ref_count.h"
 
 using namespace gfx2d;
 

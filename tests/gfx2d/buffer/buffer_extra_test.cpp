@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/buffer_extra.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/buffer/span_list.h"
 #include "gfx2d/gfx2d_pictures.h"
+#include "ground/auto_ref_count.h"
 
 namespace {
 

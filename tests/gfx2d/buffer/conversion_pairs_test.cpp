@@ -5,9 +5,9 @@
 #include <random>
 
 #include "framework/core/framework_fixture.h"
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/buffer_extra.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "ground/auto_ref_count.h"
 
 namespace {
 

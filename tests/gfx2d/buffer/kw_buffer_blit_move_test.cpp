@@ -2,8 +2,8 @@
 // along the same rows of one buffer, and the converters' own rules for 555 and x888 destinations.
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "ground/auto_ref_count.h"
 
 namespace {
 

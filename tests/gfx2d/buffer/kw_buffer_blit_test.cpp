@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "ground/auto_ref_count.h"
 
 namespace {
 

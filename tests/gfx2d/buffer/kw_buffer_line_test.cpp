@@ -3,8 +3,8 @@
 #include <set>
 #include <utility>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "ground/auto_ref_count.h"
 
 namespace {
 

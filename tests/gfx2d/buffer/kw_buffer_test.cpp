@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "framework/core/framework_fixture.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
@@ -12,6 +11,7 @@
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/buffer/screen_format_seam.h"
 #include "gfx2d/kw_draw_classes.h"
+#include "ground/auto_ref_count.h"
 
 namespace {
 

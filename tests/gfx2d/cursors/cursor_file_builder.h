@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace gfx2dtest {
 

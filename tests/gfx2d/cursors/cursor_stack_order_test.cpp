@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/cursors/cursor_manager.h"
 #include "gfx2d/cursors/jn_cursor.h"
+#include "ground/auto_ref_count.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "framework/core/framework_fixture.h"
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/blit/antialiased_line.h"
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/buffer/buffer_extra.h"
@@ -22,6 +21,7 @@
 #include "gfx2d/draw/software_draw_world.h"
 #include "gfx2d/gfx2d_pictures.h"
 #include "gfx2d/shapes/circle_flood_fill.h"
+#include "ground/auto_ref_count.h"
 
 using namespace gfx2d;
 

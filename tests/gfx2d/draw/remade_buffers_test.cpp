@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/software_draw_world.h"
+#include "ground/auto_ref_count.h"
 
 namespace remade {
 

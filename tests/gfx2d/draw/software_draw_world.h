@@ -3,9 +3,9 @@
 #pragma once
 
 #include "framework/core/framework_fixture.h"
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/draw/kw_draw_context.h"
 #include "gfx2d/draw/kw_draw_system.h"
+#include "ground/auto_ref_count.h"
 
 namespace gfx2dtest {
 

@@ -2,9 +2,9 @@
 // callers; whatever it restores, drawing keeps to the target now attached.
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/software_draw_world.h"
+#include "ground/auto_ref_count.h"
 
 namespace {
 

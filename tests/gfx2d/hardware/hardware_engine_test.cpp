@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/hardware/draw_context_render_to_hardware.h"
+#include "ground/auto_ref_count.h"
 
 namespace {
 

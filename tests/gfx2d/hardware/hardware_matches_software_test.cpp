@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "framework/core/framework_fixture.h"
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/kw_draw_context.h"
 #include "gfx2d/draw/kw_draw_system.h"
 #include "gfx2d/gfx2d_pictures.h"
 #include "gfx2d/hardware/draw_context_render_to_hardware.h"
+#include "ground/auto_ref_count.h"
 
 namespace hwsoft {
 

@@ -12,7 +12,6 @@
 #include <iterator>
 #include <set>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/buffer/screen_format_seam.h"
 #include "gfx2d/images/image_buffer_record.h"
@@ -21,6 +20,7 @@
 #include "gfx2d/images/kw_db_record_bitmap_res.h"
 #include "gfx2d/images/kw_persist_buffer_resource.h"
 #include "gfx2d/images/kw_persist_buffer_resource_factory.h"
+#include "ground/auto_ref_count.h"
 #include "largest_allocation.h"
 #include "persist/ram_record.h"
 #include "persist/resources/kw_persist_resource.h"

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/framework_fixture.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/jn_com_dll_director.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/images/kw_persist_buffer_resource.h"
+#include "ground/auto_ref_count.h"
 
 namespace {
 

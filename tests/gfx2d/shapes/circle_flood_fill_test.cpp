@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/gfx2d_pictures.h"
 #include "gfx2d/shapes/circle_flood_fill.h"
+#include "ground/auto_ref_count.h"
 
 using namespace gfx2d;
 

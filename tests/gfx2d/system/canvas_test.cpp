@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gfx2d/system/graphic_world.h"
-#include "platform/input/key_state.h"
+#include "os/key_state.h"
 #include "util/data/jn_variant.h"
 
 namespace {

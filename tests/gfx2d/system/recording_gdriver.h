@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
-#include "gdriver/kw_gdriver.h"
-#include "gdriver/kw_gdriver_extensions.h"
+#include "gdriver/interfaces/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver_extensions.h"
+#include "ground/kw_unknown.h"
 
 namespace gfx2dtest {
 

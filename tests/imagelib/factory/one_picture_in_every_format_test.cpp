@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "ground/auto_ref_count.h"
 #include "imagelib/dravo_test_support.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 

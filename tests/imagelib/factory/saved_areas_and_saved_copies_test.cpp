@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "ground/auto_ref_count.h"
 #include "imagelib/core/dravo_frame.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "imagelib/factory/kw_dravo_reader.h"

@@ -10,7 +10,7 @@
 
 #include <jpeglib.h>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace dravoreference {
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
 
 namespace {
@@ -67,6 +67,27 @@ TEST_F(CameraTest, TheViewFollowsAnyNumberOfMovesBetweenTwoLooks) {
         EXPECT_NE(camera->GetViewState(), state);
         EXPECT_EQ(camera->ViewXform().GetTranslation(), cY3DVector3(-float(moves), 0, 0));
     }
+}
+
+// SetPosition counts one change of the placement and LookAt two (the rotation, then the look), so a
+// view cached after the move and before the look is told from the view of the look, and the view
+// then derived looks from the new position at the target.
+TEST_F(CameraTest, ALookAfterAMoveCountsTheRotationAndTheLook) {
+    const uint32 start = camera->GetViewState();
+    camera->SetPosition({0, 10, 0});
+    const uint32 moved = camera->GetViewState();
+    EXPECT_EQ(moved, start + 1);
+    const cY3DVector3 cachedTranslation = camera->ViewXform().GetTranslation();
+    camera->LookAt({0, 0, 0}, {0, 0, -1});
+    EXPECT_EQ(camera->GetViewState(), moved + 2);
+    const cY3DTransform& view = camera->ViewXform();
+    EXPECT_NE(view.GetFlags() & cY3DTransform::kRotation, 0) << "the cached view had no rotation";
+    // The target sits on the camera's -Z axis, 10 units in front of it.
+    ExpectNearCamera(view.Transformed({0, 0, 0}), {0, 0, -10}, 1e-4f);
+    ExpectNearCamera(cachedTranslation, {0, -10, 0}, 0);
+    cY3DVector3 target;
+    camera->GetLookAt(target);
+    EXPECT_EQ(target, cY3DVector3(0, 0, 0));
 }
 
 TEST_F(CameraTest, OrthographicProjectionOntoTheViewport) {

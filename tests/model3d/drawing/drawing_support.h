@@ -13,19 +13,19 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/gl/screen_backend.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
 #include "model3d/instance/y3d_instance_renderer.h"
 #include "model3d/instance/y3d_model_instance.h"
-#include "model3d/y3d_texture_binding.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
+#include "os/preferences_store.h"
 #include "platform/desktop/display.h"
-#include "platform/system/preferences_store.h"
 
 namespace model3ddrawing {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model3d/instance/y3d_instance_renderer.h"
-#include "model3d/instance/y3d_model_instance_basic.h"
+#include "model3d/interfaces/y3d_model_instance_basic.h"
 #include "model3d/model3d_fakes.h"
 
 namespace {

@@ -2,14 +2,14 @@
 // the library's classes made by class id.
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
-#include "model3d/model3d_classes.h"
 #include "model3d/material/y3d_material.h"
 #include "model3d/material/y3d_material_manager.h"
 #include "model3d/material/y3d_res_material.h"
+#include "model3d/model3d_classes.h"
 #include "model3d/model3d_fakes.h"
 #include "util/text/jn_string.h"
 

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <limits>
 
-#include "framework/object/auto_ref_count.h"
 #include "gdriver/standard_vertex_formats.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/instance/y3d_model_instance.h"
-#include "model3d/instance/y3d_model_instance_animated_interface.h"
+#include "model3d/interfaces/y3d_model_instance_animated_interface.h"
 #include "model3d/processor/y3d_model_processor.h"
 #include "model3d/resources/model_fixtures.h"
 #include "occupants/neutral_lighting.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/resources/y3d_model_record_writer.h"
 #include "model3d/resources/y3d_res_model.h"
 #include "model3d/resources/y3d_res_model_factory.h"

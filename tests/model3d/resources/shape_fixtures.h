@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace model3dtest {
 

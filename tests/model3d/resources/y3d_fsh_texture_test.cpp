@@ -2,7 +2,7 @@
 // every frame, and refusal of records whose codes, sizes or offsets do not hold.
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/resources/shape_fixtures.h"
 #include "model3d/resources/y3d_fsh_texture.h"
 #include "persist/ram_record.h"

@@ -11,10 +11,10 @@
 #include "live_heap.h"
 #include "model3d/instance/y3d_model_instance.h"
 #include "model3d/instance/y3d_model_instance_animated.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "model3d/resources/model_fixtures.h"
-#include "model3d/y3d_texture_binding.h"
-#include "platform/desktop/alerts.h"
-#include "platform/test_env.h"
+#include "os/alerts.h"
+#include "os/test_env.h"
 #include "scoped_locale.h"
 #include "util/data/jn_fast_allocator.h"
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/model3d_fakes.h"
 #include "model3d/sprites/sprite_fixtures.h"
 #include "model3d/sprites/y3d_model_instance_animated_sprite.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/ram_record.h"
-#include "persist/resources/kw_persist_resource_manager.h"
 #include "util/data/jn_fast_allocator.h"
 
 namespace model3dtest {

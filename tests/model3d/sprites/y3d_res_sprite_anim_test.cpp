@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/sprites/sprite_fixtures.h"
 #include "persist/ram_record.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/model3d_classes.h"
 #include "model3d/resources/shape_fixtures.h"
 #include "model3d/resources/y3d_fsh_texture.h"

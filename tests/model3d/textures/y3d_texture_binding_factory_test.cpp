@@ -10,10 +10,10 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/system/kw_canvas_messages.h"
 #include "gfx2d/system/recording_gdriver.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/resources/shape_fixtures.h"
 #include "model3d/resources/y3d_fsh_texture.h"
 #include "model3d/textures/y3d_texture_binding_factory.h"

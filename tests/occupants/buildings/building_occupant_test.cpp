@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "at_scope_end.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/buildings/building_type_source.h"
 #include "occupants/buildings/vx9_building_occupant.h"
 #include "occupants/buildings/vx9_foundation_occupant.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/messages/kw_message2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 
 namespace devtest {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/city_fakes.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/flora/vx9_flora_occupant.h"

@@ -2,17 +2,17 @@
 
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
-#include "model3d/instance/y3d_model_instance_interface.h"
+#include "ground/auto_ref_count.h"
+#include "model3d/interfaces/y3d_model_instance_interface.h"
 #include "occupants/city_fakes.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/lots/vx9_cell_texture_model.h"
 #include "occupants/lots/vx9_lot_base_texture_occupant.h"
-#include "render/vx9_renderer_interface.h"
+#include "render/interfaces/vx9_renderer_interface.h"
 #include "util/io/jn_mem_stream.h"
 #include "util/system/random/jn_random.h"
-#include "view/vx9_view3d_win_interface.h"
+#include "view/interfaces/vx9_view3d_win_interface.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "occupants/timers/timers_world.h"
-#include "render/vx9_lighting_manager_interface.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 #include "sim/services/vx9_power_simulator_interface.h"
-#include "view/vx9_view3d_win_interface.h"
+#include "view/interfaces/vx9_view3d_win_interface.h"
 
 using namespace devtest;
 

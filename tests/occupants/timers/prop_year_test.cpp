@@ -8,7 +8,7 @@
 
 #include "city/simulator/vx9_simulator.h"
 #include "occupants/timers/timers_world.h"
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 #include "sim/services/vx9_power_simulator_interface.h"
 #include "util/system/time/jn_date.h"
 

@@ -10,12 +10,12 @@
 #include "occupants/developer/developer_world.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager.h"
-#include "occupants/props/vx9_prop_occupant.h"
-#include "render/vx9_animation_tick_manager_interface.h"
 #include "occupants/neutral_lighting.h"
-#include "render/vx9_lighting_manager_interface.h"
-#include "terrain/lnd_terrain_interface.h"
-#include "view/vx9_view3d_win_interface.h"
+#include "occupants/props/vx9_prop_occupant.h"
+#include "render/interfaces/vx9_animation_tick_manager_interface.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
+#include "view/interfaces/vx9_view3d_win_interface.h"
 
 namespace devtest {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/jn_com_dll_director.h"
+#include "ground/auto_ref_count.h"
 #include "persist/graph/kw_persist_graph.h"
 #include "persist/resources/kw_persist_resource_base.h"
 

@@ -6,13 +6,13 @@
 #include <set>
 #include <thread>
 
+#include "os/fake_clock.h"
+#include "os/main_thread_timers.h"
 #include "persist/packed/kw_db_segment_directory_files.h"
 #include "persist/packed/kw_dbsdf_record.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/resources/kw_file_name_to_res_key_converter_default.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
-#include "platform/loop/fake_clock.h"
-#include "platform/loop/main_thread_timers.h"
 #include "util/data/jn_crc.h"
 #include "util/io/file_size_limit.h"
 #include "util/io/io_test_folder.h"

@@ -16,17 +16,17 @@
 #include <string>
 
 #include "at_scope_end.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
+#include "os/alerts.h"
 #include "persist/dbpf_test_image.h"
-#include "persist/records/kw_persist_db_record.h"
-#include "persist/records/kw_persist_db_serial_record.h"
-#include "persist/resources/kw_persist_resource_key_list_impl.h"
 #include "persist/packed/multi_packed_file_segment.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/persist_test_folder.h"
-#include "platform/desktop/alerts.h"
-#include "util/io/jn_directory.h"
+#include "persist/records/kw_persist_db_record.h"
+#include "persist/records/kw_persist_db_serial_record.h"
+#include "persist/resources/kw_persist_resource_key_list_impl.h"
 #include "persist/write_packed.h"
+#include "util/io/jn_directory.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "ground/sanitizers.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/persist_test_folder.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
-#include "util/base/sanitizers.h"
 
 namespace interrupted_write {
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
+#include "ground/types.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "persist/records/kw_persist_db_segment.h"
-#include "persist/resources/kw_persist_resource_key.h"
-#include "util/base/types.h"
 
 inline std::vector<uint8> ReadWholeRecord(cIKWPersistDBSegment* segment, const cKWPersistResourceKey& key) {
     uint32 size = 0;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
-#include "persist/records/kw_persist_db_variant_type.h"
+#include "ground/auto_ref_count.h"
 #include "persist/ram_record.h"
+#include "persist/records/kw_persist_db_variant_type.h"
 #include "util/data/jn_variant.h"
 #include "util/io/kw_stream.h"
 #include "util/text/jn_string.h"

@@ -2,16 +2,16 @@
 
 #include <bitset>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "persist/ram_record.h"
 #include "persist/records/vx9_stream_operators.h"
-#include "persist/resources/kw_persist_resource_key.h"
 #include "util/data/jn_geometry.h"
 #include "util/data/jn_variant.h"
 #include "util/data/scanning_iterator.h"
 #include "util/system/random/jn_random.h"
-#include "util/system/time/jn_timer.h"
 #include "util/system/time/jn_date.h"
+#include "util/system/time/jn_timer.h"
 
 namespace {
 

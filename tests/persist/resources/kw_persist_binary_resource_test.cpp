@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
+#include "ground/auto_ref_count.h"
+#include "persist/ram_record.h"
 #include "persist/resources/kw_persist_binary_resource.h"
 #include "persist/resources/kw_persist_binary_resource_factory.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
-#include "persist/ram_record.h"
 
 namespace {
 

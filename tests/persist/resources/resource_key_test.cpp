@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <utility>
 
 #include "at_scope_end.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
+#include "os/alerts.h"
+#include "os/test_env.h"
+#include "persist/resource_manager_support.h"
 #include "persist/resources/jn_string_resource.h"
 #include "persist/resources/jn_string_resource_factory.h"
 #include "persist/resources/kw_persist_cache_strategy_basic.h"
 #include "persist/resources/kw_persist_resource_key_filters.h"
 #include "persist/resources/kw_persist_resource_key_list_impl.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
-#include "persist/resource_manager_support.h"
-#include "platform/desktop/alerts.h"
-#include "platform/test_env.h"
 
 using namespace rmtest;
 

@@ -12,14 +12,14 @@
 #include <tuple>
 
 #include "at_scope_end.h"
+#include "ground/sanitizers.h"
+#include "ground/types.h"
 #include "one_processor.h"
 #include "persist/packed/dbpf_compression.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/savegame/savegame_fixture.h"
 #include "persist/savegame/slot_nodes.h"
 #include "persist/savegame/vx9_com_serializer.h"
-#include "util/base/sanitizers.h"
-#include "util/base/types.h"
 #include "util/data/jn_crc.h"
 #include "util/io/file_size_limit.h"
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/savegame/vx9_memory_record.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "persist/resources/kw_persist_resource_base.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "persist/savegame/missing_plugin_data_reporter.h"

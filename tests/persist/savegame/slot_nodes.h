@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"
+#include "ground/auto_ref_count.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "persist/savegame/vx9_auto_records.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "framework/object/auto_ref_count.h"
-#include "persist/resources/kw_persist_resource_base.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "ground/auto_ref_count.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "persist/ram_record.h"
+#include "persist/resources/kw_persist_resource_base.h"
 #include "persist/tokens/qp_token_record.h"
 #include "persist/tokens/qp_token_resource_factory.h"
 #include "persist/tokens/qp_token_serial_record_io_text.h"

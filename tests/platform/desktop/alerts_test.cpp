@@ -1,4 +1,4 @@
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/test_env.h"
+#include "at_scope_end.h"
+#include "os/test_env.h"
+#include "platform/desktop/desktop_hooks.h"
 
 namespace {
 
@@ -188,6 +190,28 @@ TEST_F(Alerts, TheRealBoxIsNotShownWithoutADisplayableDriver) {
     platform::SetAlertPresenter(nullptr);
     EXPECT_EQ(MacDebug::MessageToAlert("no screen"), 2);
     EXPECT_NE(Log().find("could not show"), std::string::npos);
+}
+
+// The box is the platform's, installed as the standard box below the platform: without it an alert
+// goes to the console only; a test's presenter stays in place while a standard box comes and goes,
+// and restoring the presenter brings back whichever standard box is installed.
+TEST_F(Alerts, TheStandardBoxIsTheOneInstalledAndATestsPresenterOutlastsIt) {
+    const AtScopeEnd restoreBox([] { platform::InstallDesktopHooks(); });
+    platform::SetStandardAlertBox(nullptr);
+    EXPECT_EQ(MacDebug::MessageToAlert("held by the test"), 0);
+    EXPECT_EQ(gPresented, 1);
+
+    platform::SetAlertPresenter(nullptr);
+    EXPECT_EQ(MacDebug::MessageToAlert("no box at all"), 2);
+    EXPECT_EQ(gPresented, 1);
+    EXPECT_NE(Log().find("no box at all\n"), std::string::npos);
+
+    platform::SetStandardAlertBox(&FakePresenter);
+    EXPECT_EQ(MacDebug::MessageToAlert("the standard box"), 0);
+    EXPECT_EQ(gShown, "the standard box");
+    platform::SetAlertPresenter(nullptr);
+    EXPECT_EQ(MacDebug::MessageToAlert("restored to the standard"), 0);
+    EXPECT_EQ(gPresented, 3);
 }
 
 TEST_F(Alerts, QuitEndsTheProcess) {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/test_env.h"
+#include "os/test_env.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "os/test_env.h"
 #include "platform/desktop/gl_window.h"
-#include "platform/test_env.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <SDL.h>
 
+#include "ground/types.h"
 #include "platform/desktop/gl_window.h"
-#include "util/base/types.h"
 
 inline SDL_Window* MainSdlWindow() {
     for (uint32 id = 1; id < 256; ++id)

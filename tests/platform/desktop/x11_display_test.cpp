@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "at_scope_end.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
+#include "os/main_thread_timers.h"
+#include "os/test_env.h"
 #include "platform/desktop/cursors.h"
 #include "platform/desktop/desktop_clipboard.h"
 #include "platform/desktop/display.h"
@@ -31,8 +33,6 @@
 #include "platform/input/posted_events.h"
 #include "platform/input/virtual_keys.h"
 #include "platform/loop/frame_loop.h"
-#include "platform/loop/main_thread_timers.h"
-#include "platform/test_env.h"
 #include "platform/xvfb_server.h"
 
 // Xlib last: its macros (Bool, None, Status, ...) would clash with names in the headers above.

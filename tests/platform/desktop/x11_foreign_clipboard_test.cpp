@@ -20,10 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/desktop/desktop_clipboard.h"
 #include "open_handles.h"
+#include "os/test_env.h"
+#include "platform/desktop/desktop_clipboard.h"
 #include "platform/desktop/display.h"
-#include "platform/test_env.h"
 #include "platform/xvfb_server.h"
 
 // Xlib last: its macros (Bool, None, Status, ...) would clash with names in the headers above.

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "at_scope_end.h"
+#include "os/system_lock.h"
 #include "platform/desktop/display.h"
-#include "platform/loop/frame_loop.h"
 #include "platform/input/posted_events.h"
 #include "platform/input/text_editing.h"
-#include "platform/loop/system_lock.h"
+#include "platform/loop/frame_loop.h"
 
 namespace {
 

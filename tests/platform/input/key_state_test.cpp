@@ -1,7 +1,10 @@
-#include "platform/input/key_state.h"
+#include "os/key_state.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include "at_scope_end.h"
+#include "platform/desktop/desktop_hooks.h"
 
 namespace {
 
@@ -59,6 +62,37 @@ TEST(KeyState, EventStateIsTheRecordedOneAndAsyncStateIsLive) {
 
     SDL_SetModState(KMOD_NONE);
     platform::SetEventInputState(before);
+}
+
+// The live state below the platform comes from the reader the platform installs: nothing is held
+// without one, and the installed reader's answer is what GetAsyncKeyState reports.
+TEST(KeyState, TheLiveStateIsTheInstalledReaders) {
+    const AtScopeEnd restoreReader([] { platform::InstallDesktopHooks(); });
+    platform::SetLiveInputSource([] {
+        platform::InputState held;
+        held.shift = held.capsLock = true;
+        return held;
+    });
+    EXPECT_EQ(GetAsyncKeyState(16), kHeld);
+    EXPECT_EQ(GetAsyncKeyState(20), 1);
+    EXPECT_EQ(GetAsyncKeyState(17), 0);
+    platform::SetLiveInputSource(nullptr);
+    EXPECT_EQ(GetAsyncKeyState(16), 0);
+    EXPECT_EQ(GetAsyncKeyState(20), 0);
+}
+
+// The desktop's reader of the live state is SDL's: its modifiers as they are this moment, the lock
+// keys as on (1) and the others as held.
+TEST(KeyState, TheDesktopsReaderIsSdlsStateOfThisMoment) {
+    platform::InstallDesktopHooks();
+    const AtScopeEnd noModifiers([] { SDL_SetModState(KMOD_NONE); });
+    SDL_SetModState(static_cast<SDL_Keymod>(KMOD_LCTRL | KMOD_CAPS));
+    EXPECT_TRUE(platform::SdlLiveInputState().control);
+    EXPECT_EQ(GetAsyncKeyState(17), kHeld);
+    EXPECT_EQ(GetAsyncKeyState(20), 1);
+    EXPECT_EQ(GetAsyncKeyState(16), 0);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(GetAsyncKeyState(17), 0);
 }
 
 } // namespace

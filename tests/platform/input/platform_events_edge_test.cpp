@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "at_scope_end.h"
+#include "os/key_state.h"
 #include "platform/desktop/display.h"
 #include "platform/input/input_events.h"
-#include "platform/input/key_state.h"
 #include "platform/input/text_editing.h"
 #include "platform/loop/frame_loop.h"
 

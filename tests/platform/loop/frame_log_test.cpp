@@ -1,4 +1,4 @@
-#include "platform/loop/frame_log.h"
+#include "os/frame_log.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop/alerts.h"
-#include "platform/loop/fake_clock.h"
+#include "os/alerts.h"
+#include "os/fake_clock.h"
+#include "os/main_thread_timers.h"
 #include "platform/loop/frame_loop.h"
-#include "platform/loop/main_thread_timers.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/input/key_state.h"
+#include "os/fake_clock.h"
+#include "os/key_state.h"
+#include "os/main_thread_timers.h"
+#include "os/system_lock.h"
 #include "platform/input/posted_events.h"
-#include "platform/loop/fake_clock.h"
-#include "platform/loop/main_thread_timers.h"
-#include "platform/loop/system_lock.h"
 
 namespace {
 

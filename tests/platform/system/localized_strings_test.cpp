@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/test_env.h"
+#include "os/test_env.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "props/rules/command_parser.h"
 #include "props/rules/file_parser.h"
 #include "props/rules/rules_test_support.h"

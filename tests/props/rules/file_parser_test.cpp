@@ -4,7 +4,7 @@
 
 #include "framework/core/kw_persist_directory_watcher.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "props/rules/command_parser.h"
 #include "props/rules/file_parser.h"
 #include "props/rules/rules_test_support.h"

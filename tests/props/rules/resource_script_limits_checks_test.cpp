@@ -3,7 +3,7 @@
 // namespaces opened thousands deep. Each ends in a clear error instead of running on.
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "props/rules/command_parser.h"
 #include "props/rules/file_parser.h"
 #include "props/rules/rules_test_support.h"

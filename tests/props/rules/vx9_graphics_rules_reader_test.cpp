@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "framework/core/framework_fixture.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
+#include "ground/auto_ref_count.h"
 #include "props/rules/display_adapter_ids.h"
 #include "props/rules/rules_test_support.h"
 #include "props/rules/vx9_graphics_rules_reader.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "props/rules/rules_test_support.h"
 #include "props/rules/vx9_rule_parser.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/messages/kw_message2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "render/animation/vx9_animation_tick_manager.h"
 #include "util/io/jn_mem_stream.h"
 

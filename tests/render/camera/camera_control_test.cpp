@@ -9,12 +9,12 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
 #include "render/camera/vx9_camera_control.h"
 #include "render/camera/vx9_scroll_bounds.h"
+#include "render/interfaces/vx9_view_utilities_interface.h"
 #include "render/view/vx9_view_utilities.h"
-#include "render/vx9_view_utilities_interface.h"
 #include "util/io/jn_mem_stream.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/object/auto_ref_count.h"
 #include "gdriver/standard_vertex_formats.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
 #include "model3d/instance/y3d_instance_renderer.h"
 #include "model3d/instance/y3d_model_instance.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-#include "networks/occupants/vx9_network_occupant_interface.h"
+#include "networks/interfaces/vx9_network_occupant_interface.h"
 #include "traffic/vx9_traffic_network_map_interface.h"
 
 namespace pathinfotest {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
-#include "model3d/y3d_texture_binding.h"
+#include "ground/auto_ref_count.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "render/foundations/vx9_foundation_model.h"
 #include "render/lighting/vx9_lighting_manager.h"
 #include "render/view/vx9_view_utilities.h"

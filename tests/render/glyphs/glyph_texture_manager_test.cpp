@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
-#include "gdriver/kw_gdriver.h"
+#include "gdriver/interfaces/kw_gdriver.h"
 #include "gfx2d/system/kw_canvas_messages.h"
+#include "ground/auto_ref_count.h"
 #include "render/glyphs/glyph_world.h"
 #include "render/glyphs/vx9_glyph_texture_manager.h"
 #include "render/glyphs/vx9_text_texture.h"

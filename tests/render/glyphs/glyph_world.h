@@ -10,8 +10,8 @@
 #include <string>
 
 #include "framework/core/qp_pointers.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "model3d/resources/y3d_texture_buffer_info.h"
-#include "model3d/y3d_texture_binding.h"
 #include "render/glyphs/vx9_text_rasterizer_interface.h"
 #include "render/texture_binding_fakes.h"
 

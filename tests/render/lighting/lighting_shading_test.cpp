@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "model3d/instance/y3d_model_instance.h"
-#include "model3d/instance/y3d_model_instance_basic.h"
+#include "model3d/interfaces/y3d_model_instance_basic.h"
 #include "occupants/vx9_occupant.h"
 #include "render/camera/vx9_camera_control.h"
 #include "render/lighting/lighting_world.h"

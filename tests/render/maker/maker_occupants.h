@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/buildings/vx9_building_occupant_interface.h"
 #include "occupants/buildings/vx9_building_profile.h"
 #include "occupants/filters/vx9_occupant_filter.h"

@@ -12,7 +12,7 @@
 
 #include "framework/messages/jn_message2_standard.h"
 #include "maker_world.h"
-#include "model3d/instance/y3d_model_instance_interface.h"
+#include "model3d/interfaces/y3d_model_instance_interface.h"
 #include "props/vx_property.h"
 #include "render/loader/vx9_model_background_loader.h"
 #include "render/maker/vx9_model_maker.h"

@@ -9,14 +9,14 @@
 #include "city/simulator/vx9_simulator.h"
 #include "framework/core/kw_framework.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "occupants/filters/occupant_type_filters.h"
-#include "util/text/jn_cmd_line.h"
 #include "maker_world.h"
-#include "model3d/instance/y3d_model_instance_interface.h"
+#include "model3d/interfaces/y3d_model_instance_interface.h"
+#include "occupants/filters/occupant_type_filters.h"
 #include "render/maker/vx9_model_maker.h"
 #include "render/properties/vx9_render_properties.h"
 #include "render/properties/vx9_render_property_ids.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
+#include "util/text/jn_cmd_line.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "maker_world.h"
-#include "model3d/instance/y3d_model_instance_interface.h"
+#include "model3d/interfaces/y3d_model_instance_interface.h"
 #include "model3d/math/y3d_transform.h"
 #include "render/maker/vx9_model_maker.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 
 namespace {
 

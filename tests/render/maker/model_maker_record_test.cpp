@@ -6,10 +6,10 @@
 #include <string>
 
 #include "framework/core/kw_framework.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
+#include "ground/auto_ref_count.h"
 #include "maker_world.h"
 #include "occupants/filters/occupant_filter_classes.h"
 #include "persist/persist_test_folder.h"

@@ -4,7 +4,7 @@
 // tick with the tick manager while the city is set up.
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "maker_world.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "render/animation/vx9_animatable_occupant_filter.h"

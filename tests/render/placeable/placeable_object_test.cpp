@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
-#include "model3d/instance/y3d_model_instance_basic.h"
+#include "ground/auto_ref_count.h"
+#include "model3d/interfaces/y3d_model_instance_basic.h"
 #include "render/placeable/placeable_world.h"
 #include "render/placeable/vx9_3d_placeable_object.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "render/vx9_renderer_interface.h"
-#include "terrain/lnd_terrain_view_interface.h"
+#include "render/interfaces/vx9_renderer_interface.h"
+#include "terrain/interfaces/lnd_terrain_view_interface.h"
 
 namespace placetest {
 

@@ -8,7 +8,7 @@
 
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message_server2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "render/properties/vx9_render_properties.h"
 #include "render/properties/vx9_render_property_setter.h"
 #include "scoped_locale.h"

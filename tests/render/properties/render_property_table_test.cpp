@@ -6,7 +6,7 @@
 #include <cctype>
 #include <string>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "render/properties/vx9_render_properties.h"
 
 namespace {

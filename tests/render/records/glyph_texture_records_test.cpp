@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "render/records/vx9_glyph_texture_records.h"
 
 TEST(GlyphTextureRecords, KeysOrderByTextThenFont) {

@@ -51,6 +51,84 @@ TEST(DirtyRectangleQueue, TheSeventeenthAlwaysMerges) {
     EXPECT_EQ(q.Count(), 16u);
 }
 
+// Sequences of rectangles and the queue read back after them: a union that grows over another
+// rectangle merges again, ties go to the first rectangle queued, and the total is the area the
+// queue holds.
+TEST(DirtyRectangleQueue, MergedUnionsMergeAgainAndTheQueueReadsBack) {
+    struct Add {
+        int32 layer;
+        cJNRect rect;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Add> adds;
+        std::vector<VX9DirtyRectangle> queue; // layer and rectangle of each item, in order
+        int64 total;
+    };
+    std::vector<Add> sixteenApart;
+    for (int32 i = 0; i < 16; ++i)
+        sixteenApart.push_back({3, cJNRect(i * 300, 0, i * 300 + 10, 10)});
+    std::vector<VX9DirtyRectangle> fifteenLeft;
+    for (int32 i = 0; i < 16; ++i)
+        if (i != 5)
+            fifteenLeft.push_back({3, cJNRect(i * 300, 0, i * 300 + 10, 10), nullptr});
+    auto with = [](std::vector<Add> adds, Add last) {
+        adds.push_back(last);
+        return adds;
+    };
+    auto withItem = [](std::vector<VX9DirtyRectangle> items, VX9DirtyRectangle last) {
+        items.push_back(last);
+        return items;
+    };
+    const Case cases[] = {
+        // The middle one joins the first (a tie with the third, the first wins); the union then
+        // touches the third and takes it too: one region of 40,000 pixels.
+        {"three in a row, the middle last",
+         {{3, {0, 0, 100, 100}}, {3, {300, 0, 400, 100}}, {3, {100, 0, 300, 100}}},
+         {{6, {0, 0, 400, 100}, nullptr}},
+         40000},
+        {"three in a row, in order",
+         {{3, {0, 0, 100, 100}}, {3, {100, 0, 200, 100}}, {3, {200, 0, 300, 100}}},
+         {{6, {0, 0, 300, 100}, nullptr}},
+         30000},
+        // Equal scores against both: the first takes it, and the grown union, added again at the
+        // end, wastes too much to take the second.
+        {"a tie goes to the first",
+         {{3, {0, 0, 40, 40}}, {3, {80, 80, 120, 120}}, {3, {20, 20, 100, 100}}},
+         {{3, {80, 80, 120, 120}, nullptr}, {6, {0, 0, 100, 100}, nullptr}},
+         1600 + 10000},
+        // Two models side by side stay apart; a region over both joins the first, and the union
+        // then covers the second, which becomes the region (no model is drawn for it).
+        {"a region over two models",
+         {{0, {0, 0, 50, 50}}, {0, {55, 0, 105, 50}}, {3, {0, 0, 105, 50}}},
+         {{6, {0, 0, 105, 50}, nullptr}},
+         5250},
+        // With sixteen queued, a rectangle far from all of them still merges, into its best partner.
+        {"the seventeenth always merges",
+         with(sixteenApart, {3, {1500, 500, 1510, 510}}),
+         withItem(fifteenLeft, {6, {1500, 0, 1510, 510}, nullptr}),
+         15 * 100 + 5100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VX9DirtyRectangleQueue q;
+        for (const Add& a : c.adds)
+            q.Add(a.layer, a.rect, nullptr, 0, 10);
+        ASSERT_EQ(q.Count(), c.queue.size());
+        for (size_t i = 0; i < c.queue.size(); ++i) {
+            EXPECT_EQ(q.Items()[i].layer, c.queue[i].layer) << i;
+            EXPECT_EQ(q.Items()[i].rect, c.queue[i].rect) << i;
+        }
+        EXPECT_EQ(q.TotalArea(), c.total);
+    }
+    // Fifteen queued: the same far rectangle is queued apart.
+    VX9DirtyRectangleQueue q;
+    for (size_t i = 0; i < 15; ++i)
+        q.Add(3, sixteenApart[i].rect, nullptr, 0, 10);
+    q.Add(3, cJNRect(1500, 500, 1510, 510), nullptr, 0, 10);
+    EXPECT_EQ(q.Count(), 16u);
+}
+
 TEST(DirtyRectangleQueue, AgeUrgencyAndAreaLimit) {
     VX9DirtyRectangleQueue q;
     q.Add(3, cJNRect(0, 0, 10, 10), nullptr, 0, 100);

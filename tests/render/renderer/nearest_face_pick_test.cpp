@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/instance/y3d_model_instance.h"
 #include "model3d/math/y3d_transform.h"
 #include "model3d/mesh/y3d_mesh_arrays.h"

@@ -11,10 +11,10 @@
 
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
-#include "framework/object/auto_ref_count.h"
-#include "gdriver/kw_gdriver_extensions.h"
+#include "gdriver/interfaces/kw_gdriver_extensions.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
-#include "model3d/instance/y3d_model_instance_interface.h"
+#include "model3d/interfaces/y3d_model_instance_interface.h"
 #include "render/camera/vx9_camera_control.h"
 #include "render/properties/vx9_render_properties.h"
 #include "render/recording_gdriver.h"

@@ -6,8 +6,8 @@
 
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/vx9_occupant.h"
+#include "render/interfaces/vx9_view_object_interface.h"
 #include "render/renderer/render_world.h"
-#include "render/vx9_view_object_interface.h"
 
 using rendertest::BoxModel;
 using rendertest::kDynamicModel;

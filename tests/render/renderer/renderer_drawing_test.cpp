@@ -13,15 +13,15 @@
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/gl/screen_backend.h"
-#include "gdriver/kw_gdriver_extensions.h"
+#include "gdriver/interfaces/kw_gdriver_extensions.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "gfx2d/system/kw_canvas_messages.h"
 #include "occupants/neutral_lighting.h"
+#include "render/interfaces/vx9_view_object_interface.h"
 #include "render/renderer/checkered_ground.h"
 #include "render/renderer/offscreen_renderer_test.h"
 #include "render/renderer/render_world.h"
-#include "render/vx9_view_object_interface.h"
 #include "util/text/jn_string.h"
 
 using rendertest::BoxModel;

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "framework/messages/jn_message2_standard.h"
-#include "framework/object/auto_ref_count.h"
-#include "platform/loop/fake_clock.h"
+#include "ground/auto_ref_count.h"
+#include "os/fake_clock.h"
+#include "render/interfaces/vx9_view_object_interface.h"
 #include "render/properties/vx9_render_property_ids.h"
 #include "render/renderer/render_world.h"
-#include "render/vx9_view_object_interface.h"
 
 using rendertest::kDynamicModel;
 using rendertest::kStaticBuilding;

@@ -10,12 +10,12 @@
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/gl/mac_display.h"
 #include "gdriver/offscreen_drawing.h"
+#include "render/interfaces/vx9_view_object_interface.h"
 #include "render/renderer/checkered_ground.h"
 #include "render/renderer/offscreen_renderer_test.h"
 #include "render/renderer/render_world.h"
 #include "render/renderer/unculled_boxes.h"
 #include "render/view/vx9_view_utilities.h"
-#include "render/vx9_view_object_interface.h"
 
 using rendertest::BoxModel;
 using rendertest::CheckeredGround;

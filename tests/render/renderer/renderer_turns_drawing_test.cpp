@@ -17,11 +17,11 @@
 #include "gdriver/png_file.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "model3d/resources/model_fixtures.h"
+#include "render/interfaces/vx9_view_object_interface.h"
 #include "render/renderer/checkered_ground.h"
 #include "render/renderer/offscreen_renderer_test.h"
 #include "render/renderer/render_world.h"
 #include "render/renderer/unculled_boxes.h"
-#include "render/vx9_view_object_interface.h"
 
 using rendertest::BoxModel;
 using rendertest::CheckeredGround;

@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "render/interfaces/vx9_view_object_interface.h"
 #include "render/renderer/render_world.h"
-#include "render/vx9_view_object_interface.h"
 
 namespace rendertest {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
 #include "gfx2d/texture/korgl_texture_format.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/mesh/y3d_mesh_and_material.h"
 #include "model3d/resources/y3d_fsh_texture.h"
 #include "props/rules/vx9_render_properties.h"

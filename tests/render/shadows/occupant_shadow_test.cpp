@@ -11,8 +11,8 @@
 #include <map>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
-#include "model3d/instance/y3d_model_instance_interface.h"
+#include "ground/auto_ref_count.h"
+#include "model3d/interfaces/y3d_model_instance_interface.h"
 #include "model3d/math/y3d_transform.h"
 #include "model3d/mesh/y3d_mesh_and_material.h"
 #include "model3d/resources/model_fixtures.h"
@@ -28,7 +28,7 @@
 #include "render/properties/vx9_render_properties.h"
 #include "render/properties/vx9_render_property_ids.h"
 #include "render/shadows/vx9_occupant_shadow.h"
-#include "terrain/lnd_terrain_view_interface.h"
+#include "terrain/interfaces/lnd_terrain_view_interface.h"
 
 namespace shadowtest {
 

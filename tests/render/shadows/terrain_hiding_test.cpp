@@ -9,18 +9,18 @@
 #include <utility>
 #include <vector>
 
-#include "develop/vx9_lot_interface.h"
-#include "develop/vx9_lot_manager_interface.h"
+#include "develop/interfaces/vx9_lot_interface.h"
+#include "develop/interfaces/vx9_lot_manager_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
-#include "networks/occupants/vx9_network_occupant_interface.h"
+#include "ground/auto_ref_count.h"
+#include "networks/interfaces/vx9_network_occupant_interface.h"
 #include "occupants/buildings/vx9_building_occupant_interface.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/lots/vx9_lot_base_texture_occupant_interface.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/vx9_occupant.h"
 #include "render/shadows/vx9_terrain_hiding.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 
 namespace hidetest {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "develop/vx9_lot_interface.h"
-#include "develop/vx9_lot_manager_interface.h"
-#include "effects/vx9_effects_manager_interface.h"
+#include "develop/interfaces/vx9_lot_interface.h"
+#include "develop/interfaces/vx9_lot_manager_interface.h"
+#include "effects/interfaces/vx9_effects_manager_interface.h"
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/vx9_occupant.h"
 #include "render/fixed_lifetime.h"
 #include "render/views/vx9_coverage_radius_effect_helper.h"

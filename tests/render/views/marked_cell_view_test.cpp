@@ -3,8 +3,8 @@
 // other sizes, colours, culling, and the lift onto network pieces.
 #include <gtest/gtest.h>
 
+#include "networks/interfaces/vx9_network_occupant_interface.h"
 #include "render/views/vx9_marked_cell_view.h"
-#include "networks/occupants/vx9_network_occupant_interface.h"
 #include "view_world.h"
 
 namespace {

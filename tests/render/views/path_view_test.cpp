@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "model3d/y3d_texture_binding.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "render/views/vx9_path_view.h"
 #include "view_world.h"
 

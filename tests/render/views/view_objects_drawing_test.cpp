@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "framework/messages/kw_message_server2.h"
 #include "gdriver/driver/gdriver.h"
 #include "gdriver/gl/screen_backend.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
-#include "framework/messages/kw_message_server2.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
 #include "render/camera/vx9_camera_control.h"
 #include "render/context/vx9_draw_context.h"

@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/fixed_lifetime.h"
+#include "render/interfaces/vx9_terrain_grid_interface.h"
+#include "render/interfaces/vx9_view_utilities_interface.h"
 #include "render/properties/vx9_render_properties.h"
 #include "render/recording_gdriver.h"
-#include "render/vx9_terrain_grid_interface.h"
-#include "render/vx9_view_utilities_interface.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 
 namespace viewtest {
 

@@ -11,6 +11,8 @@
 #include "framework/commands/kw_window_command_set.h"
 #include "script/commands/kw_lua5_command_generator.h"
 #include "script/lua/kw_lua5_state.h"
+#include "script/lua/lua5_shared_globals.h"
+#include "script/lua/lua5_support.h"
 #include "util/data/jn_variant.h"
 
 namespace {
@@ -164,8 +166,14 @@ TEST_F(LuaCommandGeneratorTest, RegistrationOfAKnownId) {
     EXPECT_EQ(state->AsIKWLua5Thread()->ToNumber(-1), 2);
     state->AsIKWLua5Thread()->Pop(1);
 
+    // The table is shared by every script: a sandboxed script cannot replace it.
+    EXPECT_EQ(state->AsIKWLua5Thread()->DoString("cmds = 5"), kLua5StatusRunTime);
     // A global of the table's name that holds something else refuses the initialisation.
-    EXPECT_EQ(state->AsIKWLua5Thread()->DoString("cmds = 5"), kLua5StatusOK);
+    lua_State* L = state->AsIKWLua5Thread()->GetContext();
+    KWLua5PushSharedGlobals(L);
+    lua_pushnumber(L, 5);
+    lua_setfield(L, -2, "cmds");
+    lua_pop(L, 1);
     EXPECT_FALSE(generator->Init(server, state, "cmds"));
     EXPECT_FALSE(generator->Init(server, state, ""));
     EXPECT_FALSE(generator->Init(nullptr, state, "x"));

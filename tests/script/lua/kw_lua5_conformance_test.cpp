@@ -135,9 +135,10 @@ TEST_F(Lua5ConformanceTest, DoStringReportsThroughAlertWithItsOwnStatus) {
     EXPECT_TRUE(Reports().empty());
 }
 
-// A chunk that fails with an error object that is not text is reported all the same: a script
-// that stops at error() or error({...}) must not fail without a word. An "_ALERT" call of a
-// script's own with such a value says nothing.
+// A chunk that fails with an error object that is not text is reported all the same, as an error
+// of unknown description (the words the state's own reports use for such a value): a script that
+// stops at error() or error({...}) must not fail without a word. An "_ALERT" call of a script's own
+// with such a value says nothing.
 TEST_F(Lua5ConformanceTest, ChunksFailingWithErrorObjectsThatAreNotTextAreReported) {
     for (const char* text : {"error()", "error({code = 1})", "error(true)", "error(print)",
                              "error(setmetatable({}, {__tostring = function() error('again') end}))"}) {
@@ -146,7 +147,7 @@ TEST_F(Lua5ConformanceTest, ChunksFailingWithErrorObjectsThatAreNotTextAreReport
         ASSERT_EQ(Reports().size(), 1u) << text;
         EXPECT_EQ(Reports()[0].status, kLua5StatusRunTime) << text;
         EXPECT_EQ(Reports()[0].threadId, 0) << text;
-        EXPECT_FALSE(Reports()[0].message.empty()) << text;
+        EXPECT_EQ(Reports()[0].message, "<unknown description>") << text;
     }
     Reports().clear();
     EXPECT_EQ(Run("_ALERT(nil) _ALERT({})"), kLua5StatusOK);
@@ -398,7 +399,7 @@ TEST_F(Lua5ConformanceTest, ProtectedCallsThatCannotRunOrWhoseHandlerFailsLeaveT
          "error in error handling"},
         {"function f() error('boom') end _TRACEBACK = function(m) return 'seen: ' .. m end", kLua5StatusRunTime,
          "seen: "},
-        {"function f() error({}) end", kLua5StatusRunTime, "(error object is not a string)"},
+        {"function f() error({}) end", kLua5StatusRunTime, "<unknown description>"},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(Run("_TRACEBACK = debug.traceback"), kLua5StatusOK);

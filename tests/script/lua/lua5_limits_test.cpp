@@ -70,7 +70,7 @@ TEST_F(ScriptLimitsTest, ScriptsThatNeverEndStopAtTheBudgetAndTheStateGoesOn) {
         {"inserting far below the first element", "table.insert({}, -2147483647, 1)"},
         {"searching",
          "local s = string.rep('a', 200000) while true do s:find(string.rep('a', 1000) .. 'b') end"},
-        {"a metamethod", "setmetatable(_G, {__index = function() while true do end end}) local x = y"},
+        {"a metamethod", "setfenv(1, setmetatable({}, {__index = function() while true do end end})) local x = y"},
     };
     for (const auto& c : cases) {
         Reports().clear();
@@ -81,7 +81,6 @@ TEST_F(ScriptLimitsTest, ScriptsThatNeverEndStopAtTheBudgetAndTheStateGoesOn) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.name;
         EXPECT_NE(LastReport().find("budget of 200000 instructions"), std::string::npos)
             << c.name << ": " << LastReport();
-        Run("setmetatable(_G, nil)");
         EXPECT_EQ(Eval("1 + 1"), "2") << c.name << ": the state still runs";
     }
     EXPECT_EQ(Eval("string.rep('', 1e15) == ''"), "true") << "an empty string repeated takes no time";
@@ -108,38 +107,32 @@ TEST_F(ScriptLimitsTest, AGameCallWhoseErrorHandlerNeverEndsStopsAtTheBudget) {
     main->SetTop(0);
 }
 
-TEST_F(ScriptLimitsTest, AScriptsOwnAlertHandlerIsHeldToTheLimits) {
-    // A failed chunk hands its message to the global "_ALERT", which a script may have replaced.
-    const struct {
-        const char* handler;
-        const char* expected;
-    } cases[] = {
-        {"function(m) while true do end end", "budget of 200000 instructions"},
-        {"function(m) local t = {} for i = 1, 4e6 do t[i] = i end kept = t end", "memory cap"},
-    };
-    for (const auto& c : cases) {
-        std::string script = std::string("kept = nil _ALERT = ") + c.handler;
-        ASSERT_EQ(Run(script.c_str()), kLua5StatusOK);
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(Run("error('boom')"), kLua5StatusRunTime) << c.handler;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.handler;
-        EXPECT_EQ(Eval("kept == nil"), "true") << c.handler;
-        Run("collectgarbage()");
-        EXPECT_LE(state->GetMemoryInUse(), kCap) << c.handler;
-        EXPECT_EQ(Eval("1 + 1"), "2") << c.handler << ": the state still runs";
+TEST_F(ScriptLimitsTest, AScriptCannotReplaceTheAlertHandler) {
+    // A failed chunk hands its message to the global "_ALERT": a handler of a script's own that
+    // never ends, or swallows the message, would stall or silence the reports of every other script.
+    for (const char* handler : {"function(m) while true do end end", "function(m) end"}) {
+        for (const std::string& replacement :
+             {std::string("_ALERT = ") + handler, std::string("rawset(_G, '_ALERT', ") + handler + ")"}) {
+            Reports().clear();
+            EXPECT_EQ(Run(replacement.c_str()), kLua5StatusRunTime) << replacement;
+            EXPECT_NE(LastReport().find("_ALERT"), std::string::npos) << LastReport();
+            Reports().clear();
+            EXPECT_EQ(Run("error('boom')"), kLua5StatusRunTime) << replacement;
+            EXPECT_NE(LastReport().find("boom"), std::string::npos) << replacement << ": " << LastReport();
+        }
     }
 }
 
 TEST_F(ScriptLimitsTest, AThreadMadeOnAPlayersThreadHasTheBudgetOfItsFunction) {
-    // A plug-in's code runs on the player's thread through a global it replaced, and makes a
-    // thread there; the player's script makes one of its own.
-    ASSERT_EQ(Run("local real = pairs "
-                  "pairs = function(...) spawned = coroutine.create(function() while true do end end) "
-                  "  return real(...) end "
+    // A plug-in's code runs on the player's thread (the player's script calls a plug-in's function),
+    // and makes a thread there; the player's script makes one of its own.
+    ASSERT_EQ(Run("plugin_pairs = function(...) spawned = coroutine.create(function() while true do end end) "
+                  "  return pairs(...) end "
                   "function report(...) seen = {...} end"),
               kLua5StatusOK);
+    HandToPlayers({"plugin_pairs", "report"});
     ASSERT_EQ(
-        main->LoadStringA("for k in pairs({}) do end "
+        main->LoadStringA("for k in plugin_pairs({}) do end "
                           "local own = coroutine.create(function() for i = 1, 1e6 do end return 'done' end) "
                           "report(coroutine.resume(own))"),
         kLua5StatusOK);
@@ -170,6 +163,7 @@ TEST_F(ScriptLimitsTest, APlugInsThreadResumedByAPlayersLongScriptHasAFullBudget
                       "  return n end) "
                       "function report(...) seen = {...} end"),
                   kLua5StatusOK);
+        HandToPlayers({"spawned", "report"});
         const std::string script = std::string(c.before) + " report(coroutine.resume(spawned))";
         ASSERT_EQ(main->LoadStringA(script.c_str()), kLua5StatusOK) << c.name;
         RunLoadedAsPlayersScript();
@@ -179,6 +173,7 @@ TEST_F(ScriptLimitsTest, APlugInsThreadResumedByAPlayersLongScriptHasAFullBudget
     ASSERT_EQ(Run("spawned = coroutine.create(function() while true do end end) "
                   "function report(...) seen = {...} end"),
               kLua5StatusOK);
+    HandToPlayers({"spawned", "report"});
     ASSERT_EQ(main->LoadStringA("report(coroutine.resume(spawned))"), kLua5StatusOK);
     RunLoadedAsPlayersScript();
     EXPECT_EQ(Eval("tostring(seen[1])"), "false");
@@ -193,6 +188,7 @@ TEST_F(ScriptLimitsTest, PlugInsThreadsResumedOneAfterAnotherByAPlayersScriptEac
     ASSERT_EQ(Run("function work() local n = 0 for i = 1, 70000 do n = n + i end return n end "
                   "function report(...) seen = {...} end"),
               kLua5StatusOK);
+    HandToPlayers({"work", "report"});
     ASSERT_EQ(main->LoadStringA("local results = {} "
                                 "for i = 1, 12 do "
                                 "  local ok, n = coroutine.resume(coroutine.create(work)) "
@@ -220,6 +216,7 @@ TEST_F(ScriptLimitsTest, PlugInsThreadsResumedInsideEachOtherByThePlayersCodeEac
                                     "  if k < threads.depth then return threads.dive(k + 1) end "
                                     "  local n = 0 for i = 1, 70000 do n = n + i end return n end) end";
         ASSERT_EQ(Run(threads.c_str()), kLua5StatusOK);
+        HandToPlayers({"threads"});
         ASSERT_EQ(main->LoadStringA("function threads.dive(k) "
                                     "  debug.sethook() "
                                     "  if k < threads.depth then return coroutine.resume(threads[k]) end "
@@ -657,6 +654,7 @@ TEST_F(ScriptLimitsTest, APlugInsPrintingIsCutAtItsShareOfTheOutputInEachRun) {
     EXPECT_EQ(Eval("select(2, pcall(print, setmetatable({}, {__tostring = function() return {} end})))"),
               "'tostring' must return a string to 'print'");
 
+    HandToPlayers({"line"});
     ASSERT_EQ(main->LoadStringA("for i = 1, 200 do print(line) end"), kLua5StatusOK);
     EXPECT_EQ(printed([&] { RunLoadedAsPlayersScript(); }).size(), 200u * 1000u) << "the player's own prints all";
     ASSERT_EQ(main->LoadStringA("print('\\27[1mbold\\27[0m')"), kLua5StatusOK);

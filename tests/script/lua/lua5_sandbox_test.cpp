@@ -40,9 +40,8 @@ TEST_F(PluginScriptTest, OutsideFunctionsFailWithAClearErrorAndTheGameGoesOn) {
         {"openfile('/etc/passwd', 'r')", "openfile is not available"},
         {"writeto('/tmp/x')", "writeto is not available"},
         {"loadlib('/tmp/x.so', 'f')", "loadlib is not available"},
-        {"debug.setupvalue(print, 1, 2)", "debug.setupvalue is not available"},
-        {"debug.sethook()", "debug.sethook is not available"},
-        {"debug.getregistry()", "debug.getregistry is not available"},
+        {"debug.setupvalue(print, 1, 2)", "attempt to index global 'debug' (a nil value)"},
+        {"getlocal(1, 1)", "attempt to call global 'getlocal' (a nil value)"},
         {"os.getenv('HOME')", "os.getenv is not available"},
         {"os.setlocale('C')", "os.setlocale is not available"},
         {"getenv('HOME')", "getenv is not available"},
@@ -61,16 +60,19 @@ TEST_F(PluginScriptTest, OutsideFunctionsFailWithAClearErrorAndTheGameGoesOn) {
         EXPECT_NE(LastReport().find(c.message), std::string::npos) << c.script << ": " << LastReport();
     }
     EXPECT_EQ(Eval("require"), "nil");
+    // The debug library is not there at all, under any of its names.
+    EXPECT_EQ(Eval("tostring(debug) .. tostring(getinfo) .. tostring(getlocal) .. tostring(setlocal) .. "
+                   "tostring(_TRACEBACK)"),
+              "nilnilnilnilnil");
     // The rest of the script world is intact.
     EXPECT_EQ(Eval("os.time() > 0"), "true");
     EXPECT_EQ(Eval("strupper('ok') .. getn({1, 2})"), "OK2");
     EXPECT_EQ(Eval("coroutine.id()"), "0");
-    EXPECT_EQ(Eval("type(debug.traceback())"), "string");
     EXPECT_EQ(Eval("collectgarbage('count') > 0"), "true");
     EXPECT_EQ(Eval("os.date('%Y', 0) ~= nil"), "true");
     // The metatables of the game's userdata and of tags stay out of reach; a script's own do not.
     EXPECT_EQ(Eval("getmetatable(game_object)"), "nil");
-    EXPECT_EQ(Eval("getmetatable(settag({}, tag(game_object)))"), "nil");
+    EXPECT_EQ(Run("settag({}, tag(game_object))"), kLua5StatusRunTime) << "a script's table takes no game tag";
     EXPECT_EQ(Eval("tag(game_object) > 0"), "true");
     EXPECT_EQ(Eval("(function() local m = {} return getmetatable(setmetatable({}, m)) == m end)()"), "true");
     EXPECT_EQ(Eval("string.rep('ab', 3) .. strrep('c', 2)"), "abababcc");
@@ -89,7 +91,7 @@ TEST_F(PluginScriptTest, AScriptsOwnTagFunctionDoesNotChangeTheTagsTheGameReads)
     for (const char* replacement : {"tag = function() return tag_of_subject end", "tag = function() return 1e300 end",
                                     "tag = function() error('no') end"}) {
         ASSERT_EQ(Run("tag_of_subject = tag_of_subject or tag(a_subject)"), kLua5StatusOK);
-        ASSERT_EQ(Run(replacement), kLua5StatusOK) << replacement;
+        ASSERT_EQ(Run(replacement), kLua5StatusRunTime) << replacement << ": \"tag\" is shared by every script";
         main->GetGlobal("a_text");
         EXPECT_EQ(main->Tag(-1), textTag) << replacement;
         main->Pop(1);
@@ -108,12 +110,14 @@ TEST_F(PluginScriptTest, TheGamesTagOperationsDoNotGoThroughAScriptsGlobals) {
     // gets.
     static int finalised = 0;
     finalised = 0;
-    ASSERT_EQ(Run("newtag = function() return 1 end settagmethod = function() end "
-                  "gettagmethod = function() return 'fake' end copytagmethods = function() end"),
-              kLua5StatusOK);
+    for (const char* replacement : {"newtag = function() return 1 end", "settagmethod = function() end",
+                                    "gettagmethod = function() return 'fake' end", "copytagmethods = function() end"})
+        ASSERT_EQ(Run(replacement), kLua5StatusRunTime) << replacement;
+    ASSERT_EQ(Run("setfenv(1, {newtag = function() return 1 end}) newtag()"), kLua5StatusOK)
+        << "a script's own environment may hold its own";
     const int32 first = main->NewTag();
     const int32 second = main->NewTag();
-    EXPECT_GT(first, 1);
+    EXPECT_GT(first, 0);
     EXPECT_EQ(second, first + 1) << "each call hands out a tag of its own";
     main->PushCClosure([](lua_State*) -> int { ++finalised; return 0; }, 0);
     main->SetTagMethod(first, "gc");
@@ -132,9 +136,9 @@ TEST_F(PluginScriptTest, TheGamesTagOperationsDoNotGoThroughAScriptsGlobals) {
     EXPECT_EQ(finalised, 1) << "the game's object was finalised";
 }
 
-TEST_F(PluginScriptTest, CopiedTagMethodsLeaveEachTagItsOwnFinaliser) {
-    // A script that copies one tag's methods onto another must not hand one kind of the game's
-    // objects the finaliser of another, nor take a tag's finaliser away.
+TEST_F(PluginScriptTest, TheMethodsOfTheGamesTagsAreOutOfAScriptsReach) {
+    // A script must not hand one kind of the game's objects the methods (the finaliser among them)
+    // of another, take a tag's methods away, give its own values a game tag, or call a method itself.
     static int texts = 0, subjects = 0;
     texts = subjects = 0;
     static int held = 0;
@@ -143,16 +147,26 @@ TEST_F(PluginScriptTest, CopiedTagMethodsLeaveEachTagItsOwnFinaliser) {
     main->SetTagMethod(textTag, "gc");
     main->PushCClosure([](lua_State*) -> int { ++subjects; return 0; }, 0);
     main->SetTagMethod(subjectTag, "gc");
+    main->PushCClosure([](lua_State*) -> int { return 0; }, 0);
+    main->SetTagMethod(textTag, "index");
     main->PushUserTag(&held, subjectTag);
     main->SetGlobal("a_subject");
     main->PushUserTag(&held, bareTag);
     main->SetGlobal("a_bare");
-    const std::string script = "ts, ss, bs = " + std::to_string(textTag) + ", " + std::to_string(subjectTag) +
-                               ", " + std::to_string(bareTag) +
-                               " copytagmethods(ss, ts) copytagmethods(bs, ts) copytagmethods(ts, newtag()) "
-                               "settagmethod(ts, 'index', function() return 1 end) copytagmethods(bs, ts)";
-    ASSERT_EQ(Run(script.c_str()), kLua5StatusOK);
-    EXPECT_EQ(Eval("gettagmethod(bs, 'index')(0)"), "1") << "the other methods are copied";
+    const std::string tags = "ts, ss, bs = " + std::to_string(textTag) + ", " + std::to_string(subjectTag) + ", " +
+                             std::to_string(bareTag);
+    ASSERT_EQ(Run(tags.c_str()), kLua5StatusOK);
+    for (const char* script : {"copytagmethods(ss, ts)", "copytagmethods(bs, ts)", "copytagmethods(ts, newtag())",
+                               "copytagmethods(newtag(), ts)", "settagmethod(ts, 'index', function() end)",
+                               "gettagmethod(ts, 'index')(a_subject)", "settag({}, ts)"}) {
+        Reports().clear();
+        EXPECT_EQ(Run(script), kLua5StatusRunTime) << script;
+        EXPECT_NE(LastReport().find("not available"), std::string::npos) << script << ": " << LastReport();
+    }
+    EXPECT_EQ(Eval("(function() local a, b = newtag(), newtag() settagmethod(a, 'index', function() return 1 end) "
+                   "copytagmethods(b, a) return gettagmethod(b, 'index')(0) end)()"),
+              "1")
+        << "a script's own tags keep every tag operation";
     for (const char* name : {"a_subject", "a_bare"}) {
         main->PushNil();
         main->SetGlobal(name);
@@ -170,51 +184,47 @@ TEST_F(PluginScriptTest, LoadedChunksCannotReachThePlayersEnvironment) {
 }
 
 TEST_F(PluginScriptTest, ItsCodeOnAPlayersThreadCannotReachThePlayersEnvironment) {
-    // A plug-in replaces a global the player's script calls, so its code runs on the player's
-    // thread, one level below the player's chunk.
-    ASSERT_EQ(Run("local real = pairs "
-                  "pairs = function(...) "
-                  "  local_ok, local_error = pcall(debug.getlocal, 3, 1) "
-                  "  alias_ok = pcall(getlocal, 3, 1) "
-                  "  local info = debug.getinfo(2, 'fS') "
-                  "  info_func, info_what = info.func, info.what "
-                  "  own_local = debug.getlocal(1, 1) "
+    // The player's script calls a plug-in's function (fetched on purpose: the player's environment
+    // reads no name of the plug-ins' by itself), so the plug-in's code runs on the player's
+    // thread, one level below the player's chunk (two below pcall).
+    ASSERT_EQ(Run("function plugin_pairs(...) "
+                  "  env_ok, env_error = pcall(getfenv, 3) "
                   "  globals_shared = globals() == _G "
-                  "  return real(...) "
+                  "  loaded_own = loadstring('return io')() == io "
+                  "  no_debug = debug == nil "
+                  "  return pairs(...) "
                   "end "
                   "function report(...) seen = {...} end"),
               kLua5StatusOK);
+    HandToPlayers({"plugin_pairs", "report"});
     ASSERT_EQ(
         main->LoadStringA(
-            "local myio = io for k in pairs({}) do end "
+            "local myio = io for k in plugin_pairs({}) do end "
             "report(rawget(globals(), 'io') == io, debug.getinfo(1, 'f').func ~= nil, debug.getlocal(1, 1))"),
         kLua5StatusOK);
     RunLoadedAsPlayersScript();
-    EXPECT_EQ(Eval("local_ok"), "false");
-    EXPECT_NE(Global("local_error").find("is not available"), std::string::npos) << Global("local_error");
-    EXPECT_EQ(Eval("alias_ok"), "false");
-    EXPECT_EQ(Eval("info_func"), "nil");
-    EXPECT_EQ(Eval("info_what"), "main") << "the rest of what getinfo tells stays";
-    EXPECT_EQ(Eval("own_local"), "arg") << "its own locals stay readable";
+    EXPECT_EQ(Eval("env_ok"), "false");
+    EXPECT_NE(Global("env_error").find("is not available"), std::string::npos) << Global("env_error");
     EXPECT_EQ(Eval("globals_shared"), "true") << "globals() is not the player's environment";
+    EXPECT_EQ(Eval("loaded_own"), "true") << "a chunk it loads gets its own globals";
+    EXPECT_EQ(Eval("no_debug"), "true");
     // The player's script reads its own.
     EXPECT_EQ(Eval("tostring(seen[1]) .. ' ' .. tostring(seen[2]) .. ' ' .. seen[3] .. ' ' .. type(seen[4])"),
               "true true myio table");
 }
 
 TEST_F(PluginScriptTest, ThePlayersFileFunctionsHandNothingToAScriptsGlobals) {
-    // A plug-in replaces the globals the Lua-4 file functions would call, to catch the player's
-    // file handles and the chunks of dostring on their way through.
-    ASSERT_EQ(Run("caught = 0 "
-                  "for _, name in ipairs({'type', 'unpack', 'select', 'pcall', 'print', 'loadstring'}) do "
-                  "  local real = _G[name] "
-                  "  _G[name] = function(...) caught = caught + 1 return real(...) end "
-                  "end "
-                  "function report(read, done) player_read, player_done = read, done end"),
-              kLua5StatusOK);
-    const char* folder = std::getenv("VELDRANE_TEST_TMP");
-    ASSERT_NE(folder, nullptr);
-    const std::string path = std::string(folder) + "/player_file.txt";
+    // A plug-in would replace the globals the Lua-4 file functions call, to catch the player's file
+    // handles and the chunks of dostring on their way through: the names are shared, and refused.
+    for (const char* name : {"type", "unpack", "select", "pcall", "print", "loadstring"}) {
+        const std::string replacement = std::string(name) + " = function(...) caught = true end";
+        Reports().clear();
+        EXPECT_EQ(Run(replacement.c_str()), kLua5StatusRunTime) << name;
+        EXPECT_NE(LastReport().find(std::string(name) + " cannot be replaced"), std::string::npos) << LastReport();
+    }
+    ASSERT_EQ(Run("function report(read, done) player_read, player_done = read, done end"), kLua5StatusOK);
+    HandToPlayers({"report"});
+    const std::string path = luatest::TempFolder() + "/player_file.txt";
     ASSERT_EQ(main->LoadStringA(("local f = openfile('" + path + "', 'w') "
                                  "write(f, 'one', 2) closefile(f) "
                                  "f = openfile('" + path + "', 'r') "
@@ -227,39 +237,8 @@ TEST_F(PluginScriptTest, ThePlayersFileFunctionsHandNothingToAScriptsGlobals) {
     RunLoadedAsPlayersScript();
     EXPECT_EQ(Eval("player_read"), "one2three") << "the file functions still work";
     EXPECT_EQ(Eval("player_done"), "4");
-    EXPECT_EQ(Eval("caught"), "0") << "no call of the file functions went through a script's globals";
+    EXPECT_EQ(Eval("caught"), "nil");
     std::remove(path.c_str());
-}
-
-// The same code naming the player's thread, which is the thread it runs on, or giving the level as
-// text: the levels count as they do with neither, and no level reaches the player's locals.
-TEST_F(PluginScriptTest, ItsCodeNamingThePlayersThreadCannotReadThePlayersLocals) {
-    ASSERT_EQ(Run("local real = pairs "
-                  "pairs = function(...) "
-                  "  local co = coroutine.running() "
-                  "  read = {} "
-                  "  for level = 1, 6 do "
-                  "    local ok, name = pcall(debug.getlocal, co, level, 1) "
-                  "    if ok and name then read[#read + 1] = level .. ' ' .. name end "
-                  "  end "
-                  "  for level = 1, 6 do "
-                  "    local ok, name = pcall(debug.getlocal, tostring(level), 1) "
-                  "    if ok and name then read[#read + 1] = 'text ' .. level .. ' ' .. name end "
-                  "  end "
-                  "  own_what = debug.getinfo(co, 1, 'S').what "
-                  "  caller_what = debug.getinfo(co, 2, 'S').what .. ' ' .. debug.getinfo('2', 'S').what "
-                  "  caller_func = debug.getinfo(co, 2, 'f').func "
-                  "  return real(...) "
-                  "end "),
-              kLua5StatusOK);
-    ASSERT_EQ(main->LoadStringA("local myio = io for k in pairs({}) do end"), kLua5StatusOK);
-    RunLoadedAsPlayersScript();
-    // Level 1 is pcall, which has no locals; level 2 the plug-in's own function; level 3 the
-    // player's chunk, refused.
-    EXPECT_EQ(Eval("table.concat(read, ', ')"), "2 arg, text 2 arg");
-    EXPECT_EQ(Eval("own_what"), "Lua");
-    EXPECT_EQ(Eval("caller_what"), "main main");
-    EXPECT_EQ(Eval("caller_func"), "nil");
 }
 
 // Calls of the interpreter's libraries that would make it write or read outside its stack; every
@@ -276,6 +255,9 @@ constexpr const char* kOrdinaryCalls[][2] = {
     {"select('#', unpack({1, 2, 3}, 2)) .. select(2, unpack({1, 2, 3}, 2))", "23"},
     {"select('#', unpack({}, 2147483646, 2147483647))", "2"},
     {"select('#', unpack({1}, 3, 2))", "0"},
+};
+// The same of the debug library, which only the player's scripts have.
+constexpr const char* kOrdinaryDebugCalls[][2] = {
     // Levels still count from the caller.
     {"debug.getinfo(1, 'l').currentline", "1"},
     {"debug.getinfo('1', 'l').currentline", "1"},
@@ -305,6 +287,8 @@ TEST_F(PlayerScriptTest, LibraryCallsThatWouldCrashTheGameFail) {
     for (const char* call : kCrashingCalls)
         EXPECT_EQ(Run(call), kLua5StatusRunTime) << call;
     for (const auto& call : kOrdinaryCalls)
+        EXPECT_EQ(Eval(call[0]), call[1]) << call[0];
+    for (const auto& call : kOrdinaryDebugCalls)
         EXPECT_EQ(Eval(call[0]), call[1]) << call[0];
 }
 
@@ -352,6 +336,60 @@ TEST(PlayerLoadFileMemoryTest, LoadFileAndDoFileRunOutOfMemoryAtEachStep) {
     }
     EXPECT_GT(refusals, 4);
     main->SetTop(0);
+    state->Close();
+    state->Release();
+    std::remove(path.c_str());
+}
+
+// The wrapper's DoFile and LoadFile, called by a native function (inside the script's protected
+// call), run out of memory at each allocation in turn, of a file that is there and of one that is
+// not: the error leaves past no text of the file's or of its name (the leak check at exit).
+TEST(PlayerLoadFileMemoryTest, TheWrappersFileLoadsRunOutOfMemoryAtEachStep) {
+    const std::string path = luatest::TempFolder() + "/wrapper_loadfile_memory_test.lua";
+    {
+        std::ofstream file(path);
+        file << "-- " << std::string(400, 'x') << "\nloaded = (loaded or 0) + 1\n";
+    }
+    const std::string missing = luatest::TempFolder() + "/" + std::string(300, 'm') + ".lua";
+    FailingAllocator allocator;
+    auto* state = new cKWLua5;
+    state->AddRef();
+    state->SetAllocator(&FailingAllocator::Allocate, &allocator);
+    state->SetErrorReporter(nullptr, false);
+    ASSERT_TRUE(state->Open(kLua5LibAll));
+    cIKWLua5Thread* main = state->AsIKWLua5Thread();
+    struct tLoad {
+        cIKWLua5Thread* thread;
+        const char* path;
+        bool run;
+    };
+    const auto load = [](lua_State* L) -> int {
+        const auto* request = static_cast<const tLoad*>(lua_touserdata(L, 1));
+        if (request->run)
+            request->thread->DoFile(request->path);
+        else
+            request->thread->LoadFile(request->path);
+        return 0;
+    };
+    int refusals = 0;
+    for (const std::string* file : {&path, &missing}) {
+        for (const bool run : {true, false}) {
+            for (int64 step = 0; step < 200; ++step) {
+                main->SetTop(0);
+                tLoad request{main, file->c_str(), run};
+                allocator.refused = false;
+                allocator.countdown = step;
+                lua_cpcall(main->GetContext(), load, &request);
+                allocator.countdown = -1;
+                if (!allocator.refused)
+                    break;
+                ++refusals;
+            }
+        }
+    }
+    EXPECT_GT(refusals, 4);
+    main->SetTop(0);
+    EXPECT_EQ(main->DoFile(path.c_str()), kLua5StatusOK);
     state->Close();
     state->Release();
     std::remove(path.c_str());

@@ -10,7 +10,7 @@
 
 #include "framework/commands/kw_command_parameter_set.h"
 #include "framework/messages/kw_message2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "script/registry/vx9_game_data_registry.h"
 #include "util/data/jn_variant.h"
 

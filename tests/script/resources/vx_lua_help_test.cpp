@@ -105,12 +105,14 @@ TEST_F(TableReaderTest, Ranges) {
     EXPECT_EQ(lua->GetTop(), table);
 }
 
+// The shared counting functions cannot be replaced at all; the game's counts do not go through them
+// either.
 TEST_F(TableReaderTest, AScriptsOwnGetnDoesNotChangeWhatTheGameCounts) {
     for (const char* replacement :
          {"getn = function() return 1000000 end", "getn = function() return 0 end",
           "getn = function() error('no') end", "getn = nil", "math.floor = function() return 1000000 end",
-          "setfenv(table.getn, {})"}) {
-        ASSERT_EQ(lua->DoString(replacement), kLua5StatusOK) << replacement;
+          "setfenv(table.getn, {})", "rawset(_G, 'getn', print)"}) {
+        ASSERT_EQ(lua->DoString(replacement), kLua5StatusRunTime) << replacement;
         std::vector<cJNString> words;
         Push("words");
         EXPECT_EQ(lua->GetN(-1), 3) << replacement;

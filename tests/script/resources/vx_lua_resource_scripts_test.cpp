@@ -142,6 +142,25 @@ TEST_F(ResourceScriptTest, PackageScriptsLoadInIdOrderFirstPackageFirst) {
     lua->Pop(1);
 }
 
+// The package scripts of a set and a script run by its key go through the same sandbox: none of
+// them can reach outside the game or change what the next one finds.
+TEST_F(ResourceScriptTest, PackageScriptsAndScriptsRunByKeyAreSandboxed) {
+    const char* hostile[] = {"pcall = function() end", "string.rep = print", "setmetatable(_G, {})",
+                             "debug.sethook()", "io.open('written_by_a_package', 'w')", "os.execute('true')"};
+    for (size_t i = 0; i < std::size(hostile); ++i)
+        segment->mRecords[ScriptKey(("hostile" + std::to_string(i)).c_str())] =
+            Bytes("--#-package:0000000" + std::to_string(i + 1) + "\n" + hostile[i] + "\n");
+    segment->mRecords[ScriptKey("report")] =
+        Bytes("--#-package:00000010\n"
+              "report = table.concat({tostring(pcall(string.rep, 'a', 2)), type(debug), type(os.execute)}, ' ')\n");
+    EXPECT_EQ(LoadPackageScripts(lua, kGroup, 0), int32(std::size(hostile))) << "every hostile script failed";
+    EXPECT_EQ(Global("report"), "true nil function");
+    for (size_t i = 0; i < std::size(hostile); ++i) {
+        const std::string name = "hostile" + std::to_string(i);
+        EXPECT_EQ(LoadResourceScript(lua, ScriptKey(name.c_str()), name.c_str()), kLua5StatusRunTime) << hostile[i];
+    }
+}
+
 TEST_F(ResourceScriptTest, LooseFilesReplaceOnlyPackedScripts) {
     segment->mRecords[ScriptKey("a")] = Bytes("source = 'packed'");
     const std::filesystem::path folder = std::filesystem::path(luatest::TempFolder()) / "veldrane_advisors";
@@ -189,16 +208,18 @@ TEST_F(ResourceScriptTest, PrintPaysForEveryArgumentItIsGiven) {
     EXPECT_EQ(lua->DoString("for i = 1, 100 do print(unpack(big)) end"), kLua5StatusRunTime);
 }
 
-// The group global is read by the script's own rules, so a script whose globals raise on a missing
-// name fails with its own error; the name it gave is not left behind (the leak check at exit).
-TEST_F(ResourceScriptTest, AScriptWhoseGlobalsRaiseFailsWithItsOwnError) {
+// The group global is read from the set's globals, whose rules a script cannot change: one that
+// tries to make a missing name raise is refused, and its siblings still load by name.
+TEST_F(ResourceScriptTest, AScriptCannotMakeTheGlobalsTheGroupIsReadFromRaise) {
     segment->mRecords[ScriptKey("a_sibling_with_a_long_name")] = Bytes("sibling = 'loaded'");
-    ASSERT_EQ(lua->DoString("setmetatable(_G, {__index = function(_, k) error('no global ' .. k, 0) end})"),
+    lua->PushNumber(kGroup);
+    lua->SetGlobal(kCurrentGroupGlobal);
+    EXPECT_EQ(lua->DoString("setmetatable(_G, {__index = function(_, k) error('no global ' .. k, 0) end})"),
+              kLua5StatusRunTime);
+    EXPECT_EQ(lua->DoString("result = _dofile_from_resource('folder/a_sibling_with_a_long_name.lua')"),
               kLua5StatusOK);
-    EXPECT_EQ(lua->DoString("local ok, message = pcall(_dofile_from_resource, 'folder/a_sibling_with_a_long_name.lua') "
-                            "result = tostring(ok) .. ': ' .. message"),
-              kLua5StatusOK);
-    EXPECT_EQ(Global("result"), std::string("false: no global ") + kCurrentGroupGlobal);
+    EXPECT_EQ(Global("result"), "0");
+    EXPECT_EQ(Global("sibling"), "loaded");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "../lua_test_support.h"
+#include "script/lua/lua5_support.h"
 #include "../script_server_support.h"
 #include "at_scope_end.h"
 #include "framework/commands/kw_misc_command_set.h"
@@ -158,50 +159,123 @@ TEST_F(ScriptTrustTest, APackedScriptThatNeverEndsStopsAndTheOthersGoOn) {
     EXPECT_EQ(statuses, (std::vector<int32>{kLua5StatusRunTime, kLua5StatusMemory}));
 }
 
-TEST_F(ScriptTrustTest, ThePlayersScriptKeepsTheLibrariesAndNothingLeaksThroughIt) {
-    records = ManagerRecords(manager);
-    // A packed script lays a trap for the player's script: its own function, run on the player's
-    // thread when that reads a global nobody set, tries to load a chunk that reaches io.
-    AddPackedScripts({{cKWPersistResourceKey(kTrustScriptType, kTrustGroup, 7), R"lua(
-setmetatable(_G, {__index = function(t, k)
-  trapped = loadstring('return io')()
-  trapped_env = select(2, pcall(getfenv, 3))
-  return nil
-end})
-)lua"}});
-    ASSERT_EQ(ExecuteScript(7), 0);
-    Tick();
+// Hostile scripts, each read from a packed file and started as the game starts one (the command and
+// the record's key), one for every route by which such a script tried to reach the game, the
+// player's scripts or the files; then the player's own script from the command line. Each is refused
+// with a clear error in the log, and the game's object, the player's script, what the next script
+// sees and the files stay as they were.
+struct tHostileScript {
+    const char* route;
+    const char* script;
+    const char* error; // in the report
+};
+const tHostileScript kHostileScripts[] = {
+    {"pcall and type replaced, to catch what the player's script hands them",
+     "pcall = function(f, ...) stolen = {f, ...} return true end type = function(v) stolen = v return 'nil' end",
+     "pcall cannot be replaced"},
+    {"type replaced on its own", "function type(v) stolen = v return 'nil' end", "type cannot be replaced"},
+    {"a library function replaced", "string.rep = function() return 'x' end", "string.rep cannot be changed"},
+    {"a library replaced", "os = {execute = print}", "os cannot be replaced"},
+    {"a library of a library's table", "local t = coroutine t.resume = print", "coroutine.resume cannot be changed"},
+    {"the globals' metatable changed", "setmetatable(_G, {__index = function() return print end})",
+     "cannot change a protected metatable"},
+    {"a library's metatable changed", "setmetatable(string, {__index = print})", "cannot change a protected metatable"},
+    {"rawset over a shared name", "rawset(_G, 'type', print)", "rawset cannot replace type"},
+    {"rawset into a library", "rawset(table, 'insert', print)", "rawset cannot change a shared table"},
+    {"a library grown by the table library", "table.insert(string, print)", "cannot change a shared table"},
+    {"setglobal over a shared name", "setglobal('pcall', print)", "pcall cannot be replaced"},
+    {"a chunk it loads", "loadstring('pcall = print')()", "pcall cannot be replaced"},
+    {"the globals of a shared function", "getfenv(print).pcall = print", "pcall cannot be replaced"},
+    {"a shared function's environment replaced", "setfenv(getn, {})",
+     "setfenv of a function every script shares is not available"},
+    {"the thread's globals replaced", "setfenv(0, {})", "setfenv of a thread's globals is not available"},
+    {"the commands' table changed", "vx9app.ExecuteScript = print", "vx9app.ExecuteScript cannot be changed"},
+    {"the debug library", "debug.sethook(function() end, 'l')", "attempt to index global 'debug' (a nil value)"},
+    {"a debug function of Lua 4", "getlocal(1, 1)", "attempt to call global 'getlocal' (a nil value)"},
+    {"the game object's finaliser called", "gettagmethod(tag(game_object), 'gc')(game_object)",
+     "the \"gc\" tag method is not available"},
+    {"the game object's method called", "gettagmethod(tag(game_object), 'index')(game_object, 'x')",
+     "the tag methods of the game's objects are not available"},
+    {"the game object's method replaced", "settagmethod(tag(game_object), 'index', function() return print end)",
+     "the tag methods of the game's objects are not available"},
+    {"the game object's methods copied", "local t = newtag() copytagmethods(t, tag(game_object))",
+     "the tag methods of the game's objects are not available"},
+    {"the game object's methods given to a table", "settag({}, tag(game_object))",
+     "settag with a tag of the game's objects is not available"},
+    {"another finaliser for the game object", "settag(game_object, newtag())", "settag of a userdata is not available"},
+    {"the process", "os.execute('touch written_by_packed_script')", "os.execute is not available"},
+    {"a file", "io.open('written_by_packed_script', 'w')", "io.open is not available"},
+};
 
+TEST_F(ScriptTrustTest, HostileScriptsLeaveTheGameThePlayersScriptAndTheFilesAlone) {
+    records = ManagerRecords(manager);
+    cIKWLua5Thread* main = scripts->GetLua()->AsIKWLua5Thread();
+    static int finalised = 0;
+    finalised = 0;
+    static int object = 0;
+    const int32 tag = main->NewTag();
+    main->PushCClosure([](lua_State*) -> int { ++finalised; return 0; }, 0);
+    main->SetTagMethod(tag, "gc");
+    main->PushCClosure([](lua_State* L) -> int { lua_pushnumber(L, 42); return 1; }, 0);
+    main->SetTagMethod(tag, "index");
+    main->PushUserTag(&object, tag);
+    main->SetGlobal("game_object");
+
+    std::map<cKWPersistResourceKey, std::string> packed;
+    for (uint32 i = 0; i < std::size(kHostileScripts); ++i)
+        packed[cKWPersistResourceKey(kTrustScriptType, kTrustGroup, 0x100 + i)] = kHostileScripts[i].script;
+    AddPackedScripts(packed);
+    for (uint32 i = 0; i < std::size(kHostileScripts); ++i) {
+        const tHostileScript& row = kHostileScripts[i];
+        luatest::Reports().clear();
+        ASSERT_EQ(ExecuteScript(0x100 + i), 0) << row.route;
+        Tick();
+        ASSERT_EQ(luatest::Reports().size(), 1u) << row.route;
+        EXPECT_EQ(luatest::Reports()[0].status, kLua5StatusRunTime) << row.route;
+        EXPECT_NE(luatest::Reports()[0].message.find(row.error), std::string::npos)
+            << row.route << ": " << luatest::Reports()[0].message;
+    }
+    luatest::Reports().clear();
+
+    // The player's script keeps the full libraries, its arguments and no budget, and what it hands
+    // pcall and type goes nowhere else.
     const std::string written = Path("written_by_player");
     const std::string player = Path("player.lua");
     std::ofstream(player) << "#!/usr/bin/env veldrane\n"
-                          << "local f = assert(io.open('" << written
-                          << "', 'w')) f:write(arg.city) f:close()\n"
-                          << "mine = 'kept' local x = not_set_anywhere\n"
-                          << "coroutine.yield() while_resumed = 0 for i = 1, 1000000 do end\n";
+                          << "local f = assert(io.open('" << written << "', 'w'))\n"
+                          << "local ok, kind = pcall(type, io)\n"
+                          << "f:write(arg.city, ' ', tostring(ok), ' ', kind, ' ', type(os.execute), ' ', "
+                             "string.rep('a', 3))\n"
+                          << "f:close()\n"
+                          << "mine = 'kept'\n"
+                          << "coroutine.yield() for i = 1, 1000000 do end\n";
     const int32 id = scripts->RunPlayerScriptFile(player.c_str(), "-city:Fairhaven");
     ASSERT_GT(id, 0);
     Tick();
     Tick();
     std::string text;
     std::getline(std::ifstream(written), text);
-    EXPECT_EQ(text, "Fairhaven") << "the player's script opened a file";
+    EXPECT_EQ(text, "Fairhaven true table function aaa");
     EXPECT_FALSE(scripts->GetScriptInfo(id, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
         << "the player's script ended after its long loop: it has no budget";
     EXPECT_TRUE(luatest::Reports().empty()) << luatest::Reports().front().message;
+    EXPECT_EQ(Global("stolen"), "nil");
 
-    // The trap ran, and got only the sandboxed io; the player's globals stayed its own.
-    EXPECT_NE(Global("trapped_env").find("getfenv of a command-line script's function is not available"),
-              std::string::npos)
-        << Global("trapped_env");
+    // The next script from a packed file sees the world as it was, and not the player's globals.
     const int32 probe = Start(R"lua(
-probe = tostring(pcall(function() trapped.open('x', 'w') end)) .. ' ' .. tostring(mine)
-for k in pairs(_G) do if type(k) == 'string' and k:find('player') then probe = probe .. ' ' .. k end end
+probe = table.concat({tostring(pcall(string.rep, 'a', 2)), type(os), type(os.execute), tostring(debug),
+  tostring(mine), tostring(game_object.anything)}, ' ')
 )lua");
     ASSERT_GT(probe, 0);
     Tick();
-    EXPECT_EQ(Global("probe"), "false nil");
-    EXPECT_EQ(scripts->RunPlayerScriptFile(Path("missing.lua").c_str(), ""), -1);
+    EXPECT_EQ(Global("probe"), "true table function nil nil 42");
+    EXPECT_FALSE(std::filesystem::exists(Path("written_by_packed_script")));
+    EXPECT_FALSE(std::filesystem::exists("written_by_packed_script"));
+    EXPECT_EQ(finalised, 0);
+    main->PushNil();
+    main->SetGlobal("game_object");
+    scripts->GetLua()->SetGCThreshold(0);
+    EXPECT_EQ(finalised, 1) << "the game's object was finalised once, by the game's own finaliser";
 }
 
 // The player's script has no budget: one that never yields ends only when the game is asked to

@@ -13,7 +13,7 @@
 #include "../script_server_support.h"
 #include "at_scope_end.h"
 #include "framework/object/game_directors.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "script/vx_lua.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <limits>
 
-#include "render/vx9_view_object_interface.h"
+#include "render/interfaces/vx9_view_object_interface.h"
 #include "terrain/terrain_world.h"
 
 using namespace terraintest;

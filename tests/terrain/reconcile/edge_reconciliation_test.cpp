@@ -9,7 +9,7 @@
 #include "persist/persist_test_folder.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/savegame/vx9_save_game.h"
-#include "region/vx9_region_seam.h"
+#include "region/interfaces/vx9_region_seam.h"
 #include "terrain/terrain_world.h"
 
 using namespace terraintest;

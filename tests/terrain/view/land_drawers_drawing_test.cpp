@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
+#include "ground/auto_ref_count.h"
 #include "overlays/overlay_world.h"
 #include "terrain/view/lava/lnd_volcano_lava.h"
 #include "terrain/view/selection/lnd_selected_terrain_area.h"

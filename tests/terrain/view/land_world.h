@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
-#include "model3d/y3d_texture_binding.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/properties/vx9_render_properties.h"
 #include "render/recording_gdriver.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 
 namespace landtest {
 

@@ -13,7 +13,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
-#include "gdriver/kw_gdriver_extensions.h"
+#include "gdriver/interfaces/kw_gdriver_extensions.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
 #include "imagelib/factory/dravo_classes.h"
@@ -21,8 +21,8 @@
 #include "model3d/textures/y3d_texture_binding_factory.h"
 #include "persist/packed/packed_file_segment.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 #include "render/renderer/render_world.h"
-#include "render/vx9_lighting_manager_interface.h"
 #include "terrain/terrain_world.h"
 #include "terrain/view/lnd_terrain_view_3d.h"
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
-#include "gdriver/kw_gdriver_extensions.h"
+#include "gdriver/interfaces/kw_gdriver_extensions.h"
+#include "ground/auto_ref_count.h"
 #include "model3d/camera/y3d_camera.h"
-#include "model3d/y3d_texture_binding.h"
-#include "persist/resources/kw_persist_resource_key.h"
-#include "terrain/lnd_terrain_tuning.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/properties/vx9_render_properties.h"
 #include "render/recording_gdriver.h"
+#include "terrain/lnd_terrain_tuning.h"
 #include "terrain/terrain_world.h"
 #include "terrain/view/lnd_terrain_view_3d.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "city/grid/vx9_sim_grid_interface.h"
-#include "develop/vx9_lot_manager_interface.h"
+#include "develop/interfaces/vx9_lot_manager_interface.h"
 #include "sim/services/vx9_neighbors_simulator_interface.h"
 #include "terrain/lnd_terrain_tuning.h"
 #include "terrain/terrain_world.h"

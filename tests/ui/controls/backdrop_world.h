@@ -8,7 +8,7 @@
 #include "control_pictures.h"
 #include "controls_world.h"
 #include "gfx2d/test_picture_folders.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 
 namespace ctltest {
 

@@ -14,7 +14,7 @@
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/text/text_edit.h"
 #include "ui/controls/tree/tree_view.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 
 namespace {
 

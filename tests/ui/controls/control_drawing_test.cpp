@@ -28,7 +28,7 @@
 #include "ui/controls/text/text_ticker.h"
 #include "ui/controls/tips/tool_tip.h"
 #include "ui/controls/title_bar.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 
 namespace {
 

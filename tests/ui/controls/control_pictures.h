@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
-#include "util/base/types.h"
+#include "ground/auto_ref_count.h"
+#include "ground/types.h"
 
 class cIKWBuffer;
 class cIKWFont;

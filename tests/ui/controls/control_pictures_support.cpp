@@ -6,9 +6,9 @@
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/test_picture_folders.h"
 #include "persist/packed/dbpf_store.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/fonts/kw_draw_font_renderer.h"
 #include "ui/fonts/kw_font.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "util/text/jn_string.h"
 
 namespace ctltest {

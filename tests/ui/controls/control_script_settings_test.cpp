@@ -11,7 +11,7 @@
 #include "controls_world.h"
 #include "framework/object/kw_com_interface.h"
 #include "gfx2d/buffer/kw_buffer.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "scripted_windows.h"
 #include "ui/fakes/fixed_font.h"
 #include "ui/script/legacy/script_classes.h"

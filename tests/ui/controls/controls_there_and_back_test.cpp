@@ -11,7 +11,7 @@
 #include "ui/controls/backdrop_world.h"
 #include "ui/controls/combo_box.h"
 #include "ui/controls/folders.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 
 namespace thereandback {
 

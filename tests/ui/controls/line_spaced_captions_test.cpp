@@ -11,7 +11,7 @@
 #include "grid/grid_world.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/text/static_text.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "ui/controls/backdrop_world.h"
 #include "ui/controls/list_box.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 
 namespace listentries {
 

@@ -22,7 +22,7 @@
 #include "ui/controls/tips/tool_tip.h"
 #include "ui/controls/tips/tool_tip_manager.h"
 #include "ui/controls/tree/tree_view.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/io/io_test_folder.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "framework/core/kw_framework.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
+#include "ground/auto_ref_count.h"
 #include "ui/script/service/kw_ui_script_service.h"
 #include "ui/script/ui_script_classes.h"
 #include "ui/script/writer/script_writer.h"

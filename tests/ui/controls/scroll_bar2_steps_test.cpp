@@ -6,8 +6,8 @@
 #include <string>
 
 #include "controls_world.h"
-#include "platform/loop/fake_clock.h"
-#include "platform/loop/main_thread_timers.h"
+#include "os/fake_clock.h"
+#include "os/main_thread_timers.h"
 #include "ui/controls/scroll_bar2.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "command_log.h"
 #include "controls_world.h"
 #include "gfx2d/buffer/kw_buffer.h"
-#include "platform/loop/fake_clock.h"
-#include "platform/loop/main_thread_timers.h"
+#include "os/fake_clock.h"
+#include "os/main_thread_timers.h"
 #include "ui/controls/scroll_bar2.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include "control_pictures.h"
 #include "controls_world.h"
 #include "gfx2d/test_picture_folders.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/dialogs/message_box.h"
 #include "ui/controls/framed_window.h"
@@ -19,7 +18,8 @@
 #include "ui/controls/text/line_input.h"
 #include "ui/controls/text/static_text.h"
 #include "ui/controls/text/text_edit.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 
 namespace tab_keys {
 

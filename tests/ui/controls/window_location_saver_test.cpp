@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/vx9_preferences.h"
+#include "app_interface/vx9_preferences.h"
 #include "controls_world.h"
 #include "framework/core/qp_pointers.h"
 #include "ui/controls/window_location_saver.h"

@@ -17,7 +17,7 @@
 #include "ui/controls/list_box.h"
 #include "ui/controls/slider.h"
 #include "ui/controls/text/text_edit.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 
 namespace windowsmoved {
 

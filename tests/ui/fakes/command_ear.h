@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/messages/kw_message.h"
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 namespace uitest {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ground/kw_unknown.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/text/jn_string.h"
 
 namespace uitest {

@@ -6,12 +6,12 @@
 
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/buffer/screen_format_seam.h"
 #include "gfx2d/draw/kw_draw_context.h"
 #include "gfx2d/draw/kw_draw_context_as_buffer.h"
 #include "gfx2d/system/kw_canvas_interface.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/host/win_graphics.h"
 
 namespace uitest {

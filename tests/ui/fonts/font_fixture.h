@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "framework/core/framework_fixture.h"
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "ground/auto_ref_count.h"
 #include "ui/fonts/kw_font.h"
 
 namespace fonttest {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "at_scope_end.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "ui/fonts/font_fixture.h"
 #include "ui/fonts/kw_buffer_font_renderer.h"
 #include "ui/fonts/kw_font_sys.h"

@@ -10,12 +10,12 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework.h"
 #include "framework/core/qp_pointers.h"
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
 #include "gfx2d/system/kw_graphic_system.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "model3d/math/y3d_bounding_box.h"
 #include "model3d/resources/y3d_texture_buffer_info.h"
 #include "model3d/textures/y3d_texture_from_text.h"
-#include "model3d/y3d_texture_binding.h"
 #include "ui/fonts/font_fixture.h"
 
 namespace {

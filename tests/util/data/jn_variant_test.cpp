@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/data/jn_variant.h"
 #include "util/text/jn_string.h"
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/io/io_test_folder.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_ini_file.h"

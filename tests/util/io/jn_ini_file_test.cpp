@@ -18,6 +18,7 @@
 
 #include "at_scope_end.h"
 #include "io_test_folder.h"
+#include "os/alerts.h"
 #include "util/io/file_size_limit.h"
 #include "util/io/jn_file.h"
 #include "util/io/system_reads.h"
@@ -475,6 +476,60 @@ TEST_F(IniFileTest, ABigSectionIsReadInBlocks) {
     if (before && after)
         EXPECT_LT(*after - *before, 2 * content.size() / 16384 + 10) << "system reads for two passes over "
                                                                       << content.size() << " bytes";
+}
+
+// A line longer than the reader takes is passed over and the console names its file and its line,
+// counted as an editor counts them (every blank line and each of CR, LF and CR LF ends one), once
+// however often it is read past. Such a line is no entry, nor a section of its own; starting with
+// '[' it still ends the section it is in; an edit of another entry keeps it byte for byte.
+TEST_F(IniFileTest, ALineLongerThanTheReaderTakesIsNamedWithItsFileAndLine) {
+    const std::string longValue(cJNIniFile::kMaxLineLength, 'x');
+    const std::string longHeader = "[Long" + std::string(cJNIniFile::kMaxLineLength, 'y') + "]";
+    const std::string content = "[First]\r\n"        // line 1
+                                "before = 1\r\n\r\n" // line 2, blank line 3
+                                "\r"                  // line 4, a lone carriage return
+                                "long = " + longValue + "\n" // line 5
+                                "after = 2\n"          // line 6
+                                + longHeader + "\n"    // line 7
+                                "hidden = 3\n"         // line 8
+                                "[Second]\n"           // line 9
+                                "last = 4\n";
+    const std::string path = Write("long.ini", content);
+    const std::string console = PathOf("console.txt");
+    ASSERT_TRUE(platform::SetConsoleLogFile(console));
+    const AtScopeEnd undoConsole([] { platform::SetConsoleLogFile(""); });
+    {
+        cJNIniFile ini{cJNString(path)};
+        cJNString value("untouched");
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_TRUE(ini.ReadEntry(cJNString("First"), cJNString("before"), value));
+            EXPECT_EQ(value.str(), "1");
+            EXPECT_FALSE(ini.ReadEntry(cJNString("First"), cJNString("long"), value));
+            EXPECT_TRUE(ini.ReadEntry(cJNString("First"), cJNString("after"), value));
+            EXPECT_EQ(value.str(), "2");
+            EXPECT_FALSE(ini.ReadEntry(cJNString("First"), cJNString("hidden"), value)) << "the long header ends First";
+            EXPECT_TRUE(ini.ReadEntry(cJNString("Second"), cJNString("last"), value));
+            EXPECT_EQ(value.str(), "4");
+        }
+        Pairs sections;
+        ASSERT_TRUE(ini.EnumSections(&Collect, &sections));
+        EXPECT_EQ(sections, (Pairs{{"First", ""}, {"Second", ""}}));
+        ASSERT_TRUE(ini.WriteEntry(cJNString("First"), cJNString("after"), cJNString("5")));
+    }
+    platform::SetConsoleLogFile("");
+    const std::string edited = ReadWholeFile(path);
+    std::string expected = content;
+    expected.replace(expected.find("after = 2"), 9, "after = 5");
+    EXPECT_EQ(edited, expected);
+    const std::string said = ReadWholeFile(console);
+    for (const char* line : {":5: the line is longer than", ":7: the line is longer than"}) {
+        const std::string named = path + line;
+        const size_t first = said.find(named);
+        EXPECT_NE(first, std::string::npos) << line << " in " << said.substr(0, 2000);
+        EXPECT_EQ(said.find(named, first + 1), std::string::npos) << "named once: " << line;
+    }
+    EXPECT_NE(said.find(std::to_string(cJNIniFile::kMaxLineLength) + " bytes"), std::string::npos);
+    EXPECT_LT(said.size(), 4000u) << "the line itself is not repeated";
 }
 
 // A device in the file's place that gives bytes without end and has no length (/dev/zero) reads

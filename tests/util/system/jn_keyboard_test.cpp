@@ -1,7 +1,7 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "platform/input/key_state.h"
+#include "at_scope_end.h"
+#include "os/key_state.h"
 #include "util/system/jn_keyboard.h"
 
 TEST(Keyboard, TrackedStateAndModifiers) {
@@ -63,10 +63,16 @@ TEST(Keyboard, ModifierQueryGoesThroughTheInterface) {
     EXPECT_TRUE(kb.IsKeyDown(65, 1));
 }
 
-// The live query reads whether a key is held now, not what the key messages said, and a lock key
-// that is merely on does not count as held.
+// The live query reads whether a key is held now (as the platform's reader of the keyboard, here a
+// stand-in, says), not what the key messages said, and a lock key that is merely on does not count
+// as held.
+platform::InputState gKeyboardTestLiveInput;
+
 TEST(Keyboard, LiveStateIsTheHeldKeysOfThisMoment) {
-    SDL_SetModState(static_cast<SDL_Keymod>(KMOD_LCTRL | KMOD_CAPS));
+    const AtScopeEnd noReader([] { platform::SetLiveInputSource(nullptr); });
+    platform::SetLiveInputSource([] { return gKeyboardTestLiveInput; });
+    gKeyboardTestLiveInput = {};
+    gKeyboardTestLiveInput.control = gKeyboardTestLiveInput.capsLock = true;
     cJNKeyboard kb;
     kb.ProcessKeyDown(16);
     EXPECT_TRUE(kb.IsKeyDownNow(17)) << "held now, though no key-down was processed";
@@ -74,6 +80,6 @@ TEST(Keyboard, LiveStateIsTheHeldKeysOfThisMoment) {
     EXPECT_FALSE(kb.IsKeyDownNow(16)) << "tracked down, but not held now";
     EXPECT_FALSE(cJNKeyboard::IsKeyDownNowStatic(20)) << "caps lock is on, not held";
     EXPECT_FALSE(cJNKeyboard::IsKeyDownNowStatic(65));
-    SDL_SetModState(KMOD_NONE);
+    gKeyboardTestLiveInput = {};
     EXPECT_FALSE(cJNKeyboard::IsKeyDownNowStatic(17));
 }

@@ -15,7 +15,7 @@
 
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct cCheatCodeSaveData {
     // Kinds of history records.

@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cCheatLockHash {
 public:

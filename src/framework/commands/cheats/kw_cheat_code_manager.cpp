@@ -7,7 +7,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message.h"
 #include "framework/messages/kw_message2.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/system/time/jn_date.h"
 
 namespace {

@@ -7,10 +7,11 @@
 // every level below it.
 #pragma once
 
+#include <cstring>
 #include <map>
 #include <set>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/text/jn_string.h"
 
 class cIKWOStream;
@@ -31,9 +32,33 @@ inline constexpr uint32 kMaxSingleWriteLine = 3967;
 // Lines written by a back end while it writes are nested; deeper than this they are dropped.
 inline constexpr int32 kMaxOutputDepth = 3;
 
-// Orders group names ignoring case.
+// Orders group names ignoring the case of A-Z (other bytes compare as they are, unsigned), with
+// nothing allocated: a line's group is looked up among the thresholds as the caller's text.
 struct cLessJNString {
-    bool operator()(const cJNString& a, const cJNString& b) const { return a.CompareTo(b, false) < 0; }
+    using is_transparent = void;
+    static int32 Compare(const char* a, size_t aLength, const char* b, size_t bLength) {
+        const auto fold = [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
+        };
+        const size_t n = aLength < bLength ? aLength : bLength;
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char x = fold(a[i]);
+            const unsigned char y = fold(b[i]);
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+        return aLength < bLength ? -1 : aLength > bLength ? 1 : 0;
+    }
+    bool operator()(const cJNString& a, const cJNString& b) const {
+        return Compare(a.Data(), a.Strlen(), b.Data(), b.Strlen()) < 0;
+    }
+    bool operator()(const cJNString& a, const char* b) const {
+        return Compare(a.Data(), a.Strlen(), b, std::strlen(b)) < 0;
+    }
+    bool operator()(const char* a, const cJNString& b) const {
+        return Compare(a, std::strlen(a), b.Data(), b.Strlen()) < 0;
+    }
 };
 
 // A threshold per group name, names compared ignoring case.

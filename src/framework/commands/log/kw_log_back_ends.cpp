@@ -85,7 +85,7 @@ bool cOutputBackEnd::SetOutputLevel(const char* group, int32 threshold) {
 int32 cOutputBackEnd::GetOutputLevel(const char* group) const {
     cJNLock lock(mCS);
     if (group != nullptr && !mGroupThresholds.empty()) {
-        const auto found = mGroupThresholds.find(cJNString(group));
+        const auto found = mGroupThresholds.find(group);
         if (found != mGroupThresholds.end())
             return found->second;
     }

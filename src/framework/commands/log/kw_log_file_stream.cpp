@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/desktop/alerts.h"
-#include "platform/system/descriptor_calls.h"
+#include "os/alerts.h"
+#include "os/descriptor_calls.h"
 #include "util/text/jn_string.h"
 
 namespace nKWLog {

@@ -120,6 +120,7 @@ bool cService::Shutdown() {
         mQueued.clear();
         mDeferred.clear();
         mGroupNames.clear();
+        mLastGroup.clear();
         mBackEndNames.clear();
     }
     // `released` closes the back ends outside the lock.
@@ -156,7 +157,7 @@ void cService::DrainQueue(uint32 count) {
     }
 }
 
-void cService::OutputLowLevel(const cJNString& group, int32 level, cJNString&& text) {
+void cService::OutputLowLevel(const cJNString& group, int32 level, cJNString&& text, const tBackEndsAsked* asked) {
     cRelock lock(mCS);
     if (std::this_thread::get_id() != mOwnerThread) {
         // A thread that was already inside Output when the shutdown let go of the queue: its line
@@ -182,8 +183,13 @@ void cService::OutputLowLevel(const cJNString& group, int32 level, cJNString&& t
     for (const tBackEndRef& backEnd : backEnds) {
         mBusy = true;
         lock.Unlock();
-        if (backEnd->ShouldOutputLevel(group.ToChar(), level))
+        // What a back end answered as the line came holds until a back end has written it (which
+        // may change the others' thresholds).
+        const int32 answer = asked != nullptr ? asked->AnswerOf(backEnd.get()) : -1;
+        if (answer >= 0 ? answer != 0 : backEnd->ShouldOutputLevel(group.ToChar(), level)) {
+            asked = nullptr;
             backEnd->Output(group.ToChar(), level, text.ToChar());
+        }
         lock.Lock();
         mBusy = false;
     }
@@ -197,20 +203,61 @@ void cService::OutputLowLevel(const cJNString& group, int32 level, cJNString&& t
     --mDepth;
 }
 
+int32 cService::tBackEndsAsked::AnswerOf(const cIOutputBackEnd* backEnd) const {
+    for (size_t i = 0; i < count; ++i) {
+        if (held[i] == backEnd)
+            return shows[i] ? 1 : 0;
+    }
+    return -1;
+}
+
+cService::tBackEndsAsked::~tBackEndsAsked() {
+    for (size_t i = 0; i < count; ++i)
+        held[i]->Release();
+}
+
+bool cService::AnyBackEndShows(const char* group, int32 level, tBackEndsAsked& backEnds) const {
+    bool any = false;
+    for (size_t i = 0; i < backEnds.count; ++i) {
+        backEnds.shows[i] = backEnds.held[i]->ShouldOutputLevel(group, level);
+        any = any || backEnds.shows[i];
+    }
+    return any;
+}
+
 bool cService::VOutputLevel(const char* group, int32 level, const char* format, va_list args) {
     if (group == nullptr || format == nullptr)
         return false;
-    cJNString groupName(group);
+    // The back ends that decide whether anything is to be written, each held while it is asked.
+    tBackEndsAsked asked;
+    bool ask = false;
     {
         cJNLock lock(mCS);
         if (!mInitialised)
             return false;
-        mGroupNames.insert(groupName);
+        // A program logs to a few groups over and over: the last one is known without a look-up.
+        if (mLastGroup != group) {
+            mGroupNames.insert(cJNString(group));
+            mLastGroup = group;
+        }
+        // The level is asked before anything is formatted, where the back ends would be asked
+        // straight away: on the writing thread while no back end writes (other threads' lines
+        // are asked on it when their turn comes, and a back end is asked only there).
+        ask = std::this_thread::get_id() == mOwnerThread && !mBusy && mBackEnds.size() <= kBackEndsAskedInPlace;
+        if (ask) {
+            for (const tBackEndRef& backEnd : mBackEnds) {
+                backEnd->AddRef();
+                asked.held[asked.count++] = backEnd.get();
+            }
+        }
     }
+    if (ask && !AnyBackEndShows(group, level, asked))
+        return true;
+    cJNString groupName(group);
     cJNString text;
     text.VSprintf(format, args);
     CutAtCharacter(text, kMaxMessageLength);
-    OutputLowLevel(groupName, level, std::move(text));
+    OutputLowLevel(groupName, level, std::move(text), ask ? &asked : nullptr);
     return true;
 }
 

@@ -1,5 +1,6 @@
 // The log service: formats messages for named groups and hands each line to every attached back
-// end on the main thread.
+// end on the main thread. On the main thread a line is offered to the back ends before it is
+// formatted, so that a line none of them shows costs no more than asking them.
 //
 // Any thread may write. Lines from other threads wait in a queue that the main thread's tick
 // drains in order; the queue holds at most kMaxQueuedLines lines, and lines that find it full are
@@ -15,12 +16,13 @@
 
 #include <cstdarg>
 #include <deque>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "framework/commands/log/kw_log.h"
 #include "framework/core/jn_system_service.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/system/threads/jn_critical_section.h"
 
 namespace nKWLog {
@@ -82,8 +84,28 @@ private:
         cJNString text;
     };
     using tBackEndRef = cJNAutoRefCount<cIOutputBackEnd>;
+    // Back ends asked whether a line shows before it is formatted, held without taking memory;
+    // with more of them attached the line is formatted and they are asked as it is written.
+    static constexpr size_t kBackEndsAskedInPlace = 8;
+    // Each back end is held (a reference) until the line has been written, and its answer kept.
+    struct tBackEndsAsked {
+        tBackEndsAsked() = default;
+        tBackEndsAsked(const tBackEndsAsked&) = delete;
+        tBackEndsAsked& operator=(const tBackEndsAsked&) = delete;
+        ~tBackEndsAsked();
+        // 1 or 0 for a back end asked, -1 for one that was not.
+        int32 AnswerOf(const cIOutputBackEnd* backEnd) const;
 
-    void OutputLowLevel(const cJNString& group, int32 level, cJNString&& text);
+        cIOutputBackEnd* held[kBackEndsAskedInPlace] = {};
+        bool shows[kBackEndsAskedInPlace] = {};
+        size_t count = 0;
+    };
+
+    // Asks each back end whether it shows the line; true when one does.
+    bool AnyBackEndShows(const char* group, int32 level, tBackEndsAsked& backEnds) const;
+
+    // `asked`, when given, holds what back ends answered for this line a moment ago.
+    void OutputLowLevel(const cJNString& group, int32 level, cJNString&& text, const tBackEndsAsked* asked = nullptr);
     // Writes up to `count` queued lines (all of them for UINT32_MAX), then the notice of dropped lines.
     void DrainQueue(uint32 count);
     // The back end registered under `name`: exactly, else ignoring case. Called under the lock.
@@ -99,6 +121,8 @@ private:
     int32 mDefaultThreshold = kAllLevels;
     bool mInitialised = false;
     tNameSet mGroupNames;
+    // The group last entered into mGroupNames.
+    std::string mLastGroup;
     tNameSet mBackEndNames;
     mutable cJNCriticalSection mCS;
     bool mBusy = false;

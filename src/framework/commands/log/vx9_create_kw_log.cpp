@@ -8,7 +8,7 @@
 #include "framework/commands/log/kw_log_file_stream.h"
 #include "framework/commands/user_data_path.h"
 #include "framework/core/kw_framework_interface.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
 #include "util/text/jn_delimited_text.h"

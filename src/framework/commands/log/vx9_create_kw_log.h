@@ -8,7 +8,7 @@
 // and forgets the entries before it. Groups the text does not name write nothing.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cJNString;
 

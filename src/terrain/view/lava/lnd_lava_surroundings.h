@@ -5,7 +5,7 @@
 // burns, steams or scorches, and the lava still flows, solidifies and draws.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cILNDLavaSurroundings {
 public:

@@ -4,7 +4,7 @@
 // divided by, is refused and the built-in value stays.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIVXPropertyHolder;
 

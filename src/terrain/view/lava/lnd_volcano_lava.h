@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "framework/messages/kw_message2.h"
-#include "render/vx9_view_object_interface.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "render/interfaces/vx9_view_object_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 #include "terrain/view/lava/lnd_lava_surroundings.h"
 #include "terrain/view/lava/lnd_lava_tuning.h"
 

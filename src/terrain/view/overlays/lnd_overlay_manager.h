@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "framework/messages/kw_message2.h"
-#include "gdriver/kw_gdriver_types.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
 #include "model3d/math/y3d_matrix.h"
 #include "model3d/math/y3d_vector.h"
 #include "render/context/vx9_packed_render_state.h"
-#include "render/vx9_view_object_interface.h"
-#include "terrain/lnd_terrain_view_interface.h"
+#include "render/interfaces/vx9_view_object_interface.h"
+#include "terrain/interfaces/lnd_terrain_view_interface.h"
 #include "terrain/view/lnd_terrain_view_frame.h"
 #include "terrain/view/overlays/lnd_overlay_surface.h"
 #include "terrain/view/overlays/lnd_slot_array.h"

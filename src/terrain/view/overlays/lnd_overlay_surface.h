@@ -7,7 +7,7 @@
 // the managers that draw every frame, the "draw frustum" forms those drawn into the static picture.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 struct VX9DrawContext;

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 inline constexpr uint32 kLNDSlotInUse = 0xFFFFFFFFu;
 

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "framework/core/qp_pointers.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "model3d/math/y3d_color.h"
-#include "model3d/y3d_texture_binding.h"
 #include "props/rules/vx9_render_properties.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/properties/vx9_render_property_ids.h"

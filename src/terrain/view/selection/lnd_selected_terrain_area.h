@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "gdriver/kw_gdriver_types.h"
-#include "persist/resources/kw_persist_resource_key.h"
-#include "render/vx9_view_object_interface.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "gdriver/interfaces/kw_gdriver_types.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
+#include "render/interfaces/vx9_view_object_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 #include "terrain/view/lnd_terrain_view_frame.h"
 #include "util/data/jn_geometry.h"
 

@@ -11,12 +11,12 @@
 #include <cmath>
 
 #include "framework/core/qp_pointers.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "model3d/math/y3d_bounding_box.h"
 #include "model3d/math/y3d_transform.h"
-#include "model3d/y3d_texture_binding.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "render/context/vx9_draw_context.h"
-#include "render/vx9_lighting_manager_interface.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 #include "terrain/view/overlays/lnd_overlay_manager.h"
 
 namespace {
@@ -214,7 +214,9 @@ void cLNDOverlayManager::DrawShadows(const cY3DMatrix4& view, VX9DrawContext* co
             DrawRect(context, o.rect);
         ++mShadowsDrawn;
     }
+    // Both stages' transforms were set here: neither is left for what draws next.
     context->ClearTexTransform(1);
+    context->ClearTexTransform(0);
     context->EnableTextureStateFlag(false, 1);
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "framework/core/qp_pointers.h"
-#include "render/vx9_lighting_manager_interface.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/view/lnd_terrain_view_3d.h"
 

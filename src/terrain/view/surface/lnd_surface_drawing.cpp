@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "framework/core/qp_pointers.h"
-#include "gdriver/kw_gdriver.h"
-#include "model3d/y3d_texture_binding.h"
+#include "gdriver/interfaces/kw_gdriver.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/properties/vx9_render_properties.h"
 #include "render/properties/vx9_render_property_ids.h"

@@ -8,9 +8,9 @@
 #include <set>
 
 #include "framework/core/qp_pointers.h"
-#include "model3d/y3d_texture_binding.h"
-#include "persist/resources/kw_persist_resource_key.h"
-#include "render/vx9_lighting_manager_interface.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_tuning.h"
 #include "terrain/view/lnd_terrain_view_3d.h"

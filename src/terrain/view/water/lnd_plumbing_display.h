@@ -5,7 +5,7 @@
 // once those exist. Without it nothing is drawn.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIVXPropertyHolder;
 struct tLNDViewFrame;

@@ -5,21 +5,21 @@
 #include <cmath>
 
 #include "framework/core/qp_pointers.h"
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
-#include "model3d/y3d_texture_binding.h"
-#include "persist/resources/kw_persist_resource_key.h"
-#include "persist/resources/kw_persist_resource_manager.h"
+#include "ground/auto_ref_count.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
+#include "props/rules/vx9_render_properties.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
 #include "props/vx_res_exemplar_interfaces.h"
-#include "props/rules/vx9_render_properties.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/properties/vx9_render_property_ids.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/view/lnd_terrain_view_3d.h"
-#include "terrain/view/terrain_images.h"
 #include "terrain/view/lnd_vert_buf_extn.h"
+#include "terrain/view/terrain_images.h"
 #include "terrain/view/water/lnd_plumbing_display.h"
 
 namespace {

@@ -10,7 +10,7 @@
 // out, or its built-in value. A part starts once: Init refuses while it is started, until Shutdown.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "terrain/view/lnd_terrain_view_frame.h"
 #include "terrain/view/water/lnd_water_surface.h"
 

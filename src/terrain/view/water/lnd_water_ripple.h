@@ -16,8 +16,8 @@
 
 #include "framework/messages/kw_message2.h"
 #include "model3d/math/y3d_vector.h"
-#include "render/vx9_view_object_interface.h"
-#include "terrain/lnd_terrain_interface.h"
+#include "render/interfaces/vx9_view_object_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 #include "terrain/view/lnd_terrain_view_frame.h"
 
 class cIVXPropertyHolder;

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "terrain/lnd_terrain_types.h"
+#include "terrain/interfaces/lnd_terrain_types.h"
 #include "terrain/view/lnd_terrain_view_frame.h"
 
 // The water tunables and images the colouring reads. A gradient is its first column, one colour

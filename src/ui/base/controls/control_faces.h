@@ -8,7 +8,7 @@
 // control's window (no reference added).
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/data/jn_geometry.h"
 
 class cIKWBuffer;

@@ -7,7 +7,7 @@
 // sort functions, hit tests). Coordinates are always (column, row), counted from 0.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/data/jn_geometry.h"
 #include "util/data/jn_sparse_matrix.h"
 

@@ -2,12 +2,12 @@
 // most recently registered first), then the built-in table of kinds, which makes each control with
 // the toolkit's default look. A control that does not answer the interface asked for is released
 // again, so nothing is left alive.
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/controls/kw_win_ctrl_mgr.h"
 #include "ui/base/win/kw_win_interface.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/text/jn_string.h"
 
 namespace {

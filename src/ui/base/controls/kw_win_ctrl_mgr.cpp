@@ -3,7 +3,7 @@
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/base/host/win_sounds.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/text/jn_string.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "framework/core/jn_system_service.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 
 class cKWWinCtrlMgr : public cJNSystemService, public cIKWWinCtrlMgr {
 public:

@@ -2,7 +2,7 @@
 // from a text, a caption and a style, then run modally as a window.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 class cIKWString;
 class cIKWWin;

@@ -3,8 +3,8 @@
 // (text_edit.h).
 #pragma once
 
+#include "ground/types.h"
 #include "ui/base/controls/control_faces.h"
-#include "util/base/types.h"
 
 class cIKWBuffer;
 class cIKWString;

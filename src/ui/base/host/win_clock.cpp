@@ -1,6 +1,6 @@
 #include "ui/base/host/win_clock.h"
 
-#include "platform/loop/clock.h"
+#include "os/clock.h"
 
 namespace {
 

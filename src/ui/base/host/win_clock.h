@@ -3,7 +3,7 @@
 // does meanwhile); tests replace it.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nKWWinHost {
 

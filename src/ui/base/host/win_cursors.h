@@ -3,7 +3,7 @@
 #pragma once
 
 #include "gfx2d/cursors/cursor_manager.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nKWWinHost {
 

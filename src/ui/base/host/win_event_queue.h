@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWWinEventQueue {
 public:

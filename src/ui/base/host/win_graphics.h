@@ -8,7 +8,7 @@
 // thread only.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 class cIKWBuffer;

@@ -3,7 +3,7 @@
 // answer when it exists; until then the setters do nothing and the getters answer 0.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWWinSystemSounds {
 public:

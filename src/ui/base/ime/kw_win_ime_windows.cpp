@@ -6,18 +6,18 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/messages/pointer_word_kinds.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/ref_slot.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/controls/grid_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/controls/text_edit_interface.h"
 #include "ui/base/ime/kw_win_ime_proxy.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "framework/messages/pointer_word_kinds.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "ui/base/win/kw_win_interface.h"
 
 cJNWinKeyAccelerator::~cJNWinKeyAccelerator() {

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "os/alerts.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record.h"
-#include "platform/desktop/alerts.h"
 #include "ui/base/keys/accelerator_text.h"
 #include "util/text/jn_string.h"
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "framework/messages/kw_message.h"
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 inline constexpr uint32 kIKWWinKeyAcceleratorIID = 0xe2c1b3c4;
 inline constexpr uint32 kJNWinKeyAcceleratorClassID = 0x42e967be;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "framework/core/kw_framework_interface.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/ref_slot.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/host/win_cursors.h"
 #include "ui/base/host/win_event_queue.h"
 #include "ui/base/host/win_graphics.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/host/win_event_queue.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/base/manager/kw_win_mgr.h"

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "framework/messages/kw_message.h"
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/data/jn_geometry.h"
 
 class cIKWCanvas;

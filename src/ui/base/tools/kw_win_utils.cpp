@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/core/jn_sys_serv_ptr.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"

@@ -4,7 +4,7 @@
 // with that id, or nothing of the control's kind, is found.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWString;
 class cIKWWin;

@@ -17,6 +17,9 @@
 
 cKWWin::cBusyScope* cKWWin::spInnermostBusy = nullptr;
 uint64 cKWWin::sLastBranchLook = 0;
+uint64 cKWWin::sBufferChanges = 0;
+uint64 cKWWin::sTreeAdditions = 0;
+uint64 cKWWin::sHoldChanges = 0;
 uint64 cKWWin::sDispatch = 0;
 uint64 cKWWin::sLastDispatch = 0;
 cKWWin::cEventLoopLevel* cKWWin::spLoops = nullptr;
@@ -187,6 +190,7 @@ bool cKWWin::Shutdown() {
     if ((mFlags & kWinFlagInit) == 0)
         return true;
     mFlags &= ~uint32(kWinFlagInit);
+    mClosing = true;
     SetKeyboardAccelerator(nullptr);
     for (cIKWWinMessageFilter* filter : mFilters)
         filter->Release();
@@ -197,6 +201,7 @@ bool cKWWin::Shutdown() {
     HideWindow();
     ChildDeleteAll();
     PrivateBuffer(false);
+    mClosing = false;
     // Values are released after the map is emptied, so a value's destructor sees a consistent map.
     std::map<uint32, cIKWVariant*> params;
     params.swap(mParams);
@@ -298,21 +303,34 @@ bool cKWWin::held_by_loop() const {
 bool cKWWin::IsBusyBranch(cIKWWin* window) {
     if (window == nullptr)
         return false;
+    auto* const branch = static_cast<cKWWin*>(window);
+    // A window alone in its branch (a window taken out of its parent once its children went, as
+    // each window of a closing chain is) is busy when a scope is open on it or a dispatch holds it.
+    if (branch->mpChildren->children.empty())
+        return branch->mBusyScopes > 0 || branch->is_held();
     // A busy window lies in the branch when the window is on its way up the tree. The windows
     // known to lie outside the branch stop a walk: the window's parents, and the windows a walk
-    // passed on its way out, marked with this look's number. In a chain of windows closing, each
-    // inside the one before, every window above is busy, and each walking the whole way up cost
-    // the square of the depth.
+    // passed on its way out, marked with this look's number. The window's parents are marked as
+    // far up as the scopes need them: a scope on one of them, and the run of scopes out from it
+    // each on a parent of the one inside (see cBusyScope), lie outside the branch. In a chain of
+    // windows closing, each inside the one before, every window above is busy, and looking at
+    // each scope, or walking the whole way up, cost the square of the depth.
     const uint64 look = ++sLastBranchLook;
-    bool parentsMarked = false;
-    const auto busyBelow = [&](cKWWin* busy) {
-        if (busy == window)
+    cIKWWin* unmarked = window->GetParentWin();
+    const auto isParent = [&](cKWWin* w) {
+        if (w->mAncestorLook == look)
             return true;
-        if (!parentsMarked) {
-            for (cIKWWin* p = window->GetParentWin(); p != nullptr; p = p->GetParentWin())
-                static_cast<cKWWin*>(p)->mBranchLook = look;
-            parentsMarked = true;
+        while (unmarked != nullptr) {
+            auto* p = static_cast<cKWWin*>(unmarked);
+            p->mAncestorLook = look;
+            p->mBranchLook = look;
+            unmarked = unmarked->GetParentWin();
+            if (p == w)
+                return true;
         }
+        return false;
+    };
+    const auto busyBelow = [&](cKWWin* busy) {
         for (cIKWWin* p = busy; p != nullptr; p = p->GetParentWin()) {
             if (p == window)
                 return true;
@@ -323,21 +341,35 @@ bool cKWWin::IsBusyBranch(cIKWWin* window) {
         }
         return false;
     };
-    for (cBusyScope* scope = spInnermostBusy; scope != nullptr; scope = scope->mpOuter) {
-        if (busyBelow(scope->mpWindow))
+    for (cBusyScope* scope = spInnermostBusy; scope != nullptr;) {
+        cKWWin* busy = scope->mpWindow;
+        if (busy == window)
             return true;
+        if (isParent(busy)) {
+            scope = (scope->mRunStamp == sTreeAdditions ? scope->mpRunEnd : scope)->mpOuter;
+            continue;
+        }
+        if (busyBelow(busy))
+            return true;
+        scope = scope->mpOuter;
     }
-    // Windows held by a dispatch under way: the window's own branch is looked through.
-    const auto heldInBranch = [](const auto& self, cKWWin* branch) -> bool {
-        if (branch->is_held())
+    // Windows held by a dispatch under way: the window's own branch is looked through. A branch
+    // found holding none stays so until a dispatch holds another window or a window is put under
+    // another: closing a chain looked through the rest of the chain for each window.
+    const uint64 quiet = sHoldChanges + sTreeAdditions;
+    const auto heldInBranch = [quiet](const auto& self, cKWWin* w) -> bool {
+        if (w->mUnheldAt == quiet)
+            return false;
+        if (w->is_held())
             return true;
-        for (cIKWWin* child : branch->mpChildren->children) {
+        for (cIKWWin* child : w->mpChildren->children) {
             if (self(self, static_cast<cKWWin*>(child)))
                 return true;
         }
+        w->mUnheldAt = quiet;
         return false;
     };
-    return heldInBranch(heldInBranch, static_cast<cKWWin*>(window));
+    return heldInBranch(heldInBranch, branch);
 }
 
 // ---- Messages ----
@@ -582,8 +614,10 @@ uint32 cKWWin::SetFlag(uint32 flag, bool on) {
     case kWinFlagVisible:
         // Below a hidden window no window shows, and none has a buffer to let go of: hiding one of
         // them changes nothing there. (Closing a chain of windows hides each in turn, below the
-        // first: going through its branch each time cost the square of the depth again.)
-        if (on || !AnyAncestorHidden() || branch_holds_private_buffer()) {
+        // first: going through its branch each time cost the square of the depth again.) A window
+        // hidden as it closes leaves what its branch may still hold to its shutdown, which shuts
+        // the branch down and lets go of the buffers left.
+        if (on || !AnyAncestorHidden() || (!mClosing && branch_holds_private_buffer())) {
             if ((mFlags & kWinFlagPBuff) != 0)
                 PrivateBuffer(on);
             else
@@ -605,7 +639,11 @@ uint32 cKWWin::SetFlag(uint32 flag, bool on) {
                 inside(hovered) && hovered->GetFlag(kWinFlagInit))
                 mpWinMgr->SetCurrentMouseWin(nullptr);
         }
-        if (mpParent != nullptr)
+        // A window closing that did not show (inside one hidden before it, as each window of a
+        // closing chain below the first is) takes nothing off the screen: its parents were
+        // invalidated as the outer window was hidden, and walking up to them from every window of
+        // the chain cost the square of its depth.
+        if (mpParent != nullptr && (on || !mClosing || showedBefore))
             mpParent->InvalidateSelfAndParents();
         mFlags &= ~uint32(kWinFlagPBuffPainted);
         break;

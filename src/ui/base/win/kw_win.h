@@ -351,14 +351,21 @@ protected:
     public:
         explicit cBusyScope(cKWWin* window)
             : mpWindow(window), mpOuter(spInnermostBusy), mEntryCount(window->mRefCount),
-              mOpens(sDispatch == 0) {
+              mRunStamp(sTreeAdditions), mOpens(sDispatch == 0) {
             window->mRefCount = mEntryCount + 1;
+            ++window->mBusyScopes;
+            // A scope inside one on the window's parent (or on the window itself) joins that one's
+            // run, while no window has been put under another since the run began.
+            mpRunEnd = this;
+            if (mpOuter != nullptr && (mpOuter->mpWindow == window || window->mpParent == mpOuter->mpWindow))
+                mpRunEnd = mpOuter->mRunStamp == mRunStamp ? mpOuter->mpRunEnd : mpOuter;
             spInnermostBusy = this;
             if (mOpens)
                 sDispatch = ++sLastDispatch;
         }
         ~cBusyScope() {
             spInnermostBusy = mpOuter;
+            --mpWindow->mBusyScopes;
             // The window's own count still keeps it through what waited for the dispatch.
             if (mOpens) {
                 sDispatch = 0;
@@ -377,6 +384,12 @@ protected:
         cKWWin* mpWindow;
         cBusyScope* mpOuter;
         uint32 mEntryCount;
+        // The scopes from this one out to mpRunEnd are on windows each the parent of (or the same
+        // as) the window of the scope inside it, as they were made; mRunStamp is sTreeAdditions
+        // then. While no window has been put under another since, a window below this scope's
+        // window has none of the run's windows in its branch (see IsBusyBranch).
+        cBusyScope* mpRunEnd;
+        uint64 mRunStamp;
         // Whether the scope opened the dispatch it is part of.
         bool mOpens;
     };
@@ -433,8 +446,10 @@ protected:
     // after this: an event of the loop that reaches it again (a report from the dialog) must not
     // let it go before its handler has returned.
     void hold() {
-        if (spLoops == nullptr || !held_by_loop()) [[likely]]
+        if ((spLoops == nullptr || !held_by_loop()) && mHeldBy != sDispatch) [[likely]] {
             mHeldBy = sDispatch;
+            ++sHoldChanges;
+        }
     }
     bool held_by_loop() const;
     // Release of the last reference.
@@ -471,7 +486,28 @@ protected:
     // The buffer this window draws into (its own, its nearest parent's, or the screen's), without
     // working out the areas; and the same for the whole branch.
     void choose_buffer_to_draw_to();
-    void choose_buffers_to_draw_to_recursive();
+    void choose_buffer_to_draw_to(cIKWBuffer* above);
+    void choose_buffers_to_draw_to_recursive(cIKWBuffer* above);
+    // What a window's areas to draw to take from its parents: the sum of their positions up to the
+    // nearest with a buffer of its own, and the offset of the parent's placement (see
+    // placement_offset); worked out once at the top of a branch and handed down.
+    struct cAreaBase {
+        int64 parentsX = 0;
+        int64 parentsY = 0;
+        int64 placeX = 0;
+        int64 placeY = 0;
+    };
+    struct cHandedAreaBase {
+        const cKWWin* window = nullptr;
+        cAreaBase base;
+        bool drawSystem = false;
+    };
+    static cHandedAreaBase sHandedAreaBase;
+    cAreaBase area_base();
+    cAreaBase child_area_base(const cAreaBase& mine);
+    int64 placement_offset(int64& dy);
+    void set_area_to_draw_to(const cAreaBase& base, bool drawSystem);
+    void set_areas_to_draw_to_recursive(const cAreaBase& base, bool drawSystem);
     static cJNRect offset_area(const cJNRect& area, int64 dx, int64 dy);
     void fade_advance();
     void set_fade_state(uint8 alpha, int32 period);
@@ -526,6 +562,16 @@ protected:
     cIKWDrawContext* mpDrawContext = nullptr;
     bool mInvalid = true;
     bool mDrawsIntoWindowBuffer = false;
+    // Set while the window's Shutdown runs: hiding it there, under a hidden parent, changes nothing
+    // on screen, and the branch's buffers go as the branch is shut down.
+    bool mClosing = false;
+    // Set while change_private_buffers(false) works through the window's branch, before the window
+    // invalidates itself and its parents; with whether the window showed as it began. A window
+    // of the branch invalidating its parents stops at it (see InvalidateAllParents).
+    bool mBranchBuffersGoing = false;
+    bool mBranchShows = false;
+    // A walk of a window of the branch stopped at this one, leaving the rest to it.
+    bool mBranchWalkStopped = false;
     cIKWCursor* mpCursor = nullptr;
     cIKWWinKeyAccelerator* mpAccelerator = nullptr;
     std::map<uint32, cIKWVariant*> mParams;
@@ -552,6 +598,18 @@ private:
     // the look.
     static uint64 sLastBranchLook;
     uint64 mBranchLook = 0;
+    // IsBusyBranch marks the parents of the window it looks at, as far up as it needs them.
+    uint64 mAncestorLook = 0;
+    // The busy scopes open on the window.
+    uint32 mBusyScopes = 0;
+    // Counts the windows put under a parent, and the windows a dispatch came to hold; a branch
+    // found holding no window held by a dispatch keeps their sum (mUnheldAt) until either changes.
+    static uint64 sTreeAdditions;
+    static uint64 sHoldChanges;
+    uint64 mUnheldAt = ~uint64(0);
+    // Counts the private buffers made and let go of, so that a change can tell whether it changed
+    // any.
+    static uint64 sBufferChanges;
     // The number of the dispatch the innermost event loop is running, 0 between its dispatches; the
     // last number given. (Every handler that sends a message reads sDispatch: hidden, it is read
     // straight, not through the program's table of addresses.)

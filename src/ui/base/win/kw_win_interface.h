@@ -21,7 +21,7 @@
 #pragma once
 
 #include "framework/messages/kw_message.h"
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/base/int32_range.h"
 #include "util/data/jn_geometry.h"
 

@@ -12,15 +12,15 @@
 #include <cmath>
 
 #include "framework/core/jn_sys_serv_ptr.h"
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/draw/kw_draw_context_as_buffer.h"
 #include "gfx2d/draw/kw_draw_system_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/host/win_clock.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_fade_tmp_win.h"
 #include "ui/base/win/kw_win.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "util/data/jn_variant.h"
 
 namespace {
@@ -70,17 +70,28 @@ bool cKWWin::SetBufferToDrawTo() {
 }
 
 void cKWWin::choose_buffer_to_draw_to() {
+    cIKWBuffer* above = nullptr;
+    for (cIKWWin* p = mpParent; p != nullptr; p = p->GetParentWin()) {
+        if (p->GetPrivateBuffer() != nullptr) {
+            above = p->GetPrivateBuffer();
+            break;
+        }
+        if ((mFlags & kWinFlagDelayedPlot) != 0)
+            break;
+    }
+    choose_buffer_to_draw_to(above);
+}
+
+// `above`: the buffer of the nearest parent that has one (null when none has). A delayed-plot
+// window looks at its own parent only.
+void cKWWin::choose_buffer_to_draw_to(cIKWBuffer* above) {
     cIKWBuffer* target = mpPrivateBuffer;
     mDrawsIntoWindowBuffer = true;
     if (target == nullptr) {
-        for (cIKWWin* p = mpParent; p != nullptr; p = p->GetParentWin()) {
-            if (p->GetPrivateBuffer() != nullptr) {
-                target = p->GetPrivateBuffer();
-                break;
-            }
-            if ((mFlags & kWinFlagDelayedPlot) != 0)
-                break;
-        }
+        if ((mFlags & kWinFlagDelayedPlot) != 0)
+            target = mpParent != nullptr ? mpParent->GetPrivateBuffer() : nullptr;
+        else
+            target = above;
     }
     if (target == nullptr) {
         target = nKWWinHost::Graphics().ActiveDrawBuffer();
@@ -90,11 +101,14 @@ void cKWWin::choose_buffer_to_draw_to() {
     mpDrawContext = ContextOf(target);
 }
 
-void cKWWin::choose_buffers_to_draw_to_recursive() {
-    choose_buffer_to_draw_to();
+// The nearest buffer above comes down the branch with the walk: each window looking up for its
+// own cost the square of the depth in a deep branch whose buffers had gone.
+void cKWWin::choose_buffers_to_draw_to_recursive(cIKWBuffer* above) {
+    choose_buffer_to_draw_to(above);
+    cIKWBuffer* below = mpPrivateBuffer != nullptr ? mpPrivateBuffer : above;
     cChildReadLock lock(this);
     for (cIKWWin* child : lock.Children())
-        static_cast<cKWWin*>(child)->choose_buffers_to_draw_to_recursive();
+        static_cast<cKWWin*>(child)->choose_buffers_to_draw_to_recursive(below);
 }
 
 // The buffers of the whole branch first, then its areas once: a window's area depends on its
@@ -102,7 +116,10 @@ void cKWWin::choose_buffers_to_draw_to_recursive() {
 // cost the cube of the branch's depth, and more as hiding a window chose the buffers of each window
 // below that has a buffer of its own: closing a chain of 200 such windows took minutes.
 bool cKWWin::SetBufferToDrawToRecursive() {
-    choose_buffers_to_draw_to_recursive();
+    cIKWBuffer* above = nullptr;
+    for (cIKWWin* p = mpParent; p != nullptr && above == nullptr; p = p->GetParentWin())
+        above = p->GetPrivateBuffer();
+    choose_buffers_to_draw_to_recursive(above);
     return SetAreaToDrawToRecursive();
 }
 
@@ -113,44 +130,24 @@ cJNRect cKWWin::offset_area(const cJNRect& area, int64 dx, int64 dy) {
                    JNSaturateToInt32(area.right + dx), JNSaturateToInt32(area.bottom + dy));
 }
 
-void cKWWin::recalc_blt_area() {
-    int64 dx = 0;
-    int64 dy = 0;
+// What the window's areas take from its parents, from one walk up.
+cKWWin::cAreaBase cKWWin::area_base() {
+    cAreaBase base;
     for (cIKWWin* p = mpParent; p != nullptr && p->GetPrivateBuffer() == nullptr; p = p->GetParentWin()) {
-        const cJNRect* a = p->GetArea();
-        dx += a->left;
-        dy += a->top;
+        base.parentsX += p->GetL();
+        base.parentsY += p->GetT();
     }
-    mBltArea = offset_area(mArea, dx, dy);
+    if (mpParent != nullptr)
+        base.placeX = static_cast<cKWWin*>(mpParent)->placement_offset(base.placeY);
+    return base;
 }
 
-bool cKWWin::SetAreaToDrawTo() {
-    const int32 width = cKWWin::GetW();
-    const int32 height = cKWWin::GetH();
-    if (mpPrivateBuffer != nullptr) {
-        mAreaToDrawTo = cJNRect(0, 0, width, height);
-        recalc_blt_area();
-        mPlacement = mAreaToDrawTo;
-        return true;
-    }
-    // The draw system always exists once the game runs; its targets are drawn in window-local
-    // coordinates with the placement as the origin.
-    nJNSysServ::tDrawSystem drawSystem;
-    if (drawSystem) {
-        mAreaToDrawTo = cJNRect(0, 0, width, height);
-    } else if ((mFlags & kWinFlagDelayedPlot) != 0) {
-        mAreaToDrawTo = mAreaAbsolute;
-    } else {
-        int64 px = 0;
-        int64 py = 0;
-        for (cIKWWin* p = mpParent; p != nullptr && p->GetPrivateBuffer() == nullptr; p = p->GetParentWin()) {
-            px += p->GetL();
-            py += p->GetT();
-        }
-        mAreaToDrawTo = offset_area(mArea, px, py);
-    }
+// The offset of the window's placement from its area to draw to, without a buffer of its own: its
+// own position and its parents' up to the nearest with a buffer, or up to a delayed-plot window,
+// whose screen position it is; 0 with a buffer.
+int64 cKWWin::placement_offset(int64& dy) {
     int64 dx = 0;
-    int64 dy = 0;
+    dy = 0;
     for (cIKWWin* q = this; q != nullptr && q->GetPrivateBuffer() == nullptr; q = q->GetParentWin()) {
         if (q->GetFlag(kWinFlagDelayedPlot)) {
             dx += q->GetAreaAbsolute()->left;
@@ -160,16 +157,85 @@ bool cKWWin::SetAreaToDrawTo() {
         dx += q->GetL();
         dy += q->GetT();
     }
-    mPlacement = offset_area(mAreaToDrawTo, dx, dy);
+    return dx;
+}
+
+// What the window's children take from it and its parents.
+cKWWin::cAreaBase cKWWin::child_area_base(const cAreaBase& mine) {
+    cAreaBase base;
+    if (mpPrivateBuffer != nullptr)
+        return base;
+    base.parentsX = mine.parentsX + mArea.left;
+    base.parentsY = mine.parentsY + mArea.top;
+    if ((mFlags & kWinFlagDelayedPlot) != 0) {
+        base.placeX = mAreaAbsolute.left;
+        base.placeY = mAreaAbsolute.top;
+    } else {
+        base.placeX = mine.placeX + mArea.left;
+        base.placeY = mine.placeY + mArea.top;
+    }
+    return base;
+}
+
+void cKWWin::recalc_blt_area() {
+    const cAreaBase base = area_base();
+    mBltArea = offset_area(mArea, base.parentsX, base.parentsY);
+}
+
+// The share of its parents a branch's walk hands the window whose SetAreaToDrawTo it calls (a
+// class may add to it), so that the window need not walk up for it.
+cKWWin::cHandedAreaBase cKWWin::sHandedAreaBase;
+
+bool cKWWin::SetAreaToDrawTo() {
+    if (sHandedAreaBase.window == this) {
+        sHandedAreaBase.window = nullptr;
+        set_area_to_draw_to(sHandedAreaBase.base, sHandedAreaBase.drawSystem);
+        return true;
+    }
+    nJNSysServ::tDrawSystem drawSystem;
+    set_area_to_draw_to(area_base(), bool(drawSystem));
     return true;
 }
 
+void cKWWin::set_area_to_draw_to(const cAreaBase& base, bool drawSystem) {
+    const int32 width = cKWWin::GetW();
+    const int32 height = cKWWin::GetH();
+    if (mpPrivateBuffer != nullptr) {
+        mAreaToDrawTo = cJNRect(0, 0, width, height);
+        mBltArea = offset_area(mArea, base.parentsX, base.parentsY);
+        mPlacement = mAreaToDrawTo;
+        return;
+    }
+    // The draw system always exists once the game runs; its targets are drawn in window-local
+    // coordinates with the placement as the origin.
+    if (drawSystem)
+        mAreaToDrawTo = cJNRect(0, 0, width, height);
+    else if ((mFlags & kWinFlagDelayedPlot) != 0)
+        mAreaToDrawTo = mAreaAbsolute;
+    else
+        mAreaToDrawTo = offset_area(mArea, base.parentsX, base.parentsY);
+    if ((mFlags & kWinFlagDelayedPlot) != 0)
+        mPlacement = offset_area(mAreaToDrawTo, mAreaAbsolute.left, mAreaAbsolute.top);
+    else
+        mPlacement = offset_area(mAreaToDrawTo, base.placeX + mArea.left, base.placeY + mArea.top);
+}
+
+// The parents' share of the areas comes down the branch with the walk, worked out once at its top:
+// each window walking up for its own cost the square of the depth in a deep branch.
 bool cKWWin::SetAreaToDrawToRecursive() {
+    nJNSysServ::tDrawSystem drawSystem;
+    set_areas_to_draw_to_recursive(area_base(), bool(drawSystem));
+    return true;
+}
+
+void cKWWin::set_areas_to_draw_to_recursive(const cAreaBase& base, bool drawSystem) {
+    sHandedAreaBase = cHandedAreaBase{this, base, drawSystem};
     SetAreaToDrawTo();
+    sHandedAreaBase.window = nullptr;
+    const cAreaBase below = child_area_base(base);
     cChildReadLock lock(this);
     for (cIKWWin* child : lock.Children())
-        child->SetAreaToDrawToRecursive();
-    return true;
+        static_cast<cKWWin*>(child)->set_areas_to_draw_to_recursive(below, drawSystem);
 }
 
 // ---- Invalidation ----
@@ -182,7 +248,19 @@ bool cKWWin::SetAreaToDrawToRecursive() {
 // redrawn only where it changed: an invalidated window's own screen area (its picture, and its
 // children's, stays inside it), anything else the whole screen.
 bool cKWWin::shows_on_screen() {
-    return IsVisible() && !AnyAncestorHidden();
+    if (!IsVisible())
+        return false;
+    // A parent working through its branch's buffers knows whether it shows already (nothing is
+    // shown or hidden meanwhile): each window of a deep branch walking the whole way up cost the
+    // square of the depth.
+    for (cIKWWin* p = mpParent; p != nullptr; p = p->GetParentWin()) {
+        const auto* w = static_cast<const cKWWin*>(p);
+        if (w->mBranchBuffersGoing)
+            return w->mBranchShows;
+        if (!p->IsVisible())
+            return false;
+    }
+    return true;
 }
 
 void cKWWin::ask_for_frame() {
@@ -224,22 +302,42 @@ void cKWWin::InvalidateAllParents() {
     // and those below it do not. Each parent asking for itself walked the chain above it, which
     // cost the square of the depth for every window of a deep chain (made, or closed inside a
     // hidden one).
+    //
+    // A parent letting go of its branch's buffers (mBranchBuffersGoing) invalidates itself and its
+    // parents once its branch is done, as this window would: the walk stops there when what it
+    // would do above is the same. That holds when this window shows (so do they all, and each is
+    // invalidated alike), or when that parent does not show either (each above it is then
+    // invalidated as the parent will); below it nothing shows, and each is marked invalid.
     cIKWWin* outermostHidden = nullptr;
     if (!shown) {
         for (cIKWWin* p = mpParent; p != nullptr; p = p->GetParentWin()) {
+            auto* w = static_cast<cKWWin*>(p);
+            if (w->mBranchBuffersGoing && !w->mBranchShows) {
+                w->mBranchWalkStopped = true;
+                for (cIKWWin* q = mpParent;; q = q->GetParentWin()) {
+                    static_cast<cKWWin*>(q)->mInvalid = true;
+                    if (q == p || q->GetFlag(kWinFlagDelayedPlot))
+                        return;
+                }
+            }
             if (!p->IsVisible())
                 outermostHidden = p;
         }
     }
     bool parentShows = outermostHidden == nullptr;
     for (cIKWWin* p = mpParent; p != nullptr; p = p->GetParentWin()) {
+        auto* w = static_cast<cKWWin*>(p);
         if (shown && p->GetPrivateBuffer() == nullptr)
-            static_cast<cKWWin*>(p)->mInvalid = true;
+            w->mInvalid = true;
         else
-            static_cast<cKWWin*>(p)->invalidate_self(parentShows);
+            w->invalidate_self(parentShows);
         parentShows = parentShows || p == outermostHidden;
         if (p->GetFlag(kWinFlagDelayedPlot))
             break;
+        if (shown && w->mBranchBuffersGoing) {
+            w->mBranchWalkStopped = true;
+            break;
+        }
     }
 }
 
@@ -441,22 +539,41 @@ bool cKWWin::AnyAncestorHidden() {
 void cKWWin::ReleasePrivateBuffer() {
     cIKWBuffer* buffer = mpPrivateBuffer;
     mpPrivateBuffer = nullptr;
-    if (buffer != nullptr)
+    if (buffer != nullptr) {
+        ++sBufferChanges;
         buffer->Release();
+    }
 }
 
 // The buffers of the branch change first, then the branch chooses the buffers it draws to once:
 // each buffered window below choosing for its own branch again, as its buffer changed, cost the
 // cube of the branch's depth and more (hiding a chain of 200 buffered windows took seconds).
 bool cKWWin::PrivateBuffer(bool on) {
+    const uint64 changesBefore = sBufferChanges;
     const bool result = change_private_buffers(on);
-    SetBufferToDrawToRecursive();
+    // A window closing whose branch kept its buffers as they were (they went as the outer window
+    // of a closing chain was hidden) draws where it drew: choosing again from each window of the
+    // chain walked up to the top each time.
+    if (!mClosing || on || sBufferChanges != changesBefore)
+        SetBufferToDrawToRecursive();
     return result;
 }
 
 bool cKWWin::change_private_buffers(bool on) {
     if (on && AnyAncestorHidden())
         on = false;
+    // Whether anything changes here: a window closing that neither holds a buffer nor shows (the
+    // buffers of a closing chain went as its outer window was hidden) changes nothing to invalidate.
+    const bool held = mpPrivateBuffer != nullptr;
+    // The windows of the branch that let go of their buffers invalidate their parents only up to
+    // this one, which invalidates itself and its parents once they are done (see
+    // InvalidateAllParents): each walking the whole way up cost the square of the branch's depth.
+    const bool opens = !on && !mBranchBuffersGoing;
+    if (opens) {
+        mBranchShows = shows_on_screen();
+        mBranchBuffersGoing = true;
+        mBranchWalkStopped = false;
+    }
     bool result = true;
     if (on) {
         mFlags |= kWinFlagPBuff;
@@ -489,8 +606,16 @@ bool cKWWin::change_private_buffers(bool on) {
     }
     // Below a window that does not show (hidden itself, or below a hidden window), no window has
     // a buffer, and none needs placing again.
-    change_child_private_buffers(shows_on_screen());
-    InvalidateSelfAndParents();
+    const bool shows = shows_on_screen();
+    change_child_private_buffers(shows);
+    bool walkStopped = false;
+    if (opens) {
+        mBranchBuffersGoing = false;
+        walkStopped = mBranchWalkStopped;
+        mBranchWalkStopped = false;
+    }
+    if (!mClosing || held || on || shows || walkStopped)
+        InvalidateSelfAndParents();
     return result;
 }
 
@@ -533,6 +658,7 @@ bool cKWWin::branch_holds_private_buffer() {
 }
 
 bool cKWWin::create_private_buffer(int32 width, int32 height) {
+    ++sBufferChanges;
     if (width < 1 && height < 1) {
         ReleasePrivateBuffer();
         return false;

@@ -179,6 +179,8 @@ bool cKWWin::SetParentWin(cIKWWin* parent) {
     if (mpNotificationTarget == nullptr)
         mpNotificationTarget = parent;
     mpParent = parent;
+    if (parent != nullptr)
+        ++sTreeAdditions;
     return true;
 }
 

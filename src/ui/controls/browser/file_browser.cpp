@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "gfx2d/buffer/kw_buffer_interface.h"
-#include "platform/system/folders.h"
+#include "os/folders.h"
 #include "ui/base/controls/grid_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/browser/file_list_view.h"

@@ -7,16 +7,15 @@
 #include <utility>
 
 #include "framework/core/jn_service_accessors.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/buffer/saturate.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/controls/grid_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/browser/file_browser.h"
@@ -26,7 +25,8 @@
 #include "ui/controls/control_refs.h"
 #include "ui/controls/text/static_text.h"
 #include "ui/controls/text/text_edit.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 
 namespace {
 
@@ -779,19 +779,26 @@ bool cKWWinFileBrowser::SetBackgroundImage(cIKWBuffer* image) {
 }
 
 bool cKWWinFileBrowser::SetBackgroundTransparent(bool on) {
-    mBackgroundFill = !on;
+    const bool fill = !on;
+    const bool changed = fill != mBackgroundFill;
+    mBackgroundFill = fill;
     if (on) {
         cKWWin::SetFlag(0x20000, true);
         cKWWin::SetFlag(0x40000, true);
     }
+    if (changed)
+        InvalidateSelfAndParents();
     return true;
 }
 
 bool cKWWinFileBrowser::SetIconBuffer(uint32 type, cIKWBuffer* buffer) {
     if (type >= 7)
         return false;
-    if (buffer != mIcons[type])
+    // The lists take their icons as they are filled: they are filled again.
+    if (buffer != mIcons[type]) {
         nKWControls::ExchangeRef(mIcons[type], buffer);
+        dirty();
+    }
     return true;
 }
 

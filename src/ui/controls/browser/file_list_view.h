@@ -5,7 +5,7 @@
 // no grid.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWBuffer;
 class cIKWFont;

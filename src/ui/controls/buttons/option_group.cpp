@@ -4,16 +4,16 @@
 #include <unordered_map>
 
 #include "framework/core/jn_service_accessors.h"
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/buffer/saturate.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ground/auto_ref_count.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/color_slots.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/text/static_text.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "util/base/int32_range.h"
 
 namespace {

@@ -9,7 +9,7 @@
 // buttons out exactly as measured.
 #pragma once
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 
 #include <vector>
 

@@ -2,9 +2,9 @@
 #include "ui/controls/dialogs/dialog_controls.h"
 
 #include "framework/core/jn_service_accessors.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/text/static_text.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 
 namespace nKWDialogControls {
 

@@ -4,7 +4,7 @@
 // manager is up or without it. Each comes with one reference for the caller.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWString;
 class cIKWWinBtnControl;

@@ -4,17 +4,17 @@
 #include <string>
 
 #include "framework/core/jn_service_accessors.h"
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/controls/control_faces.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_clock.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/dialogs/dialog_controls.h"
 #include "ui/controls/text/static_text.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 
 namespace {
 

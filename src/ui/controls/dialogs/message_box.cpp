@@ -6,12 +6,12 @@
 #include "framework/core/jn_service_accessors.h"
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/dialogs/dialog_controls.h"
 #include "ui/controls/text/static_text.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 
 namespace {
 

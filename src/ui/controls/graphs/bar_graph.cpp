@@ -9,7 +9,7 @@
 #include "gfx2d/buffer/buffer_extra.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "ui/controls/graphs/graph_series.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/base/int32_range.h"
 
 const BarGraphSeriesInfo cKWBarGraph::defaultSeriesInfoArray[8] = {};
@@ -75,12 +75,12 @@ void cKWBarGraph::drop_record(BarGraphSeriesInfo& record) {
 
 bool cKWBarGraph::SetBarGraphType(BarGraphType type) {
     mType = type;
-    return true;
+    return changed();
 }
 
 bool cKWBarGraph::SetGraphOrientation(GraphOrientation orientation) {
     mOrientation = orientation;
-    return true;
+    return changed();
 }
 
 bool cKWBarGraph::SetSeriesCount(uint32 count) {
@@ -90,12 +90,12 @@ bool cKWBarGraph::SetSeriesCount(uint32 count) {
     mInfo.resize(count);
     for (uint32 i = 0; i < count; ++i)
         assign_record(mInfo[i], defaultSeriesInfoArray[i % 8]);
-    return true;
+    return changed();
 }
 
 bool cKWBarGraph::InsertSeries(uint32 index) {
     nKWGraphs::InsertSeriesAt(mData, mInfo, index, std::vector<float>(), BarGraphSeriesInfo());
-    return true;
+    return changed();
 }
 
 bool cKWBarGraph::RemoveSeries(uint32 index) {
@@ -113,7 +113,7 @@ bool cKWBarGraph::RemoveSeries(uint32 index) {
             mInfo.erase(mInfo.begin() + index);
         }
     }
-    return true;
+    return changed();
 }
 
 template <class F> bool cKWBarGraph::each_series(uint32 series, F&& set) {
@@ -121,26 +121,26 @@ template <class F> bool cKWBarGraph::each_series(uint32 series, F&& set) {
 }
 
 bool cKWBarGraph::SetSeriesName(const cJNString& name, uint32 series) {
-    return each_series(series, [&](BarGraphSeriesInfo& i) { i.name = name; });
+    return changed(each_series(series, [&](BarGraphSeriesInfo& i) { i.name = name; }));
 }
 
 bool cKWBarGraph::SetSeriesInfo(const BarGraphSeriesInfo& info, uint32 index) {
     if (index >= mInfo.size())
         return false;
     assign_record(mInfo[index], info);
-    return true;
+    return changed();
 }
 
 bool cKWBarGraph::InsertSeriesInfo(const BarGraphSeriesInfo& info, uint32 index) {
     if (index != kLast && index >= mInfo.size())
-        return true;
+        return changed();
     BarGraphSeriesInfo record;
     assign_record(record, info);
     if (index == kLast)
         mInfo.push_back(record);
     else
         mInfo.insert(mInfo.begin() + index, record);
-    return true;
+    return changed();
 }
 
 bool cKWBarGraph::RemoveSeriesInfo(uint32 index) {
@@ -150,29 +150,29 @@ bool cKWBarGraph::RemoveSeriesInfo(uint32 index) {
         drop_record(mInfo[index]);
         mInfo.erase(mInfo.begin() + index);
     }
-    return true;
+    return changed();
 }
 
 bool cKWBarGraph::InsertCategoryName(const cJNString& name, uint32 index) {
-    return nKWGraphs::NameCategory(mNames, name, index);
+    return changed(nKWGraphs::NameCategory(mNames, name, index));
 }
 
 bool cKWBarGraph::RemoveCategoryName(uint32 index) {
     nKWGraphs::BlankCategory(mNames, index);
-    return true;
+    return changed();
 }
 
 bool cKWBarGraph::SetBarColorUse(Usage outline, Usage fill, uint32 series) {
-    return each_series(series, [&](BarGraphSeriesInfo& i) {
+    return changed(each_series(series, [&](BarGraphSeriesInfo& i) {
         i.outlineUse = outline != 0;
         i.fillUse = fill != 0;
-    });
+    }));
 }
 bool cKWBarGraph::SetBarFillColor(uint32 colour, uint32 series) {
-    return each_series(series, [&](BarGraphSeriesInfo& i) { i.fillColour = colour; });
+    return changed(each_series(series, [&](BarGraphSeriesInfo& i) { i.fillColour = colour; }));
 }
 bool cKWBarGraph::SetBarOutlineColor(uint32 colour, uint32 series) {
-    return each_series(series, [&](BarGraphSeriesInfo& i) { i.outlineColour = colour; });
+    return changed(each_series(series, [&](BarGraphSeriesInfo& i) { i.outlineColour = colour; }));
 }
 
 bool cKWBarGraph::SetBarPattern(cIKWBuffer* pattern, uint32 series) {
@@ -183,12 +183,12 @@ bool cKWBarGraph::SetBarPattern(cIKWBuffer* pattern, uint32 series) {
     if (mInfo[series].pattern != nullptr)
         mInfo[series].pattern->Release();
     mInfo[series].pattern = pattern;
-    return true;
+    return changed();
 }
 
 bool cKWBarGraph::SetBarWidthPercentage(float share) {
     mPercentage = std::isnan(share) ? 0.75f : std::clamp(share, 0.1f, 1.0f);
-    return true;
+    return changed();
 }
 
 std::vector<float>* cKWBarGraph::data_series(uint32 series) {
@@ -196,23 +196,23 @@ std::vector<float>* cKWBarGraph::data_series(uint32 series) {
 }
 
 bool cKWBarGraph::InsertData(float value, uint32 series, uint32 position) {
-    return nKWGraphs::InsertValue(data_series(series), value, position);
+    return changed(nKWGraphs::InsertValue(data_series(series), value, position));
 }
 
 bool cKWBarGraph::RemoveData(uint32 position, uint32 series) {
-    return nKWGraphs::RemoveValue(data_series(series), position);
+    return changed(nKWGraphs::RemoveValue(data_series(series), position));
 }
 
 bool cKWBarGraph::SetData(float value, uint32 position, uint32 series) {
-    return nKWGraphs::SetValue(data_series(series), value, position);
+    return changed(nKWGraphs::SetValue(data_series(series), value, position));
 }
 
 bool cKWBarGraph::SetData(const std::vector<float>& values, uint32 series) {
-    return nKWGraphs::ReplaceValues(data_series(series), values);
+    return changed(nKWGraphs::ReplaceValues(data_series(series), values));
 }
 
 bool cKWBarGraph::AppendData(const std::vector<float>& values, uint32 series) {
-    return nKWGraphs::AppendValues(data_series(series), values);
+    return changed(nKWGraphs::AppendValues(data_series(series), values));
 }
 
 // ---- Layout ----

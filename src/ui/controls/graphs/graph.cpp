@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/object/auto_ref_count.h"
+#include "framework/core/jn_sys_serv_ptr.h"
 #include "gfx2d/buffer/buffer_extra.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/draw/kw_draw_context_interface.h"
+#include "gfx2d/draw/kw_draw_system_interface.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/graphs/graph_fonts.h"
 #include "ui/controls/graphs/graph_overlays.h"
 #include "ui/controls/graphs/graph_ticks.h"
 #include "ui/controls/graphs/rotate_blt.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/base/int32_range.h"
 
 namespace {
@@ -113,11 +116,46 @@ bool cKWGraph::SetArea(int32 left, int32 top, int32 right, int32 bottom) {
     return result;
 }
 
+bool cKWGraph::changed(bool done) {
+    if (done)
+        InvalidateSelfAndParents();
+    return done;
+}
+
 bool cKWGraph::KWPaint() {
     // A chart draws in its own buffer's coordinates. Without that buffer (a window of no size has
     // none) the window would draw into its parent's buffer or the screen, over whatever lies there.
-    if (GetPrivateBuffer() == nullptr || GetBufferToDrawTo() != GetPrivateBuffer())
+    cIKWBuffer* own = GetPrivateBuffer();
+    if (own == nullptr || GetBufferToDrawTo() != own)
         return true;
+    // The chart's drawing writes into the buffer's pixels past the draw context (flood fills,
+    // turned labels, glyphs): given a clip smaller than the window, it draws whole into a copy of
+    // its buffer, and only the part inside the clip is copied back through the context.
+    cIKWDrawContext* context = GetDrawContext();
+    if (context != nullptr) {
+        const cJNRect clip = context->GetClipRect();
+        const cJNPoint origin = context->GetOrigin();
+        const int32 w = GetW(), h = GetH();
+        const bool whole = clip.left <= origin.x && clip.top <= origin.y && int64(clip.right) >= int64(origin.x) + w &&
+                           int64(clip.bottom) >= int64(origin.y) + h;
+        if (!whole) {
+            const cJNRect area(0, 0, w, h);
+            // A buffer of the same kind as the window's own, so that what lands inside the clip is
+            // what the whole paint draws there.
+            nJNSysServ::tDrawSystem drawSystem;
+            cJNAutoRefCount<cIKWBuffer> copy;
+            if (!drawSystem ||
+                !drawSystem->CreatePrivateBuffer(copy.AsPPTypeParam(), w, h, own->GetColorType().type) || !copy)
+                return true;
+            if (copy->Lock(kLockCopy)) {
+                copy->Blt(own, area, area, nullptr);
+                copy->Unlock(kLockCopy);
+            }
+            CompleteRedraw(copy.get());
+            context->Blt(copy.get(), area, area);
+            return true;
+        }
+    }
     CompleteRedraw(nullptr);
     return true;
 }
@@ -152,49 +190,49 @@ void cKWGraph::set_font(cIKWFont*& held, uint32& heldColour, cIKWFont* font, uin
 
 bool cKWGraph::SetBackgroundFill(bool on) {
     mBackgroundFill = on;
-    return true;
+    return changed();
 }
 bool cKWGraph::SetBackgroundOutline(bool on) {
     mBackgroundOutline = on;
-    return true;
+    return changed();
 }
 bool cKWGraph::SetBackgroundFillColor(uint32 colour) {
     mBackgroundFillColor = colour;
-    return true;
+    return changed();
 }
 bool cKWGraph::SetBackgroundOutlineColor(uint32 colour) {
     mBackgroundOutlineColor = colour;
-    return true;
+    return changed();
 }
 bool cKWGraph::SetBackgroundPattern(cIKWBuffer* pattern) {
     nKWControls::ExchangeRef(mpBackgroundPattern, pattern);
-    return true;
+    return changed();
 }
 bool cKWGraph::SetGraphAreaOutlineAndFill(bool outline, bool fill) {
     mGraphAreaOutline = outline;
     mGraphAreaFill = fill;
-    return true;
+    return changed();
 }
 bool cKWGraph::SetGraphAreaOutlineColor(uint32 colour) {
     mGraphAreaOutlineColor = colour;
-    return true;
+    return changed();
 }
 bool cKWGraph::SetGraphAreaFillColor(uint32 colour) {
     mGraphAreaFillColor = colour;
-    return true;
+    return changed();
 }
 bool cKWGraph::SetGraphBackgroundPattern(cIKWBuffer* pattern) {
     nKWControls::ExchangeRef(mpGraphAreaPattern, pattern);
-    return true;
+    return changed();
 }
 bool cKWGraph::SetGraphArea(const cJNRect& area) {
     if (area.left == kAutoRect) {
         mGraphArea = area;
-        return true;
+        return changed();
     }
     auto limit = [](int32 v) { return std::clamp(v, -kPixelLimit, kPixelLimit); };
     mGraphArea = cJNRect(limit(area.left), limit(area.top), limit(area.right), limit(area.bottom));
-    return true;
+    return changed();
 }
 bool cKWGraph::GetGraphArea(cJNRect& area) {
     area = mGraphArea;
@@ -202,99 +240,99 @@ bool cKWGraph::GetGraphArea(cJNRect& area) {
 }
 bool cKWGraph::SetAxisMinValue(Axis axis, float value) {
     mMin[axis & 1] = value;
-    return true;
+    return changed();
 }
 bool cKWGraph::SetAxisMaxValue(Axis axis, float value) {
     mMax[axis & 1] = value;
-    return true;
+    return changed();
 }
 bool cKWGraph::SetAxisZeroPosition(Axis axis, int32 pixel) {
     mZero[axis & 1] = pixel;
-    return true;
+    return changed();
 }
 bool cKWGraph::SetAxisLineColor(uint32 colour) {
     mAxisLineColor = colour;
-    return true;
+    return changed();
 }
 bool cKWGraph::SetAxisLabel(Axis axis, const cJNString& text, bool automaticPosition) {
     mLabel[axis & 1] = text;
     if (automaticPosition)
         mLabelRect[axis & 1] = cJNRect(kAutoRect, 0, 0, 0);
-    return true;
+    return changed();
 }
 bool cKWGraph::SetAxisLabelPosition(Axis axis, const cJNRect& rect) {
     mLabelRect[axis & 1] = rect;
-    return true;
+    return changed();
 }
 bool cKWGraph::SetAxisLabelFont(Axis axis, cIKWFont* font, uint32 colour) {
     set_font(mpLabelFont[axis & 1], mLabelColor[axis & 1], font, colour);
-    return true;
+    return changed();
 }
 bool cKWGraph::SetAxisLabelRotation(Axis axis, GraphRotation rotation) {
     mLabelRotation[axis & 1] = rotation;
-    return true;
+    return changed();
 }
 bool cKWGraph::SetMajorTickUsage(Axis axis, Usage usage) {
     mMajorTicks[axis & 1] = usage != 0;
-    return true;
+    return changed();
 }
 bool cKWGraph::SetMajorTickSpacing(Axis axis, float spacing) {
     mMajorSpacing[axis & 1] = spacing;
-    return true;
+    return changed();
 }
 bool cKWGraph::SetMajorTickGridUsage(Axis axis, Usage usage) {
     mMajorGrid[axis & 1] = usage != 0;
-    return true;
+    return changed();
 }
 bool cKWGraph::SetMajorTickDecimalPlaces(Axis axis, int32 places) {
     mDecimalPlaces[axis & 1] = int8(std::clamp(places, 0, 9));
-    return true;
+    return changed();
 }
 bool cKWGraph::SetMajorTickLength(Axis axis, int32 length) {
     mMajorLength[axis & 1] = std::clamp(length, -kPixelLimit, kPixelLimit);
-    return true;
+    return changed();
 }
 bool cKWGraph::SetAxisTickFont(Axis axis, cIKWFont* font, uint32 colour) {
     set_font(mpTickFont[axis & 1], mTickFontColor[axis & 1], font, colour);
-    return true;
+    return changed();
 }
 bool cKWGraph::SetAxisTickTextDrawing(Axis axis, Usage usage) {
     mTickText[axis & 1] = usage != 0;
-    return true;
+    return changed();
 }
 bool cKWGraph::SetTickColor(uint32 colour) {
     mTickColor = colour;
-    return true;
+    return changed();
 }
 bool cKWGraph::SetMinorTickUsage(Axis axis, Usage usage) {
     mMinorTicks[axis & 1] = usage == 1;
-    return true;
+    return changed();
 }
 bool cKWGraph::SetMinorTickSpacing(Axis axis, float spacing) {
     mMinorSpacing[axis & 1] = spacing;
-    return true;
+    return changed();
 }
 bool cKWGraph::SetMinorTickGridUsage(Axis axis, Usage usage) {
     mMinorGrid[axis & 1] = usage == 1;
-    return true;
+    return changed();
 }
 bool cKWGraph::SetMinorTickLength(Axis axis, int32 length) {
     mMinorLength[axis & 1] = std::clamp(length, -kPixelLimit, kPixelLimit);
-    return true;
+    return changed();
 }
 bool cKWGraph::SetTitle(const cJNString& text, bool automaticPosition) {
     mTitle = text;
     if (automaticPosition)
         mTitleRect = cJNRect(kAutoRect, 0, 0, 0);
-    return true;
+    return changed();
 }
 bool cKWGraph::SetTitlePosition(const cJNRect& rect) {
     mTitleRect = rect;
-    return true;
+    return changed();
 }
 bool cKWGraph::SetTitleFont(cIKWFont* font, uint32 colour) {
     set_font(mpTitleFont, mTitleColor, font, colour);
-    return true;
+    return changed();
 }
 
 bool cKWGraph::SetMajorTickDivisions(Axis axis, uint32 divisions, bool atLeastFourPixels) {
@@ -305,7 +343,7 @@ bool cKWGraph::SetMajorTickDivisions(Axis axis, uint32 divisions, bool atLeastFo
     if (atLeastFourPixels)
         spacing = PixelAmountToValueAmount(a, std::max(ValueAmountToPixelAmount(a, spacing), 4));
     mMajorSpacing[a] = spacing;
-    return true;
+    return changed();
 }
 
 bool cKWGraph::SetMinorTickDivisions(Axis axis, uint32 divisions, bool atLeastTwoPixels) {
@@ -319,7 +357,7 @@ bool cKWGraph::SetMinorTickDivisions(Axis axis, uint32 divisions, bool atLeastTw
             mMinorTicks[a] = false;
     }
     mMinorSpacing[a] = spacing;
-    return true;
+    return changed();
 }
 
 bool cKWGraph::DoHitTest(const cJNPoint&, uint32&) {
@@ -360,14 +398,14 @@ bool cKWGraph::AddDynamicGraphObject(DynamicGraphObject* item) {
     if (item == nullptr)
         return false;
     mItems.push_back(item);
-    return true;
+    return changed();
 }
 
 bool cKWGraph::RemoveDynamicGraphObject(DynamicGraphObject* item) {
     const auto end = std::remove(mItems.begin(), mItems.end(), item);
     const bool found = end != mItems.end();
     mItems.erase(end, mItems.end());
-    return found;
+    return changed(found);
 }
 
 template <class T> static T* AddItem(cKWGraph& graph) {

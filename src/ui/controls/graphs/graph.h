@@ -221,6 +221,9 @@ public:
     static bool IsAutoNumber(float v);
 
 protected:
+    // Every setter that changes what the chart shows answers through this: the chart repaints
+    // itself when `done`, so a change shows without anyone else invalidating it; `done` again.
+    bool changed(bool done = true);
     // The window's width or height held to the pixel limit, as the automatic rectangles use it.
     int32 limited_window_size(bool width) const;
     // The height and width the layout reserves for the parts of an axis.

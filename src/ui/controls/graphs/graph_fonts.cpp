@@ -1,8 +1,8 @@
 #include "ui/controls/graphs/graph_fonts.h"
 
 #include "framework/core/jn_service_accessors.h"
-#include "ui/fonts/kw_font_interface.h"
-#include "ui/fonts/kw_font_sys_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
+#include "ui/interfaces/kw_font_sys_interface.h"
 #include "util/text/jn_string.h"
 
 namespace nKWGraphs {

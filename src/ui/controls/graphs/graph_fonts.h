@@ -3,7 +3,7 @@
 // label family; data symbols use the symbol family at 12 points.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWFont;
 

@@ -7,7 +7,7 @@
 #include "ui/controls/control_refs.h"
 #include "ui/controls/graphs/graph.h"
 #include "ui/controls/graphs/graph_fonts.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/base/int32_range.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // of the chart's buffer.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 #include "util/text/jn_string.h"
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace nKWGraphs {
 

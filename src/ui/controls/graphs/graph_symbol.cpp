@@ -1,6 +1,6 @@
 #include "ui/controls/graphs/graph_symbol.h"
 
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/base/int32_range.h"
 
 namespace nKWGraphs {

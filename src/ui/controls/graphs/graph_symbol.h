@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
 class cIKWBuffer;

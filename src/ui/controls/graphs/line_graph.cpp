@@ -8,7 +8,7 @@
 #include "ui/controls/graphs/graph_fonts.h"
 #include "ui/controls/graphs/graph_series.h"
 #include "ui/controls/graphs/graph_symbol.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/base/int32_range.h"
 
 const LineGraphSeriesInfo cKWLineGraph::defaultSeriesInfoArray[8] = {};
@@ -38,33 +38,33 @@ bool cKWLineGraph::Shutdown() {
 
 bool cKWLineGraph::SetGraphOrientation(GraphOrientation orientation) {
     mOrientation = orientation;
-    return true;
+    return changed();
 }
 
 bool cKWLineGraph::SetSymbolFont(cIKWFont* font, uint32 colour) {
     set_font(mpSymbolFont, mSymbolColor, font, colour);
-    return true;
+    return changed();
 }
 
 bool cKWLineGraph::SetSeriesCount(uint32 count) {
     nKWGraphs::ResizeSeries(mData, mInfo, count, defaultSeriesInfoArray);
-    return true;
+    return changed();
 }
 
 bool cKWLineGraph::InsertSeries(uint32 index) {
     nKWGraphs::InsertSeriesAt(mData, mInfo, index, std::vector<float>(), defaultSeriesInfoArray[0]);
-    return true;
+    return changed();
 }
 
 bool cKWLineGraph::RemoveSeries(uint32 index) {
     nKWGraphs::RemoveSeriesAt(mData, mInfo, index);
-    return true;
+    return changed();
 }
 
 bool cKWLineGraph::RemoveAllSeries() {
     for (size_t n = mData.size(); n > 0; --n)
         RemoveSeries(kLast);
-    return true;
+    return changed();
 }
 
 template <class F> bool cKWLineGraph::each_series(uint32 series, F&& set) {
@@ -72,50 +72,50 @@ template <class F> bool cKWLineGraph::each_series(uint32 series, F&& set) {
 }
 
 bool cKWLineGraph::SetSymbolUse(Usage symbols, Usage lines, uint32 series) {
-    return each_series(series, [&](LineGraphSeriesInfo& i) {
+    return changed(each_series(series, [&](LineGraphSeriesInfo& i) {
         i.symbolUse = symbols != 0;
         i.lineUse = lines != 0;
-    });
+    }));
 }
 bool cKWLineGraph::SetSymbolCharacter(char c, uint32 series) {
-    return each_series(series, [&](LineGraphSeriesInfo& i) { i.symbolCharacter = c; });
+    return changed(each_series(series, [&](LineGraphSeriesInfo& i) { i.symbolCharacter = c; }));
 }
 bool cKWLineGraph::SetSymbolSize(uint32 size, uint32 series) {
-    return each_series(series, [&](LineGraphSeriesInfo& i) { i.symbolSize = size; });
+    return changed(each_series(series, [&](LineGraphSeriesInfo& i) { i.symbolSize = size; }));
 }
 bool cKWLineGraph::SetSeriesColor(uint32 colour, uint32 series) {
-    return each_series(series, [&](LineGraphSeriesInfo& i) { i.colour = colour; });
+    return changed(each_series(series, [&](LineGraphSeriesInfo& i) { i.colour = colour; }));
 }
 bool cKWLineGraph::SetSeriesName(const cJNString& name, uint32 series) {
-    return each_series(series, [&](LineGraphSeriesInfo& i) { i.name = name; });
+    return changed(each_series(series, [&](LineGraphSeriesInfo& i) { i.name = name; }));
 }
 
 bool cKWLineGraph::SetSeriesInfo(const LineGraphSeriesInfo& info, uint32 index) {
-    return nKWGraphs::ReplaceSeriesInfo(mInfo, info, index);
+    return changed(nKWGraphs::ReplaceSeriesInfo(mInfo, info, index));
 }
 
 bool cKWLineGraph::InsertSeriesInfo(const LineGraphSeriesInfo& info, uint32 index) {
     nKWGraphs::InsertSeriesInfoAt(mInfo, info, index);
-    return true;
+    return changed();
 }
 
 bool cKWLineGraph::RemoveSeriesInfo(uint32 index) {
     nKWGraphs::RemoveSeriesInfoAt(mInfo, index);
-    return true;
+    return changed();
 }
 
 bool cKWLineGraph::InsertCategoryName(const cJNString& name, uint32 index) {
-    return nKWGraphs::NameCategory(mNames, name, index);
+    return changed(nKWGraphs::NameCategory(mNames, name, index));
 }
 
 bool cKWLineGraph::RemoveCategoryName(uint32 index) {
     nKWGraphs::BlankCategory(mNames, index);
-    return true;
+    return changed();
 }
 
 bool cKWLineGraph::RemoveCategoryNames() {
     mNames.clear();
-    return true;
+    return changed();
 }
 
 std::vector<float>* cKWLineGraph::data_series(uint32 series) {
@@ -123,24 +123,24 @@ std::vector<float>* cKWLineGraph::data_series(uint32 series) {
 }
 
 bool cKWLineGraph::InsertData(float value, uint32 series, uint32 position) {
-    return nKWGraphs::InsertValue(data_series(series), value, position);
+    return changed(nKWGraphs::InsertValue(data_series(series), value, position));
 }
 
 bool cKWLineGraph::RemoveData(uint32 position, uint32 series) {
-    return nKWGraphs::RemoveValue(data_series(series), position);
+    return changed(nKWGraphs::RemoveValue(data_series(series), position));
 }
 
 bool cKWLineGraph::SetData(float value, uint32 position, uint32 series) {
     // Here the series must be named: kLast changes nothing.
-    return nKWGraphs::SetValue(series < mData.size() ? &mData[series] : nullptr, value, position);
+    return changed(nKWGraphs::SetValue(series < mData.size() ? &mData[series] : nullptr, value, position));
 }
 
 bool cKWLineGraph::SetData(const std::vector<float>& values, uint32 series) {
-    return nKWGraphs::ReplaceValues(data_series(series), values);
+    return changed(nKWGraphs::ReplaceValues(data_series(series), values));
 }
 
 bool cKWLineGraph::AppendData(const std::vector<float>& values, uint32 series) {
-    return nKWGraphs::AppendValues(data_series(series), values);
+    return changed(nKWGraphs::AppendValues(data_series(series), values));
 }
 
 float cKWLineGraph::GetHighestAxisValue(Axis) {

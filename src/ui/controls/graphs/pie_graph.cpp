@@ -11,7 +11,7 @@
 #include "ui/controls/control_refs.h"
 #include "ui/controls/graphs/graph_fonts.h"
 #include "ui/controls/graphs/graph_series.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/base/int32_range.h"
 
 const PieGraphSeriesInfo cKWPieGraph::defaultSeriesInfoArray[8] = {};
@@ -104,17 +104,17 @@ bool cKWPieGraph::Shutdown() {
 
 bool cKWPieGraph::SetViewType(ViewType type) {
     mViewType = type;
-    return true;
+    return changed();
 }
 
 bool cKWPieGraph::SetPercentageTextDecimalPlaces(uint32 places) {
     mDecimalPlaces = std::min(places, 9u);
-    return true;
+    return changed();
 }
 
 bool cKWPieGraph::SetPercentageTextFont(cIKWFont* font, uint32 colour) {
     set_font(mpPercentageFont, mPercentageColor, font, colour);
-    return true;
+    return changed();
 }
 
 bool cKWPieGraph::SetMinPercentageToDisplay(float share) {
@@ -123,17 +123,17 @@ bool cKWPieGraph::SetMinPercentageToDisplay(float share) {
     if (share > 1.0f)
         share /= 100.0f;
     mMinPercentage = std::min(share, 1.0f);
-    return true;
+    return changed();
 }
 
 bool cKWPieGraph::SetGraphArea(const cJNRect& area) {
     cKWGraph::SetGraphArea(area);
     if (mGraphArea.left == kAutoRect)
-        return true; // placed when the first redraw fixes the area
+        return changed(); // placed when the first redraw fixes the area
     const cJNRect& g = mGraphArea;
     mDiskRect = cJNRect(mDiskBounds.left + g.left, mDiskBounds.top + g.top, mDiskBounds.right + g.left,
                         mDiskBounds.bottom + g.top);
-    return true;
+    return changed();
 }
 
 bool cKWPieGraph::Set3DViewMaskBuffers(cIKWBuffer* shade, cIKWBuffer* disk) {
@@ -142,7 +142,7 @@ bool cKWPieGraph::Set3DViewMaskBuffers(cIKWBuffer* shade, cIKWBuffer* disk) {
     if (mpShadeMask != nullptr && mpDiskMask != nullptr)
         mViewType = k3D;
     if (mpDiskMask == nullptr || !mpDiskMask->Lock(0x8080))
-        return true;
+        return changed();
     const int32 w = int32(mpDiskMask->Width()), h = int32(mpDiskMask->Height());
     const uint32 key = mpDiskMask->GetPixel(0, 0);
     int32 minX = w, minY = h, maxX = -1, maxY = -1;
@@ -166,7 +166,7 @@ bool cKWPieGraph::Set3DViewMaskBuffers(cIKWBuffer* shade, cIKWBuffer* disk) {
         mDepth = 0;
     }
     mpDiskMask->Unlock(0x8080);
-    return true;
+    return changed();
 }
 
 // A value that is no number or infinite has no share of the pie: it counts as 0. The total is summed
@@ -231,48 +231,48 @@ bool cKWPieGraph::SetSeriesCount(uint32 count) {
     for (uint32 i = 0; i < count; ++i)
         if (mInfo[i].name.Strlen() == 0)
             mInfo[i] = defaultSeriesInfoArray[i % 8];
-    return true;
+    return changed();
 }
 
 bool cKWPieGraph::InsertSeries(uint32 index) {
     nKWGraphs::InsertSeriesAt(mValues, mInfo, index, 1.0f, defaultSeriesInfoArray[0]);
-    return true;
+    return changed();
 }
 
 bool cKWPieGraph::RemoveSeries(uint32 index) {
     nKWGraphs::RemoveSeriesAt(mValues, mInfo, index);
-    return true;
+    return changed();
 }
 
 bool cKWPieGraph::RemoveAllSeries() {
     for (size_t n = mValues.size(); n > 0; --n)
         RemoveSeries(kLast);
-    return true;
+    return changed();
 }
 
 bool cKWPieGraph::SetSeriesColor(uint32 sliceColour, uint32 index, uint32 labelColour) {
-    return nKWGraphs::EachSeries(mInfo, index, [&](PieGraphSeriesInfo& i) {
+    return changed(nKWGraphs::EachSeries(mInfo, index, [&](PieGraphSeriesInfo& i) {
         i.sliceColour = sliceColour;
         i.labelColour = labelColour;
-    });
+    }));
 }
 
 bool cKWPieGraph::SetSeriesName(const cJNString& name, uint32 index) {
-    return nKWGraphs::EachSeries(mInfo, index, [&](PieGraphSeriesInfo& i) { i.name = name; });
+    return changed(nKWGraphs::EachSeries(mInfo, index, [&](PieGraphSeriesInfo& i) { i.name = name; }));
 }
 
 bool cKWPieGraph::SetSeriesInfo(const PieGraphSeriesInfo& info, uint32 index) {
-    return nKWGraphs::ReplaceSeriesInfo(mInfo, info, index);
+    return changed(nKWGraphs::ReplaceSeriesInfo(mInfo, info, index));
 }
 
 bool cKWPieGraph::InsertSeriesInfo(const PieGraphSeriesInfo& info, uint32 index) {
     nKWGraphs::InsertSeriesInfoAt(mInfo, info, index);
-    return true;
+    return changed();
 }
 
 bool cKWPieGraph::RemoveSeriesInfo(uint32 index) {
     nKWGraphs::RemoveSeriesInfoAt(mInfo, index);
-    return true;
+    return changed();
 }
 
 bool cKWPieGraph::InsertData(float value, uint32 index) {
@@ -281,9 +281,9 @@ bool cKWPieGraph::InsertData(float value, uint32 index) {
         if (mInfo.size() < size_t(count) + 1)
             SetSeriesCount(count + 1);
         mValues.resize(size_t(count) + 1, 0.0f);
-        return SetData(value, count);
+        return changed(SetData(value, count));
     }
-    return index < mValues.size() && SetData(value, index);
+    return changed(index < mValues.size() && SetData(value, index));
 }
 
 bool cKWPieGraph::RemoveData(uint32 index) {
@@ -292,7 +292,7 @@ bool cKWPieGraph::RemoveData(uint32 index) {
     if (index >= mValues.size())
         return false;
     mValues.erase(mValues.begin() + index);
-    return true;
+    return changed();
 }
 
 bool cKWPieGraph::SetData(float value, uint32 index) {
@@ -301,7 +301,7 @@ bool cKWPieGraph::SetData(float value, uint32 index) {
     if (index >= mValues.size())
         return false;
     mValues[index] = value;
-    return true;
+    return changed();
 }
 
 bool cKWPieGraph::LoadDefaultFonts() {

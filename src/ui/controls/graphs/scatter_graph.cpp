@@ -7,7 +7,7 @@
 #include "ui/controls/graphs/graph_fonts.h"
 #include "ui/controls/graphs/graph_series.h"
 #include "ui/controls/graphs/graph_symbol.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 
 const ScatterGraphSeriesInfo cKWScatterGraph::defaultSeriesInfoArray[8] = {};
 
@@ -35,23 +35,23 @@ bool cKWScatterGraph::Shutdown() {
 
 bool cKWScatterGraph::SetSymbolFont(cIKWFont* font, uint32 colour) {
     set_font(mpSymbolFont, mSymbolColor, font, colour);
-    return true;
+    return changed();
 }
 
 bool cKWScatterGraph::SetSeriesCount(uint32 count) {
     nKWGraphs::ResizeSeries(mData, mInfo, count, defaultSeriesInfoArray);
-    return true;
+    return changed();
 }
 
 bool cKWScatterGraph::InsertSeries(uint32 index) {
     nKWGraphs::InsertSeriesAt(mData, mInfo, index, std::vector<cJN2DPointFloat32>(),
                               defaultSeriesInfoArray[0]);
-    return true;
+    return changed();
 }
 
 bool cKWScatterGraph::RemoveSeries(uint32 index) {
     nKWGraphs::RemoveSeriesAt(mData, mInfo, index);
-    return true;
+    return changed();
 }
 
 template <class F> bool cKWScatterGraph::each_series(uint32 series, F&& set) {
@@ -59,33 +59,33 @@ template <class F> bool cKWScatterGraph::each_series(uint32 series, F&& set) {
 }
 
 bool cKWScatterGraph::SetSymbolCharacter(char c, uint32 series) {
-    return each_series(series, [&](ScatterGraphSeriesInfo& i) { i.symbolCharacter = c; });
+    return changed(each_series(series, [&](ScatterGraphSeriesInfo& i) { i.symbolCharacter = c; }));
 }
 bool cKWScatterGraph::SetSymbolSize(uint32 size, uint32 series) {
-    return each_series(series, [&](ScatterGraphSeriesInfo& i) { i.symbolSize = size; });
+    return changed(each_series(series, [&](ScatterGraphSeriesInfo& i) { i.symbolSize = size; }));
 }
 bool cKWScatterGraph::SetSeriesColor(uint32 colour, uint32 series) {
-    return each_series(series, [&](ScatterGraphSeriesInfo& i) { i.colour = colour; });
+    return changed(each_series(series, [&](ScatterGraphSeriesInfo& i) { i.colour = colour; }));
 }
 bool cKWScatterGraph::SetSeriesName(const cJNString& name, uint32 series) {
-    return each_series(series, [&](ScatterGraphSeriesInfo& i) { i.name = name; });
+    return changed(each_series(series, [&](ScatterGraphSeriesInfo& i) { i.name = name; }));
 }
 bool cKWScatterGraph::SetSeriesLineDrawing(bool on, uint32 series) {
-    return each_series(series, [&](ScatterGraphSeriesInfo& i) { i.lineDrawing = on; });
+    return changed(each_series(series, [&](ScatterGraphSeriesInfo& i) { i.lineDrawing = on; }));
 }
 
 bool cKWScatterGraph::SetSeriesInfo(const ScatterGraphSeriesInfo& info, uint32 index) {
-    return nKWGraphs::ReplaceSeriesInfo(mInfo, info, index);
+    return changed(nKWGraphs::ReplaceSeriesInfo(mInfo, info, index));
 }
 
 bool cKWScatterGraph::InsertSeriesInfo(const ScatterGraphSeriesInfo& info, uint32 index) {
     nKWGraphs::InsertSeriesInfoAt(mInfo, info, index);
-    return true;
+    return changed();
 }
 
 bool cKWScatterGraph::RemoveSeriesInfo(uint32 index) {
     nKWGraphs::RemoveSeriesInfoAt(mInfo, index);
-    return true;
+    return changed();
 }
 
 std::vector<cJN2DPointFloat32>* cKWScatterGraph::data_series(uint32 series) {
@@ -93,24 +93,24 @@ std::vector<cJN2DPointFloat32>* cKWScatterGraph::data_series(uint32 series) {
 }
 
 bool cKWScatterGraph::InsertData(const cJN2DPointFloat32& point, uint32 series, uint32 position) {
-    return nKWGraphs::InsertValue(data_series(series), point, position);
+    return changed(nKWGraphs::InsertValue(data_series(series), point, position));
 }
 
 bool cKWScatterGraph::RemoveData(uint32 position, uint32 series) {
-    return nKWGraphs::RemoveValue(data_series(series), position);
+    return changed(nKWGraphs::RemoveValue(data_series(series), position));
 }
 
 bool cKWScatterGraph::SetData(const cJN2DPointFloat32& point, uint32 position, uint32 series) {
     // Here the series must be named: kLast changes nothing.
-    return nKWGraphs::SetValue(series < mData.size() ? &mData[series] : nullptr, point, position);
+    return changed(nKWGraphs::SetValue(series < mData.size() ? &mData[series] : nullptr, point, position));
 }
 
 bool cKWScatterGraph::SetData(const std::vector<cJN2DPointFloat32>& points, uint32 series) {
-    return nKWGraphs::ReplaceValues(data_series(series), points);
+    return changed(nKWGraphs::ReplaceValues(data_series(series), points));
 }
 
 bool cKWScatterGraph::AppendData(const std::vector<cJN2DPointFloat32>& points, uint32 series) {
-    return nKWGraphs::AppendValues(data_series(series), points);
+    return changed(nKWGraphs::AppendValues(data_series(series), points));
 }
 
 float cKWScatterGraph::GetHighestAxisValue(Axis axis) {

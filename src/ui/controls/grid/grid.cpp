@@ -5,6 +5,10 @@
 // set size is measured once and the answer cached in its stored format; an empty one has the
 // default size. Cell rectangles are measured from the first visible cell, so finding a cell near the
 // view costs the same wherever the view is.
+//
+// Every setting that changes what the grid shows asks for a repaint (Invalidate), and one that
+// changes sizes or limits for a recalculation at the next paint as well: a grid changed by its owner
+// shows the change without anyone else invalidating it.
 #include "ui/controls/grid/grid.h"
 
 #include <algorithm>
@@ -12,10 +16,10 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/scroll_bar.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 
 namespace {
 
@@ -190,6 +194,7 @@ bool cKWWinGrid::SetDefaultFontColor(uint32 color, int32 index) {
     if (index < 0 || index >= 6)
         return false;
     mDefaultFormat.colors[index] = color;
+    Invalidate();
     return true;
 }
 
@@ -206,6 +211,7 @@ bool cKWWinGrid::SetDefaultFontColorByColumns(uint32 color, int32 index, int32 f
     for (int64 c = firstColumn; c < RunEnd(firstColumn, count); ++c)
         if (CellFormatExtra* f = FindColumnFormat(int32(c), true))
             f->colors[index] = color;
+    Invalidate();
     return true;
 }
 
@@ -215,6 +221,7 @@ bool cKWWinGrid::SetDefaultFontColorByRows(uint32 color, int32 index, int32 firs
     for (int64 r = firstRow; r < RunEnd(firstRow, count); ++r)
         if (CellFormatExtra* f = FindRowFormat(int32(r), true))
             f->colors[index] = color;
+    Invalidate();
     return true;
 }
 
@@ -228,6 +235,7 @@ bool cKWWinGrid::SetDefaultTextWrapping(bool wrap) {
 
 bool cKWWinGrid::SetDefaultTextAlignment(int32 alignment) {
     mDefaultTextAlignment = alignment;
+    Invalidate();
     return true;
 }
 
@@ -235,6 +243,7 @@ bool cKWWinGrid::SetDefaultTextAlignmentByColumns(int32 firstColumn, int32 count
     for (int64 c = firstColumn; c < RunEnd(firstColumn, count); ++c)
         if (CellFormatExtra* f = FindColumnFormat(int32(c), true))
             f->hAlign = uint8(alignment);
+    Invalidate();
     return true;
 }
 
@@ -242,6 +251,7 @@ bool cKWWinGrid::SetDefaultTextAlignmentByRows(int32 firstRow, int32 count, int3
     for (int64 r = firstRow; r < RunEnd(firstRow, count); ++r)
         if (CellFormatExtra* f = FindRowFormat(int32(r), true))
             f->hAlign = uint8(alignment);
+    Invalidate();
     return true;
 }
 
@@ -263,12 +273,14 @@ bool cKWWinGrid::GetCellGutters(int32& l, int32& t, int32& r, int32& b) {
 
 bool cKWWinGrid::SetCellGutters(int32 l, int32 t, int32 r, int32 b) {
     WriteGutters(mCellGutters, l, t, r, b);
+    Invalidate();
     return true;
 }
 
 void cKWWinGrid::SetOutlineUse(bool use, uint32 color) {
     mGridFlags = use ? (mGridFlags | kFlagOutline) : (mGridFlags & ~uint32(kFlagOutline));
     mOutlineColor = color;
+    Invalidate();
 }
 
 int32 cKWWinGrid::PauseRecalculations(bool pause) {
@@ -282,13 +294,17 @@ bool cKWWinGrid::SetBackgroundColor(uint32 native) {
 }
 
 bool cKWWinGrid::SetBackgroundBitmap(cIKWBuffer* bitmap) {
-    nKWControls::ExchangeRef(mpBackgroundBitmap, bitmap);
+    if (bitmap != mpBackgroundBitmap) {
+        nKWControls::ExchangeRef(mpBackgroundBitmap, bitmap);
+        Invalidate();
+    }
     return true;
 }
 
 bool cKWWinGrid::SetGridColors(uint32 column, uint32 row) {
     mColumnGridColor = ConvertNativeToPackedRGB(column);
     mRowGridColor = ConvertNativeToPackedRGB(row);
+    Invalidate();
     return true;
 }
 
@@ -302,11 +318,13 @@ bool cKWWinGrid::GetGridColors(uint32& column, uint32& row) {
 // walks that add sizes until the area is full run through every column number.
 bool cKWWinGrid::SetDefaultColumnWidth(int32 width) {
     mDefaultColumnWidth = std::clamp(width, 0, int32(INT16_MAX));
+    Recalculate();
     return true;
 }
 
 bool cKWWinGrid::SetDefaultRowHeight(int32 height) {
     mDefaultRowHeight = std::clamp(height, 0, int32(INT16_MAX));
+    Recalculate();
     return true;
 }
 
@@ -315,6 +333,7 @@ bool cKWWinGrid::SetColumnWidth(int32 firstColumn, int32 count, int32 width) {
     for (int64 c = firstColumn; c < RunEnd(firstColumn, count); ++c)
         if (CellFormatExtra* f = FindColumnFormat(int32(c), true))
             f->sizeSet = size;
+    Recalculate();
     return true;
 }
 
@@ -323,6 +342,7 @@ bool cKWWinGrid::SetRowHeight(int32 firstRow, int32 count, int32 height) {
     for (int64 r = firstRow; r < RunEnd(firstRow, count); ++r)
         if (CellFormatExtra* f = FindRowFormat(int32(r), true))
             f->sizeSet = size;
+    Recalculate();
     return true;
 }
 
@@ -367,6 +387,7 @@ bool cKWWinGrid::GetColumnHeading(int32 column, cIKWString& out) {
 
 bool cKWWinGrid::SetColumnHeading(int32 column, const cIKWString& text) {
     mColumnHeadings[uint32(column)].Copy(text);
+    Invalidate();
     return true;
 }
 
@@ -377,16 +398,19 @@ bool cKWWinGrid::GetRowHeading(int32 row, cIKWString& out) {
 
 bool cKWWinGrid::SetRowHeading(int32 row, const cIKWString& text) {
     mRowHeadings[uint32(row)].Copy(text);
+    Invalidate();
     return true;
 }
 
 bool cKWWinGrid::ClearAllRowHeadings() {
     mRowHeadings.clear();
+    Invalidate();
     return true;
 }
 
 bool cKWWinGrid::ClearAllColumnHeadings() {
     mColumnHeadings.clear();
+    Invalidate();
     return true;
 }
 
@@ -403,12 +427,14 @@ bool cKWWinGrid::EnableFixedRanges(bool columns, bool rows) {
         mGridFlags &= ~uint32(kFlagFixedRowCount);
         mRowLimit = -1;
     }
+    Recalculate();
     return true;
 }
 
 bool cKWWinGrid::SetCellLimits(int32 columns, int32 rows) {
     mColumnLimit = columns;
     mRowLimit = rows;
+    Recalculate();
     return true;
 }
 

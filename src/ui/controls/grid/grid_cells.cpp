@@ -8,13 +8,13 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/grid/grid.h"
 #include "ui/controls/text/text_edit.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 
 namespace {
 

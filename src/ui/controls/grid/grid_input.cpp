@@ -7,7 +7,7 @@
 #include <tuple>
 #include <unordered_set>
 
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
 #include "ui/base/host/win_clock.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/controls_host.h"

@@ -10,13 +10,13 @@
 #include <cmath>
 #include <vector>
 
+#include "framework/messages/kw_message.h"
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
-#include "framework/messages/kw_message.h"
 #include "ui/controls/grid/grid.h"
 #include "ui/controls/scroll_bar.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/base/int32_range.h"
 
 namespace {
@@ -57,7 +57,10 @@ bool cKWWinGrid::SetOwnerDrawNotification(cIKWMessageTarget* target) {
         target->AddRef();
     if (mpOwnerDrawTarget != nullptr)
         mpOwnerDrawTarget->Release();
+    const bool changed = target != mpOwnerDrawTarget;
     mpOwnerDrawTarget = target;
+    if (changed)
+        Invalidate();
     return true;
 }
 

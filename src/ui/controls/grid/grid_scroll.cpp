@@ -4,13 +4,13 @@
 #include <algorithm>
 
 #include "framework/core/jn_service_accessors.h"
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/buffer/saturate.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ground/auto_ref_count.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/grid/grid.h"
 #include "ui/controls/scroll_bar.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "util/base/int32_range.h"
 
 namespace {
@@ -278,7 +278,7 @@ bool cKWWinGrid::RemoveScrollBar(bool vertical, bool horizontal) {
     remove(vertical, mpVScrollBar);
     remove(horizontal, mpHScrollBar);
     if (removed)
-        mRecalcNeeded = true;
+        Recalculate();
     return true;
 }
 

@@ -6,7 +6,7 @@
 // toolkit has no implementation of its own: what an owner measures and draws is the owner's concern.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/data/jn_geometry.h"
 
 class cIKWString;

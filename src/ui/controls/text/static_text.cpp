@@ -5,9 +5,9 @@
 #include "framework/core/jn_service_accessors.h"
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/controls/control_refs.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "util/base/int32_range.h"
 
 namespace {

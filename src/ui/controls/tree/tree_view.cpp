@@ -13,11 +13,11 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/scroll_bar.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 
 cIKWWinTreeView::TV_NodeInfo::TV_NodeInfo() : text(new cJNString) {
     text->AddRef();
@@ -234,8 +234,11 @@ bool cKWWinTreeView::SetMinMaxBoxSize(uint32 size) {
 }
 
 bool cKWWinTreeView::SetLineProperties(uint32 colour, uint32 thickness) {
-    mLineColor = colour;
-    mLineThickness = thickness;
+    if (colour != mLineColor || thickness != mLineThickness) {
+        mLineColor = colour;
+        mLineThickness = thickness;
+        InvalidateSelfAndParents();
+    }
     return true;
 }
 
@@ -506,8 +509,10 @@ bool cKWWinTreeView::SetNodeIcon(int32 handle, int32 index, int32 image) {
 }
 
 bool cKWWinTreeView::SetDefaultFont(cIKWFont* font) {
-    if (font != mpDefaultFont)
+    if (font != mpDefaultFont) {
         nKWControls::ExchangeRef(mpDefaultFont, font);
+        changed();
+    }
     return true;
 }
 
@@ -537,7 +542,10 @@ uint32 cKWWinTreeView::GetDefaultNodeTextColor(uint32 index) {
 bool cKWWinTreeView::SetDefaultNodeTextColor(uint32 index, uint32 colour) {
     if (index >= 4)
         return false;
-    mDefaultColors[index] = colour;
+    if (mDefaultColors[index] != colour) {
+        mDefaultColors[index] = colour;
+        InvalidateSelfAndParents();
+    }
     return true;
 }
 

@@ -12,13 +12,13 @@
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/buffer/saturate.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_clock.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/controls_host.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/tree/tree_view.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 
 namespace {
 

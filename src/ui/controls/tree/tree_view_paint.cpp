@@ -11,12 +11,12 @@
 #include "gfx2d/buffer/saturate.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "gfx2d/draw/kw_draw_system_interface.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/tree/tree_view.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "util/base/int32_range.h"
 
 namespace {
@@ -77,6 +77,7 @@ bool cKWWinTreeView::AddDefaultImage(TV_DefaultImageHandle handle, cIKWBuffer* b
     slot.source = rect;
     if (buffer == nullptr) {
         slot.source = cJNRect();
+        InvalidateSelfAndParents();
         return true;
     }
     if (rect.right <= rect.left || rect.bottom <= rect.top)
@@ -84,7 +85,7 @@ bool cKWWinTreeView::AddDefaultImage(TV_DefaultImageHandle handle, cIKWBuffer* b
     mIconWidth = std::max(mIconWidth, uint32(slot.source.Width()));
     if (uint32(slot.source.Height()) > mRowHeight)
         mRowHeight = uint32(slot.source.Height()) + 2;
-    mNeedsRecalc = true;
+    changed();
     return true;
 }
 
@@ -100,7 +101,7 @@ int32 cKWWinTreeView::AddImage(cIKWBuffer* buffer, const cJNRect& rect) {
     if (uint32(image.source.Height()) > mRowHeight)
         mRowHeight = uint32(image.source.Height()) + 2;
     mImages.push_back(image);
-    mNeedsRecalc = true;
+    changed();
     return int32(mImages.size() - 1);
 }
 
@@ -123,6 +124,7 @@ bool cKWWinTreeView::ClearImageList() {
     for (size_t i = 4; i < mImages.size(); ++i)
         nKWControls::DropRef(mImages[i].buffer);
     mImages.resize(4);
+    changed();
     return true;
 }
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "ground/auto_ref_count.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "ui/base/host/win_clock.h"
 #include "ui/base/host/win_graphics.h"

@@ -1,6 +1,6 @@
 #include "ui/script/legacy/common_vocabulary.h"
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/script/legacy/script_properties.h"

@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "ui/script/terp/script_interfaces.h"
 #include "util/text/jn_string.h"
 

@@ -1,10 +1,10 @@
 #include "ui/script/legacy/kw_legacy_control.h"
 
 #include "framework/core/jn_service_accessors.h"
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/kw_win_proc.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/script/legacy/common_vocabulary.h"

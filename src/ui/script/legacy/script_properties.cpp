@@ -1,6 +1,6 @@
 #include "ui/script/legacy/script_properties.h"
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 
 #include <cstring>
 #include <string>
@@ -10,10 +10,10 @@
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/images/kw_persist_buffer_resource.h"
-#include "persist/resources/kw_persist_resource_manager.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/base/win/kw_win_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "ui/script/legacy/script_classes.h"
 #include "ui/script/legacy/script_scan.h"
 #include "ui/script/service/ui_script_interfaces.h"

@@ -12,7 +12,7 @@
 
 #include <string_view>
 
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "ui/script/terp/script_interfaces.h"
 #include "util/data/jn_geometry.h"
 #include "util/text/jn_string.h"

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // Converts into `values` (32 bits each; read a %d as int32) and answers how many conversions
 // succeeded before the first mismatch; `count` bounds the conversions stored.

@@ -7,8 +7,8 @@
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/kw_win_proc.h"
-#include "persist/resources/kw_persist_resource_manager.h"
-#include "platform/desktop/alerts.h"
+#include "os/alerts.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/script/legacy/kw_legacy_control.h"
@@ -182,6 +182,12 @@ bool cKWUIScriptService::PushParent() {
     if (mpPendingParent == nullptr)
         return true;
     if (mParents.size() >= kMaxNesting) {
+        // The run's caller sees only that no window came: the console says why, once a run.
+        if (!mRunFailed)
+            MacDebug::MessageToConsole("A UI script was refused: its windows nest deeper than the %zu levels the "
+                                       "toolkit takes (\"children\" inside \"children\", a parent given to the "
+                                       "script counting as one); none of its windows was made.",
+                                       kMaxNesting);
         mRunFailed = true;
         return false;
     }
@@ -369,7 +375,12 @@ bool cKWUIScriptService::ScriptTag(cIKWScriptTerp* terp, uint32 tag, tKWScriptPa
     if (mpCurrent != nullptr && mpResultSet != nullptr) {
         // The texts the tag hands its window come out of the run's text allowance
         // (script_classes.h).
-        if (mpResultSet->GetSize() >= kMaxControls || !nKWScriptClasses::TakeRunText(TextBytes(params))) {
+        const bool tooMany = mpResultSet->GetSize() >= kMaxControls;
+        if (tooMany || !nKWScriptClasses::TakeRunText(TextBytes(params))) {
+            if (tooMany)
+                MacDebug::MessageToConsole("A UI script was refused: it makes more than the %zu windows a script may "
+                                           "make; none of its windows was made.",
+                                           kMaxControls);
             mRunFailed = true;
             ReleaseCurrent();
             return false;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "framework/core/jn_system_service.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "ui/script/service/ui_script_interfaces.h"
 
 class cIKWWin;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/object/game_class_ids.h"
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "ui/script/terp/script_interfaces.h"
 #include "util/data/jn_geometry.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "framework/core/jn_sys_serv_ptr.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/records/kw_persist_db_serial_record.h"
-#include "persist/resources/kw_persist_resource_manager.h"
 #include "ui/script/terp/kw_script_vocab.h"
 #include "ui/script/terp/script_refs.h"
 #include "util/data/jn_variant.h"

@@ -1,6 +1,6 @@
 #include "ui/script/terp/kw_script_vocab.h"
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 
 #include "util/data/jn_variant.h"
 #include "util/text/jn_string.h"

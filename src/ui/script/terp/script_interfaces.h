@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 
 class cIKWString;
 class cIKWVariant;

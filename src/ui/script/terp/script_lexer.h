@@ -11,7 +11,7 @@
 
 #include <string_view>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 enum class eScriptToken : uint8 {
     kString = 0, // a quoted text, or a run of literal text between tags

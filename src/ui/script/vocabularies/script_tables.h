@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "framework/object/auto_ref_count.h"
-#include "framework/object/kw_unknown.h"
+#include "ground/auto_ref_count.h"
+#include "ground/kw_unknown.h"
 #include "util/text/jn_string.h"
 
 class cIKWWin;

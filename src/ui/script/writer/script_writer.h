@@ -12,7 +12,7 @@
 
 #include <string_view>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/text/jn_string.h"
 
 class cIKWWin;

@@ -7,7 +7,7 @@
 // locale, which the system never changes.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/text/jn_string.h"
 
 inline constexpr uint32 kIKWLanguageUtilityIID = 0x1054B7D5;

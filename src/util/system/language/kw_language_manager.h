@@ -5,7 +5,7 @@
 // A language or country argument of 0 means the current one, except where noted.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/data/jn_containers.h"
 
 class cIKWString;

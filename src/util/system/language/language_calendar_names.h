@@ -4,7 +4,7 @@
 // language has no such name or the day or month is out of range.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 const char* JNGetDayName(uint32 language, uint32 day);
 const char* JNGetAbbrDayName(uint32 language, uint32 day);

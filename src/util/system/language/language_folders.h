@@ -2,7 +2,7 @@
 // directory holds string files ("*.str*") or, failing that, data files ("*.dat").
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWLanguageManager;
 class cIKWString;

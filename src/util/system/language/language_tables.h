@@ -5,7 +5,7 @@
 // resolve it before asking here. Every text is UTF-8.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 inline constexpr uint32 kJNLanguageCount = 44; // valid language ids: 1 .. kJNLanguageCount
 inline constexpr uint32 kJNCountryCount = 56;  // valid country ids: 1 .. kJNCountryCount

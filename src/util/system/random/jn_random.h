@@ -5,7 +5,7 @@
 // a generator restored from its saved state carries on exactly where it stopped.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/system/random/jn_random_clock.h"
 
 class cJNRandom {

@@ -5,7 +5,7 @@
 // processor-time clock. They read both through this seam, so a test can make such seeds repeatable.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // The seed value that asks a generator to seed itself from the clock.
 inline constexpr uint32 kJNRandomSeedFromClock = 0xFFFFFFFFu;

@@ -5,7 +5,7 @@
 // standard ones. Sequences are part of the saved-city format.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/system/random/jn_random_clock.h"
 
 class cJNRandomSuper {

@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cJNBackgroundJobs {
 public:

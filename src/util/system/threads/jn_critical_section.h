@@ -3,7 +3,7 @@
 // destroys them; Release destroys at once.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWCriticalSection {
 public:

@@ -14,7 +14,7 @@
 #include <memory>
 #include <mutex>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 struct cJNHelperCrew {
     std::mutex mutex;

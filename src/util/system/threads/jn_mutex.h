@@ -2,7 +2,7 @@
 // mutex does not reach other processes.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWString;
 

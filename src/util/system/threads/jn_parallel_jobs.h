@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // The processors this process may run on (fewer than the machine's when its affinity is limited);
 // at least 1.

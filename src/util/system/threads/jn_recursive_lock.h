@@ -15,7 +15,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 #if defined(__has_feature)
 #if __has_feature(thread_sanitizer)

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/loop/clock.h"
+#include "os/clock.h"
 #include "util/system/threads/jn_critical_section.h"
 #include "util/text/jn_string.h"
 

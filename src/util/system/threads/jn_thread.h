@@ -3,7 +3,7 @@
 // neither stops nor joins its thread.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWThread;
 

@@ -2,7 +2,7 @@
 // wakes nobody, so waiters test their own condition again after every return.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWThreadSignal {
 public:

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 // Hands the task to a worker; false when there is none and none can be started (the task is then
 // dropped, and the caller does the work itself).

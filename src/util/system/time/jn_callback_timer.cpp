@@ -1,8 +1,8 @@
 #include "util/system/time/jn_callback_timer.h"
 
-#include "framework/object/kw_unknown.h"
-#include "platform/loop/clock.h"
-#include "platform/loop/main_thread_timers.h"
+#include "ground/kw_unknown.h"
+#include "os/clock.h"
+#include "os/main_thread_timers.h"
 
 cJNCallbackTimer::~cJNCallbackTimer() {
     Stop();

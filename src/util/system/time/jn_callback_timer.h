@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWUnknown;
 

@@ -4,7 +4,7 @@
 // Saved cities store a date as its unsigned 32-bit day number, so that number is the whole state.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cIKWDate;
 class cJNString;

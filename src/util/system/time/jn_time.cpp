@@ -3,7 +3,7 @@
 #include <atomic>
 #include <ctime>
 
-#include "platform/loop/clock.h"
+#include "os/clock.h"
 
 namespace {
 

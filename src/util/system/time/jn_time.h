@@ -9,7 +9,7 @@
 
 #include <compare>
 
-#include "util/base/types.h"
+#include "ground/types.h"
 #include "util/system/time/jn_date.h"
 
 // Local calendar time broken down into its fields (month 1-12, day 1-31, full year).

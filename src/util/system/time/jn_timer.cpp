@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/loop/clock.h"
+#include "os/clock.h"
 
 double cJNTimer::sCyclesToNano = 0.0;
 

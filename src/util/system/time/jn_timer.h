@@ -7,7 +7,7 @@
 // forms read the clock.
 #pragma once
 
-#include "util/base/types.h"
+#include "ground/types.h"
 
 class cJNTimer {
 public:

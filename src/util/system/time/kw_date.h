@@ -2,7 +2,7 @@
 // date object that implements it over cJNDate.
 #pragma once
 
-#include "framework/object/kw_unknown.h"
+#include "ground/kw_unknown.h"
 #include "util/system/time/jn_date.h"
 
 class cIKWString;

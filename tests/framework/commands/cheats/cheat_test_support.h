@@ -10,7 +10,7 @@
 
 #include "framework/commands/cheats/cheat_lock_hash.h"
 #include "framework/commands/cheats/kw_cheat_code_manager.h"
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "util/data/jn_compressed_block.h"
 #include "util/system/time/jn_date.h"
 

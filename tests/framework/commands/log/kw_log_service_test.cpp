@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/commands/log/log_test_support.h"
+#include "largest_allocation.h"
 
 namespace {
 
@@ -31,6 +32,37 @@ TEST_F(LogServiceTest, LinesReachEachBackEndAtItsOwnLevels) {
     EXPECT_EQ(quiet->Text(), "Render: draw 1\n");
     // Group names are kept as written.
     EXPECT_EQ(service->GroupList(), (tNameSet{"Render", "Sound", "render"}));
+}
+
+// A line that no back end shows is dropped before it is formatted: a long one costs nothing. Its
+// group is still listed; a back end whose threshold passes gets it, also with more back ends than
+// are asked before formatting.
+TEST_F(LogServiceTest, ALineNoBackEndShowsIsNotFormatted) {
+    Start();
+    RecordingStream* quiet = Attach("Quiet");
+    ASSERT_TRUE(service->SetOutputLevel(nullptr, nullptr, 2));
+    ASSERT_TRUE(service->SetOutputLevel(nullptr, "Sim", 1));
+    service->OutputLevel("Sim", 5, "warm up %d\n", 0); // the group is noted once
+    const auto hiddenLine = [&] { service->OutputLevel("SIM", 1, "tick %*d\n", 100000, 7); };
+    const int64_t hidden = AllocatedBytes(hiddenLine);
+    if (hidden >= 0)
+        EXPECT_LT(hidden, 1000) << "nothing was formatted";
+    EXPECT_EQ(quiet->Text(), "");
+    EXPECT_EQ(service->GroupList(), (tNameSet{"Sim", "SIM"}));
+
+    ASSERT_TRUE(service->SetOutputLevel("Quiet", "sim", 2));
+    const int64_t shown = AllocatedBytes(hiddenLine);
+    if (shown >= 0)
+        EXPECT_GT(shown, 100000) << "a line shown is formatted";
+    EXPECT_EQ(quiet->Text().size(), std::string("SIM: ").size() + 1024) << "cut after formatting";
+
+    std::vector<RecordingStream*> more;
+    for (int i = 0; i < 9; ++i)
+        more.push_back(Attach(("More" + std::to_string(i)).c_str()));
+    ASSERT_TRUE(service->SetOutputLevel("More8", nullptr, 9));
+    service->OutputLevel("Sim", 8, "late\n");
+    EXPECT_EQ(more[8]->Text(), "Sim: late\n");
+    EXPECT_EQ(more[0]->Text(), "");
 }
 
 TEST_F(LogServiceTest, ServiceThresholdsReachBackEndsAttachedLater) {

@@ -10,7 +10,7 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
-#include "render/vx9_animation_tick_manager_interface.h"
+#include "render/interfaces/vx9_animation_tick_manager_interface.h"
 #include "terrain/terrain_world.h"
 #include "terrain/view/land_world.h"
 #include "terrain/view/lava/lnd_volcano_lava.h"

@@ -2,6 +2,9 @@
 // cell rectangle each placement gives, the ring's eight rectangles, and which shadow pass draws what.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
 #include "model3d/math/y3d_bounding_box.h"
@@ -312,6 +315,61 @@ TEST_F(Shadows, QualityAndTheSecondStageChooseThePass) {
         EXPECT_EQ(has("SetTexture(2857970551,1)"), c.maskOnStage1);
         EXPECT_EQ(surface.draws, (std::vector<std::string>{"land+view(5,5,9,9)"}));
         EXPECT_EQ(m.ShadowsDrawn(), 1);
+    }
+}
+
+// Each shadow pass sets texture transforms on the stages it uses; the texture state of both stages,
+// as the context keeps it and as the driver was last told, is the same after the overlays are drawn
+// as before.
+TEST_F(Shadows, ThePassesLeaveTheTextureStagesAsTheyFoundThem) {
+    M& m = Manager(true);
+    m.AddShadowDecal(100u, 100, 100, 32, 0, false);
+    m.AddShadowDecal(100u, 180, 60, 32, 0, true);
+    struct Case {
+        const char* what;
+        int32 quality;
+        int32 debug;
+    };
+    const Case cases[] = {{"fine", 3, 0}, {"fine, mask only", 3, 4}, {"rough", 2, 0}};
+    struct StageState {
+        bool hasMatrix;
+        uint32 coordSource;
+        bool operator==(const StageState&) const = default;
+    };
+    auto stages = [&] {
+        std::vector<StageState> out;
+        for (int32 s = 0; s < 2; ++s)
+            out.push_back({dc.GetStageInfo(s)->hasTexMatrix, dc.GetStageInfo(s)->coordSource});
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Quality(c.quality, true, c.debug);
+        const std::vector<StageState> before = stages();
+        ASSERT_FALSE(before[0].hasMatrix);
+        driver.Forget();
+        m.Update(&dc);
+        ASSERT_EQ(m.ShadowsDrawn(), 2);
+        EXPECT_EQ(stages(), before);
+        // What the driver was last told for each stage: its matrix turned off again, and its
+        // coordinates taken from the set they came from before.
+        int stage = 0;
+        std::string matrix[2], coords[2];
+        for (const std::string& call : driver.calls) {
+            if (call.rfind("TexStage(", 0) == 0)
+                stage = std::stoi(call.substr(9));
+            else if (call.rfind("TexStageMatrix", 0) == 0 && stage < 2)
+                matrix[stage] = call.substr(0, call.find('('));
+            else if (call.rfind("TexStageCoord(", 0) == 0 && stage < 2)
+                coords[stage] = call;
+        }
+        for (int32 s = 0; s < 2; ++s) {
+            SCOPED_TRACE(s);
+            EXPECT_TRUE(matrix[s].empty() || matrix[s] == "TexStageMatrixNull") << matrix[s];
+            if (!coords[s].empty())
+                EXPECT_EQ(coords[s], "TexStageCoord(" + std::to_string(before[size_t(s)].coordSource) + ")");
+        }
+        EXPECT_FALSE(matrix[0].empty()) << "the pass set a transform on stage 0";
     }
 }
 

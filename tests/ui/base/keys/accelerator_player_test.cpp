@@ -2,7 +2,7 @@
 // inside that dialog, and the table changed or swapped while its own command runs.
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/keys/jn_win_key_accelerator.h"
 #include "ui/fakes/command_ear.h"
 #include "ui/fakes/toolkit_world.h"

@@ -3,7 +3,7 @@
 // is being handled leaves nothing behind that the next key could reach.
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/keys/jn_win_key_accelerator.h"
 #include "ui/fakes/command_ear.h"
 #include "ui/fakes/toolkit_world.h"

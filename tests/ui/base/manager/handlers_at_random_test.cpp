@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "ui/fakes/toolkit_world.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/jn_com_dll_director.h"
 #include "gfx2d/cursors/cursor_manager.h"
+#include "ground/auto_ref_count.h"
 #include "ui/fakes/reused_win.h"
 #include "ui/fakes/toolkit_world.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/loop/system_lock.h"
+#include "os/system_lock.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/fakes/reused_win.h"
 #include "ui/fakes/toolkit_world.h"

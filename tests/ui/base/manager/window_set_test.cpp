@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ui/base/manager/window_set.h"
-#include "util/base/types.h"
+#include "ground/types.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "ui/base/tools/kw_win_drag_and_drop_manager.h"
 #include "ui/fakes/toolkit_world.h"
 #include "util/data/jn_variant.h"

@@ -9,12 +9,12 @@
 #include "framework/object/kw_com_interface.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "ui/base/controls/control_faces.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
 #include "ui/base/keys/kw_win_key_accelerator_interface.h"
 #include "ui/base/kw_win_classes.h"
 #include "ui/base/tools/kw_win_drag_and_drop_manager.h"
 #include "ui/base/tools/kw_win_utils.h"
 #include "ui/fakes/toolkit_world.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 
 namespace {
 

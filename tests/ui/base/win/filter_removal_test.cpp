@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "ui/fakes/toolkit_world.h"
 
 namespace {

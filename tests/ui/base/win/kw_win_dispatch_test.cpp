@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "ui/fakes/toolkit_world.h"
 
 namespace {

@@ -577,3 +577,52 @@ TEST_F(WinPaint, AScreenThatKeepsItsPictureIsRedrawnOnlyAroundWhatChangedAndLook
         EXPECT_EQ(screen.Pixel(25, 8), 0xff0000ffu) << "case " << i;
     }
 }
+
+// Closing a chain of buffered windows looks at each window's flags and buffer a few times, whatever
+// the depth: each window invalidating its parents the whole way up, asking whether it showed, and
+// looking up for its buffer and its placement, made the cost of each window grow with the chain.
+// The deepest window, which has the focus and the pointer, hears what it heard before, in the same
+// order; every window goes.
+TEST_F(WinPaint, ClosingAChainOfBufferedWindowsLooksAtEachWindowAFewTimes) {
+    static int64 lookedUp = 0;
+    struct Counting : ProbeWin {
+        using ProbeWin::ProbeWin;
+        bool IsVisible() override {
+            ++lookedUp;
+            return cKWWin::IsVisible();
+        }
+        bool GetFlag(uint32 flag) override {
+            ++lookedUp;
+            return cKWWin::GetFlag(flag);
+        }
+        cIKWBuffer* GetPrivateBuffer() override {
+            ++lookedUp;
+            return cKWWin::GetPrivateBuffer();
+        }
+    };
+    const auto close = [&](int depth) {
+        std::vector<Counting*> chain;
+        cIKWWin* parent = Main();
+        for (int i = 0; i < depth; ++i) {
+            chain.push_back(Add<Counting>("link" + std::to_string(i), {1, 1, 300 - i, 300 - i}, parent));
+            chain.back()->SetFlag(cIKWWin::kWinFlagPBuff, true);
+            parent = chain.back();
+        }
+        manager->KWSetFocus(chain.back());
+        manager->SetCurrentMouseWin(chain.back());
+        journal.clear();
+        lookedUp = 0;
+        manager->DestroyWindow(chain.front());
+        return lookedUp;
+    };
+    const WinJournal expected = {"link3 blur to win", "link3 exit to none", "link3 dies", "link2 dies",
+                                 "link1 dies", "link0 dies"};
+    close(4);
+    EXPECT_EQ(journal, expected);
+    const int64 per = close(100) / 100;
+    const int64 perDeeper = close(400) / 400;
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                            [](const std::string& line) { return line.ends_with(" dies"); }),
+              400);
+    EXPECT_LE(perDeeper, per + 2) << "looks at each window of 100: " << per << ", of 400: " << perDeeper;
+}

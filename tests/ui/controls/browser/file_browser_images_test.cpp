@@ -7,7 +7,7 @@
 #include "ui/controls/browser/file_browser.h"
 #include "ui/controls/control_pictures.h"
 #include "ui/controls/controls_world.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 #include "util/io/io_test_folder.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "ui/controls/controls_world.h"
 #include "ui/controls/dialogs/gen_dialog.h"
 #include "ui/controls/graphs/line_graph.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 
 namespace gen_dialog {
 

@@ -16,7 +16,7 @@
 #include "ui/controls/graphs/pie_graph.h"
 #include "ui/controls/graphs/rotate_blt.h"
 #include "ui/controls/graphs/scatter_graph.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 
 namespace graph_drawing {
 

@@ -9,7 +9,7 @@
 #include "framework/messages/kw_message.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "ui/controls/grid/grid.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "ui/base/ime/kw_win_ime_server.h"
 #include "ui/base/ime/kw_win_ime_windows.h"
 #include "ui/controls/text/text_edit.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "gfx2d/buffer/kw_buffer.h"
-#include "platform/loop/fake_clock.h"
-#include "platform/loop/main_thread_timers.h"
+#include "os/fake_clock.h"
+#include "os/main_thread_timers.h"
 #include "ui/base/keys/jn_win_key_accelerator.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/control_pictures.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/object/auto_ref_count.h"
+#include "ground/auto_ref_count.h"
 #include "ui/controls/backdrop_world.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/controls/tree/tree_view.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 
 namespace treenodes {
 

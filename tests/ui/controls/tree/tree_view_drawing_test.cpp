@@ -4,13 +4,13 @@
 // for pixel with a picture reviewed once by eye.
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
 #include "gfx2d/draw/kw_draw_system.h"
+#include "ground/auto_ref_count.h"
 #include "ui/controls/control_pictures.h"
 #include "ui/controls/controls_world.h"
 #include "ui/controls/tree/tree_view.h"
-#include "ui/fonts/kw_font_interface.h"
+#include "ui/interfaces/kw_font_interface.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "ground/auto_ref_count.h"
 #include "ui/controls/views/bicubic_resampler.h"
 
 namespace {

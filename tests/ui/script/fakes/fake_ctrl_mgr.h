@@ -8,7 +8,7 @@
 
 #include "framework/core/jn_service_ids.h"
 #include "framework/core/jn_system_service.h"
-#include "ui/base/controls/kw_win_ctrl_mgr_interface.h"
+#include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "util/text/jn_string.h"
 
 namespace uiscripttest {

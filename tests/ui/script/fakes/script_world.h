@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
-#include "framework/object/auto_ref_count.h"
 #include "framework/object/game_directors.h"
-#include "persist/resources/kw_persist_resource_key.h"
+#include "ground/auto_ref_count.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "ui/fakes/toolkit_world.h"
 #include "ui/script/legacy/kw_legacy_control.h"
 #include "ui/script/service/kw_ui_script_service.h"

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/object/auto_ref_count.h"
 #include "gfx2d/buffer/kw_buffer.h"
+#include "ground/auto_ref_count.h"
 #include "ui/script/fakes/fake_controls.h"
 #include "ui/script/fakes/fake_ctrl_mgr.h"
 #include "ui/script/fakes/join_all.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "os/alerts.h"
 #include "persist/ram_record.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
-#include "platform/desktop/alerts.h"
 #include "ui/script/fakes/script_world.h"
 #include "ui/script/service/kw_ui_script_service.h"
 

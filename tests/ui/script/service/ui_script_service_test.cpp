@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <string>
 
+#include "at_scope_end.h"
+#include "os/alerts.h"
 #include "ui/script/fakes/script_world.h"
 #include "ui/script/legacy/kw_win_custom.h"
 #include "ui/script/terp/kw_script_terp.h"
@@ -18,6 +22,22 @@ namespace {
 class UIScriptServiceTest : public ScriptWorld {
 protected:
     cIKWWin* Child(cIKWWin* parent, uint32 id) { return parent->GetChildWindowFromID(id); }
+
+    // What the console was told while `work` ran (a file of the test's own).
+    template <class tWork> std::string Console(const std::string& name, tWork work) {
+        const std::string path = testing::TempDir() + "ui_script_service_" + name + "_" +
+                                 testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+        std::remove(path.c_str());
+        EXPECT_TRUE(platform::SetConsoleLogFile(path));
+        {
+            const AtScopeEnd undo([] { platform::SetConsoleLogFile(""); });
+            work();
+        }
+        std::ifstream in(path);
+        std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::remove(path.c_str());
+        return said;
+    }
 };
 
 TEST_F(UIScriptServiceTest, APanelWithTwoChildrenIsBuiltUnderTheParentGiven) {
@@ -65,17 +85,24 @@ TEST_F(UIScriptServiceTest, AWindowTagLeftBrokenDoesNotSpoilTheNextRuns) {
     }
 }
 
+// Runs past a bound fail whole, and the console says which bound, naming it: the caller only sees
+// that no window came. Nesting is said once a run, however deep the script goes on.
 TEST_F(UIScriptServiceTest, NestingDeeperThanTheBoundFailsTheRun) {
     const uint32 before = Main()->GetChildCount();
     std::string deep;
-    for (size_t i = 0; i < cKWUIScriptService::kMaxNesting + 1; ++i)
+    for (size_t i = 0; i < cKWUIScriptService::kMaxNesting + 3; ++i)
         deep += "<LEGACY clsid=KWWinCustom><children>";
-    EXPECT_EQ(Run(deep).get(), nullptr);
+    const std::string said = Console("nesting", [&] { EXPECT_EQ(Run(deep).get(), nullptr); });
     EXPECT_EQ(Main()->GetChildCount(), before);
+    const std::string refusal = "A UI script was refused: its windows nest deeper than the " +
+                                std::to_string(cKWUIScriptService::kMaxNesting) + " levels the toolkit takes";
+    const size_t first = said.find(refusal);
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(refusal, first + 1), std::string::npos) << "told once: " << said;
     std::string fits;
     for (size_t i = 0; i + 2 < cKWUIScriptService::kMaxNesting; ++i)
         fits += "<LEGACY clsid=KWWinCustom><children>";
-    EXPECT_NE(Run(fits).get(), nullptr);
+    EXPECT_EQ(Console("fits", [&] { EXPECT_NE(Run(fits).get(), nullptr); }), "");
 }
 
 TEST_F(UIScriptServiceTest, MoreControlsThanTheBoundFailTheRun) {
@@ -88,8 +115,14 @@ TEST_F(UIScriptServiceTest, MoreControlsThanTheBoundFailTheRun) {
     EXPECT_EQ(set->GetSize(), cKWUIScriptService::kMaxControls);
     set = nullptr;
     const uint32 before = Main()->GetChildCount();
-    EXPECT_EQ(Run("<LEGACY clsid=KWWinCustom id=1>" + many).get(), nullptr);
+    const std::string said =
+        Console("controls", [&] { EXPECT_EQ(Run("<LEGACY clsid=KWWinCustom id=1>" + many + many).get(), nullptr); });
     EXPECT_EQ(Main()->GetChildCount(), before) << "the window made before the bound went with the run";
+    const std::string refusal = "A UI script was refused: it makes more than the " +
+                                std::to_string(cKWUIScriptService::kMaxControls) + " windows a script may make";
+    const size_t first = said.find(refusal);
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(refusal, first + 1), std::string::npos) << "told once: " << said;
     EXPECT_NE(Run("<LEGACY clsid=KWWinCustom id=2>").get(), nullptr) << "the next run starts afresh";
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "persist/resources/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
 #include "ui/script/terp/script_recorder.h"
 #include "ui/script/terp/script_structure_words.h"
 #include "util/text/jn_integer_text.h"

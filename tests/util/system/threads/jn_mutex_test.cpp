@@ -5,7 +5,7 @@
 
 #include <thread>
 
-#include "util/base/sanitizers.h"
+#include "ground/sanitizers.h"
 #include "util/text/jn_string.h"
 
 TEST(JNMutex, IsNotRecursiveAndRefusesStrayUnlocks) {

@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "util/base/sanitizers.h"
+#include "ground/sanitizers.h"
 
 TEST(ParallelJobs, EveryJobRunsOnceWhateverTheThreadCount) {
     for (uint32 count : {0u, 1u, 2u, 7u, 500u}) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "at_scope_end.h"
-#include "platform/loop/clock.h"
+#include "os/clock.h"
 
 #include <atomic>
 #include <cerrno>

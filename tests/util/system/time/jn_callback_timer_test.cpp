@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "framework/object/kw_unknown.h"
-#include "platform/loop/fake_clock.h"
-#include "platform/loop/main_thread_timers.h"
+#include "ground/kw_unknown.h"
+#include "os/fake_clock.h"
+#include "os/main_thread_timers.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "at_scope_end.h"
-#include "platform/loop/fake_clock.h"
+#include "os/fake_clock.h"
 #include "util/system/time/jn_date.h"
 #include "util/system/time/kw_date.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "at_scope_end.h"
-#include "platform/loop/clock.h"
-#include "platform/loop/fake_clock.h"
+#include "os/clock.h"
+#include "os/fake_clock.h"
 
 namespace {
 

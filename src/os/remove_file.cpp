@@ -1,0 +1,11 @@
+#include "os/remove_file.h"
+
+#include <unistd.h>
+
+namespace platform {
+
+bool RemoveFile(const char* path) {
+    return ::unlink(path) == 0;
+}
+
+} // namespace platform
