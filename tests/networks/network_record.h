@@ -37,7 +37,7 @@ private:
         if (!s.GetUint32(tag) || tag != 0 || !s.GetUint32(size) || !s.CheckCount(size, 1))
             return false;
         std::vector<uint8> bytes(size);
-        if (!s.GetVoid(bytes.data(), size))
+        if (size != 0 && !s.GetVoid(bytes.data(), size))
             return false;
         cJNAutoRefCount<cRamRecord> record(new cRamRecord(bytes));
         cJNAutoRefCount<cIKWVariant> value;
