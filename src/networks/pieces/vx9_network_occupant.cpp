@@ -9,6 +9,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "networks/pieces/vx9_network_flag_upgrade.h"
+#include "networks/pieces/vx9_network_piece_textures.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "props/vx_property_help.h"
 
@@ -177,11 +178,69 @@ void cVX9NetworkOccupant::SetUnderTexture(uint32 id) {
 }
 
 void cVX9NetworkOccupant::SetQuadDraw(uint32 pieceId, uint8 rotationAndFlip) {
-    mPieceId = pieceId;
-    // Four quarter turns at most; the mirror bit is kept.
-    mRotationFlip = static_cast<uint8>((rotationAndFlip & 0x80) | (rotationAndFlip & 0x03));
     if (!(mFlags32 & kVX9NetworkPieceConnectionNode))
-        mFlags32 |= kVX9NetworkPieceFirstTriangle | kVX9NetworkPieceSecondTriangle;
+        SetNetworkFlag(kVX9NetworkPieceFirstTriangle | kVX9NetworkPieceSecondTriangle);
+    ReleasePathInfo();
+    mPieceId = pieceId;
+    // Four quarter turns at most, as a stored piece is read; the mirror bit is kept.
+    mRotationFlip = static_cast<uint8>((rotationAndFlip & 0x80) | (rotationAndFlip & 0x03));
+    SetTextureCoordinates(mRotationFlip);
+    for (tVertex& c : mCorners)
+        c.a = 255;
+}
+
+void cVX9NetworkOccupant::SetTextureCoordinates(uint8 rotationAndFlip) {
+    float u[4], v[4];
+    VX9NetworkCornerTextureCoordinates(rotationAndFlip, u, v);
+    for (int k = 0; k < 4; ++k) {
+        mCorners[k].u = u[k];
+        mCorners[k].v = v[k];
+    }
+}
+
+void cVX9NetworkOccupant::AddPart(const tAddOnPart& part) {
+    mParts.push_back(part);
+    ComputeBoundingBox(mBoxMin, mBoxMax);
+    MarkLightingUpdateNeeded();
+}
+
+void cVX9NetworkOccupant::AddPart(const float (*positions)[3], const float (*uvs)[2], const uint32* indices,
+                                  uint32 texture) {
+    tAddOnPart part;
+    part.texture = texture;
+    for (int k = 0; k < 3; ++k) {
+        const uint32 i = indices[k];
+        part.vertices[k] = {positions[i][0], positions[i][1], positions[i][2], 255, 255, 255, 255, uvs[i][0], uvs[i][1]};
+    }
+    AddPart(part);
+}
+
+uint32 cVX9NetworkOccupant::GetSortValue() const {
+    if (mFlags32 & (kVX9NetworkPieceFirstTriangle | kVX9NetworkPieceSecondTriangle))
+        return mPieceId;
+    return mParts.empty() ? kIVX9NetworkOccupantIID : mParts.front().texture;
+}
+
+bool cVX9NetworkOccupant::GetAltitude(float x, float z, float& out) const {
+    const float dx = x - mCorners[0].x, dz = z - mCorners[0].z;
+    const float h0 = mCorners[0].y, h1 = mCorners[1].y, h2 = mCorners[2].y, h3 = mCorners[3].y;
+    out = dx <= dz ? h0 + ((h1 - h0) * dz + (h2 - h1) * dx) / kCellSize
+                   : h0 + ((h3 - h0) * dx + (h2 - h3) * dz) / kCellSize;
+    return true;
+}
+
+bool cVX9NetworkOccupant::GetNormal(float x, float z, float out[3]) const {
+    const float dx = x - mCorners[0].x, dz = z - mCorners[0].z;
+    const float h0 = mCorners[0].y, h1 = mCorners[1].y, h2 = mCorners[2].y, h3 = mCorners[3].y;
+    out[1] = kCellSize;
+    if (dx >= dz) {
+        out[0] = h1 - h2;
+        out[2] = h3 - h2;
+    } else {
+        out[0] = h0 - h3;
+        out[2] = h0 - h1;
+    }
+    return true;
 }
 
 void cVX9NetworkOccupant::GetVertexHeights(float out[4]) const {

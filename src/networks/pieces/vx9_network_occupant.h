@@ -129,9 +129,22 @@ public:
     void SetVariation(uint8 variation);
     uint32 GetUnderTexture() const { return mUnderTexture; }
     void SetUnderTexture(uint32 id);
-    // Chooses the piece and its turn; the quad's texture follows from them when drawn.
+    // Chooses the piece and its turn (quarter turns above 3 are taken modulo 4): both triangles are
+    // drawn (unless the piece is a connection node), the paths are dropped, the corners get their
+    // texture coordinates and are opaque again.
     void SetQuadDraw(uint32 pieceId, uint8 rotationAndFlip);
-    void AddPart(const tAddOnPart& part) { mParts.push_back(part); }
+    void SetTextureCoordinates(uint8 rotationAndFlip);
+    void AddPart(const tAddOnPart& part);
+    // A triangle of positions[indices[k]] and uvs[indices[k]], white; the indices must name entries
+    // of the caller's arrays.
+    void AddPart(const float (*positions)[3], const float (*uvs)[2], const uint32* indices, uint32 texture);
+    // The piece id when the quad is drawn, else the first part's texture, else the face id.
+    uint32 GetSortValue() const;
+    // The surface over the two triangles either side of the corner 0 - corner 2 diagonal.
+    bool GetAltitude(float x, float z, float& out) const override;
+    // Not normalised: that of the two cell edges meeting at corner 2 where x - x0 >= z - z0, else
+    // that of the edges meeting at corner 0.
+    bool GetNormal(float x, float z, float out[3]) const override;
     const std::vector<tAddOnPart>& GetParts() const { return mParts; }
     const tVertex& GetCorner(uint32 i) const { return mCorners[i & 3]; }
 
