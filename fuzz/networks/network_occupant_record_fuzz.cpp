@@ -1,5 +1,5 @@
-// Arbitrary bytes as the stored record of a network piece, a prebuilt-model piece or an edge
-// connection store; the first byte picks which. Nothing may crash, hang or allocate from an
+// Arbitrary bytes as the stored record of a network piece, a prebuilt-model piece, an underground
+// piece or an edge connection store; the first byte picks which. Nothing may crash, hang or allocate from an
 // unchecked count. A record that reads must write again, and what was written must read back and
 // write the same bytes. A refused record must say why.
 //
@@ -14,6 +14,7 @@
 
 #include "networks/network_record.h"
 #include "networks/pieces/vx9_network_occupant_with_prebuilt_model.h"
+#include "networks/pieces/vx9_underground_occupant.h"
 #include "util/io/jn_mem_stream.h"
 
 namespace {
@@ -83,6 +84,11 @@ void WriteSeeds(const std::string& folder) {
     prebuilt->AddSupportModel(0x77, 0.5f, offset);
     WriteSeed(folder + "/prebuilt", 1, nettest::Written(*prebuilt));
     WriteSeed(folder + "/store", 2, StoreBytes(piece->GetEdgeStore()));
+    cJNAutoRefCount<cVX9UndergroundOccupant> pipe(new cVX9UndergroundOccupant);
+    pipe->SetEdgeTypesFlag(4, 0x00020002);
+    cVX9UndergroundOccupant::tVertexList walls[4] = {{{1, 2, 3}, {4, 5, 6}}, {}, {}, {}};
+    pipe->SetTrench(1, walls, {{0, -8, 0}});
+    WriteSeed(folder + "/underground", 3, nettest::Written(*pipe));
 }
 
 } // namespace
@@ -96,15 +102,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
-    switch (data[0] % 3) {
+    switch (data[0] % 4) {
     case 0:
         RoundTrip<cVX9NetworkOccupant>(data + 1, size - 1);
         break;
     case 1:
         RoundTrip<cVX9NetworkOccupantWithPreBuiltModel>(data + 1, size - 1);
         break;
-    default:
+    case 2:
         Store(data + 1, size - 1);
+        break;
+    default:
+        RoundTrip<cVX9UndergroundOccupant>(data + 1, size - 1);
         break;
     }
     return 0;

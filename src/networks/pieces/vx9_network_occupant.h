@@ -103,8 +103,8 @@ public:
     // the usable message; the translucent bit turns translucency on and off.
     bool HasNetworkFlag(uint32 mask) const { return (mFlags32 & mask) == mask; }
     bool HasAnyNetworkFlag(uint32 mask) const { return (mFlags32 & mask) != 0; }
-    void SetNetworkFlag(uint32 mask);
-    void ClearNetworkFlag(uint32 mask);
+    virtual void SetNetworkFlag(uint32 mask);
+    virtual void ClearNetworkFlag(uint32 mask);
     bool IsImmovable() const { return HasNetworkFlag(kVX9NetworkPieceImmovable); }
     void SetImmovable(bool on) { on ? SetNetworkFlag(kVX9NetworkPieceImmovable) : ClearNetworkFlag(kVX9NetworkPieceImmovable); }
     bool IsUsable() const { return HasNetworkFlag(kVX9NetworkPieceUsable); }
