@@ -1,6 +1,7 @@
 // Network pieces saved and loaded: 50,000 road pieces (two networks, an add-on triangle each)
 // written to one memory stream and read back into new pieces, beside a plain copy of the same
-// bytes into a buffer of the same size, which is the floor any reader of them must pay.
+// bytes into a buffer of the same size, which is the floor any reader of them must pay; and a
+// question about a piece's paths beside the same bit test on a plain table.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "framework/object/auto_ref_count.h"
 #include "networks/pieces/vx9_network_occupant.h"
+#include "networks/pieces/vx9_network_piece_paths.h"
 #include "util/io/jn_mem_stream.h"
 
 namespace {
@@ -77,5 +79,47 @@ void BM_PlainCopyOfTheSameBytes(benchmark::State& state) {
         piece->Shutdown();
 }
 BENCHMARK(BM_PlainCopyOfTheSameBytes)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// A path question answered from a piece's connection table, beside the same question asked of a
+// plain bitset of 32 bytes: the floor of any table lookup.
+bool SomePaths(const cVX9NetworkOccupant&, std::vector<uint32>& keys) {
+    keys = {0x01000002, 0x01000200, 0x02000103, 0x02000301};
+    return true;
+}
+
+void BM_PathQuery(benchmark::State& state) {
+    VX9SetPiecePathSource(&SomePaths);
+    cJNAutoRefCount<cVX9NetworkOccupant> piece(new cVX9NetworkOccupant);
+    piece->PathConnectionExists(0, 0, 0); // fills the table
+    uint32 found = 0, i = 0;
+    for (auto _ : state) {
+        found += piece->PathConnectionExists(1 + (i & 1), uint8(i & 3), uint8((i >> 2) & 3));
+        ++i;
+    }
+    benchmark::DoNotOptimize(found);
+    VX9SetPiecePathSource(nullptr);
+}
+BENCHMARK(BM_PathQuery);
+
+void BM_PathQueryBitsetReference(benchmark::State& state) {
+    uint8 table[32] = {};
+    table[4 + 0] = 1u << 2;
+    table[4 + 2] = 1u << 0;
+    table[8 + 1] = 1u << 3;
+    table[8 + 3] = 1u << 1;
+    uint32 found = 0, i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(table);
+        const uint32 type = 1 + (i & 1), entry = i & 3, exit = (i >> 2) & 3;
+        found += (table[type * 4 + entry] >> exit) & 1u;
+        ++i;
+    }
+    benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_PathQueryBitsetReference);
 
 } // namespace

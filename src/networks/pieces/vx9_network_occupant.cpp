@@ -1,6 +1,7 @@
 #include "networks/pieces/vx9_network_occupant.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -9,6 +10,7 @@
 #include "framework/object/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
 #include "networks/pieces/vx9_network_flag_upgrade.h"
+#include "networks/pieces/vx9_network_piece_paths.h"
 #include "networks/pieces/vx9_network_piece_textures.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "props/vx_property_help.h"
@@ -343,6 +345,48 @@ bool cVX9NetworkOccupant::IsPartOfTheSameStructure(const cVX9NetworkOccupant& ot
 
 bool cVX9NetworkOccupant::HasProperty(uint32 id) const {
     return id == kVX9PropertyAlwaysOnNetworkPiece || cVXExemplarPropertyHolder::HasProperty(id);
+}
+
+void cVX9NetworkOccupant::AddPathConnection(uint32 type, uint8 entry, uint8 exit) {
+    if (type < 8 && entry < 4 && exit < 4) {
+        mPathTable[type * 4 + entry] |= uint8(1u << exit);
+        mPathTable[entry] |= uint8(1u << exit); // row 0 collects every type
+    }
+    SetNetworkFlag(kVX9NetworkPiecePathTableFilled);
+}
+
+uint32 cVX9NetworkOccupant::PathConnectionExists(uint32 type, uint8 entry, uint8 exit) {
+    if (!(mFlags32 & kVX9NetworkPiecePathTableFilled)) {
+        std::vector<uint32> keys;
+        if (VX9GetPiecePathKeys(*this, keys)) {
+            std::fill(std::begin(mPathTable), std::end(mPathTable), uint8(0));
+            for (uint32 key : keys)
+                if ((key >> 28) == 0)
+                    AddPathConnection((key >> 24) & 0xF, uint8(key >> 8), uint8(key));
+            SetNetworkFlag(kVX9NetworkPiecePathTableFilled);
+        }
+    }
+    if (!(mFlags32 & kVX9NetworkPiecePathTableFilled) || type >= 8)
+        return 0;
+    const uint8* row = mPathTable + type * 4;
+    constexpr uint8 kAny = 255;
+    if ((entry != kAny && entry > 3) || (exit != kAny && exit > 3))
+        return 0;
+    if (entry == kAny && exit == kAny) {
+        uint32 n = 0;
+        for (int e = 0; e < 4; ++e)
+            n += uint32(std::popcount(uint32(row[e] & 0xF)));
+        return n;
+    }
+    if (entry == kAny) {
+        uint32 n = 0;
+        for (int e = 0; e < 4; ++e)
+            n += (row[e] >> exit) & 1u;
+        return n;
+    }
+    if (exit == kAny)
+        return uint32(std::popcount(uint32(row[entry] & 0xF)));
+    return (row[entry] >> exit) & 1u;
 }
 
 bool cVX9NetworkOccupant::IsIntersection() const {

@@ -181,9 +181,16 @@ public:
     bool IsPartOfTheSameStructure(const cVX9NetworkOccupant& other) const;
     bool HasProperty(uint32 id) const override;
 
-    // Paths: no piece has path information until the traffic paths exist.
+    // Paths: no piece holds path information of its own until the traffic paths exist; the table
+    // of connections is filled from the path source (vx9_network_piece_paths.h) before the first
+    // answer after any change.
     cIVX9PathInfo* GetPathInfo() const override { return nullptr; }
     void ReleasePathInfo() { ClearNetworkFlag(kVX9NetworkPiecePathTableFilled); }
+    // The number of connections of a path type (0-7) from `entry` to `exit` (edges 0-3; 255 any
+    // edge); 0 for anything else.
+    uint32 PathConnectionExists(uint32 type, uint8 entry, uint8 exit);
+    // Marks the table filled; an entry of 255 (or a type or edge out of range) adds no connection.
+    void AddPathConnection(uint32 type, uint8 entry, uint8 exit);
     void SetPathIDOverride(uint32 id) { mPathIdOverride = id; }
     uint32 GetPathIDOverride() const { return mPathIdOverride; }
 
