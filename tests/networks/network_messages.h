@@ -18,7 +18,8 @@ struct Delivered {
     uint32 d1, d2, d3;
 };
 
-// Starts the framework and server (QP::spMS2) on construction and takes both away again.
+// Starts a framework (which also serves the object model) and the server (QP::spMS2) on
+// construction and takes both away again.
 class MessageWorld {
 public:
     MessageWorld();

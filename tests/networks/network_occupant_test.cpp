@@ -4,9 +4,13 @@
 #include <limits>
 
 #include "framework/object/auto_ref_count.h"
+#include "framework/object/game_directors.h"
+#include "framework/object/kw_com_director.h"
+#include "framework/object/kw_com_interface.h"
 #include "networks/network_messages.h"
 #include "networks/network_record.h"
 #include "networks/pieces/vx9_edge_connection_store.h"
+#include "networks/pieces/network_piece_classes.h"
 #include "networks/pieces/vx9_network_occupant.h"
 
 namespace {
@@ -273,6 +277,22 @@ TEST(NetworkOccupant, OnlyAvenueCrossingsAreIntersections) {
     EXPECT_TRUE(piece->IsIntersection());
     piece->SetQuadDraw(0x04005201, 0);
     EXPECT_FALSE(piece->IsIntersection());
+}
+
+} // namespace
+
+namespace {
+
+TEST(NetworkPieceClasses, PiecesAreMadeByTheirClassIds) {
+    nettest::MessageWorld world; // the framework behind the object model
+    JNGetCOMDllDirector()->AddDirector(VX9GetCOMDirector());
+    ASSERT_TRUE(VX9RegisterNetworkPieceClasses());
+    for (uint32 clsid : {0xC9C05C6Eu, 0x49C1A034u}) {
+        cJNAutoRefCount<cIVX9NetworkOccupant> face;
+        ASSERT_TRUE(KWCOM()->GetClassObject(clsid, kIVX9NetworkOccupantIID, face.AsPPVoidParam())) << std::hex << clsid;
+        ASSERT_TRUE(face);
+        EXPECT_EQ(static_cast<cVX9NetworkOccupant*>(face.get())->GetKWCLSID(), clsid);
+    }
 }
 
 } // namespace
