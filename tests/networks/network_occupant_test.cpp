@@ -183,6 +183,17 @@ TEST(NetworkOccupant, EdgeTypesPerNetworkAndTheirConnections) {
     piece->SetEdgeTypesFlag(kPipe, 0x2);
     EXPECT_FALSE(piece->ConnectsToNeighbor(0, kPipe)) << "a type the flags do not carry";
     EXPECT_FALSE(piece->ConnectsToNeighbor(7, kRoad));
+
+    // What other components read through the piece's face.
+    piece->SetQuadDraw(0x4B00, 0x82);
+    cIVX9NetworkOccupant* face = piece.get();
+    EXPECT_EQ(face->PieceId(), 0x4B00u);
+    EXPECT_EQ(face->GetRotationAndFlip(), 0x82u);
+    EXPECT_EQ(face->GetEdgeTypesFlag(kRail), 0x06000000u);
+    EXPECT_TRUE(face->ConnectsToNeighbor(3, kRail));
+    EXPECT_EQ(face->AsOccupant(), static_cast<cIVX9Occupant*>(piece.get()));
+    EXPECT_FALSE(face->IsPlaced());
+    EXPECT_FALSE(face->IsManagedGlobally());
 }
 
 TEST(NetworkOccupant, FlagChangesAnnounceUsabilityLightsAndLooks) {

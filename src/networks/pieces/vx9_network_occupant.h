@@ -97,7 +97,8 @@ public:
     bool Init() override;
     bool Init(const float corners[4][3]);
     bool Shutdown() override { return cVX9Occupant::Shutdown(); }
-    virtual bool IsManagedGlobally() const { return false; }
+    bool IsManagedGlobally() const override { return false; }
+    cIVX9Occupant* AsOccupant() override { return this; }
 
     // The flag word. Setting the usable bit on a placed piece and clearing it on any piece posts
     // the usable message; the translucent bit turns translucency on and off.
@@ -109,7 +110,7 @@ public:
     void SetImmovable(bool on) { on ? SetNetworkFlag(kVX9NetworkPieceImmovable) : ClearNetworkFlag(kVX9NetworkPieceImmovable); }
     bool IsUsable() const { return HasNetworkFlag(kVX9NetworkPieceUsable); }
     void SetUsable(bool on) { on ? SetNetworkFlag(kVX9NetworkPieceUsable) : ClearNetworkFlag(kVX9NetworkPieceUsable); }
-    bool IsPlaced() const { return (GetFlags() & 0x1) != 0; }
+    bool IsPlaced() const override { return (GetFlags() & 0x1) != 0; }
     bool IsOfType(uint32 type) const { return type < kVX9NetworkTypeCount && HasNetworkFlag(VX9FlagForNetworkType(type)); }
     bool IsSupportPylonPresent() const { return HasNetworkFlag(kVX9NetworkPieceSupportPylon); }
     // Only pieces that can be lit change; a change posts the lit message.
@@ -120,10 +121,10 @@ public:
     void SetTranslucency(bool on, uint8 alpha);
 
     // The piece shown.
-    uint32 PieceId() const { return mPieceId; }
+    uint32 PieceId() const override { return mPieceId; }
     uint8 GetRotation() const { return mRotationFlip & 0x7F; }
     bool GetFlip() const { return (mRotationFlip & 0x80) != 0; }
-    uint8 GetRotationAndFlip() const { return mRotationFlip; }
+    uint8 GetRotationAndFlip() const override { return mRotationFlip; }
     void SetRotationAndFlip(uint8 value) { mRotationFlip = value; }
     uint8 GetVariation() const { return mVariation; }
     void SetVariation(uint8 variation);
@@ -149,13 +150,13 @@ public:
     const tVertex& GetCorner(uint32 i) const { return mCorners[i & 3]; }
 
     // Corner heights (corner 0 at the cell's minimum x and z, 1 at +z, 2 at +x +z, 3 at +x).
-    void GetVertexHeights(float out[4]) const;
+    void GetVertexHeights(float out[4]) const override;
     float GetVertexHeight(uint32 i) const { return mCorners[i & 3].y; }
     void SetVertexHeights(const float in[4]);
 
     // Edge types.
     void SetEdgeTypesFlag(uint32 type, uint32 word) { mEdges.SetEdgeTypeConfig(type, word); }
-    uint32 GetEdgeTypesFlag(uint32 type) const { return mEdges.GetEdgeTypeConfig(type); }
+    uint32 GetEdgeTypesFlag(uint32 type) const override { return mEdges.GetEdgeTypeConfig(type); }
     // Edges 4-7 change nothing (the word is stored back as it was).
     void SetEdgeType(uint32 type, uint32 edge, uint8 value);
     uint32 GetActiveEdgesForType(uint32 type) const { return VX9ActiveEdges(GetEdgeTypesFlag(type)); }
@@ -163,7 +164,7 @@ public:
     uint32 GetGroupedEdges() const { return VX9GroupedEdges(mEdges.GetEdgeTypeConfig()); }
     void SetEdgeStore(const cVX9EdgeConnectionStore& store) { mEdges = store; }
     const cVX9EdgeConnectionStore& GetEdgeStore() const { return mEdges; }
-    bool ConnectsToNeighbor(uint32 edge, uint32 type) const;
+    bool ConnectsToNeighbor(uint32 edge, uint32 type) const override;
 
     // Properties kept on the piece's own holder; the readers answer false or 0 when absent.
     bool CheckForRetrofit() const;
@@ -188,7 +189,7 @@ public:
     void ReleasePathInfo() { ClearNetworkFlag(kVX9NetworkPiecePathTableFilled); }
     // The number of connections of a path type (0-7) from `entry` to `exit` (edges 0-3; 255 any
     // edge); 0 for anything else.
-    uint32 PathConnectionExists(uint32 type, uint8 entry, uint8 exit);
+    uint32 PathConnectionExists(uint32 type, uint8 entry, uint8 exit) override;
     // Marks the table filled; an entry of 255 (or a type or edge out of range) adds no connection.
     void AddPathConnection(uint32 type, uint8 entry, uint8 exit);
     void SetPathIDOverride(uint32 id) { mPathIdOverride = id; }
@@ -197,7 +198,7 @@ public:
     bool IsIntersection() const;
     // The cell under corner 0.
     void GetOccupiedCell(uint32& x, uint32& z) const;
-    int64 GetCostOfDemolition() const { return mCostOfDemolition; }
+    int64 GetCostOfDemolition() const override { return mCostOfDemolition; }
     void SetCostOfDemolition(int64 cost) { mCostOfDemolition = cost; }
 
     // Geometry: the mean x and z of the corners at the highest corner y; the box of the corners
