@@ -101,3 +101,66 @@ TEST(NetworkPrebuiltRecord, APrebuiltPieceIsManagedAndAnsweredAsItsClass) {
 }
 
 } // namespace
+
+namespace {
+
+cJNAutoRefCount<cVX9NetworkOccupantWithPreBuiltModel> PrebuiltOver(const float h[4], uint32 flags = 0) {
+    cJNAutoRefCount<cVX9NetworkOccupantWithPreBuiltModel> piece(new cVX9NetworkOccupantWithPreBuiltModel);
+    piece->SetNetworkFlag(flags);
+    const float corners[4][3] = {{32, h[0], 48}, {32, h[1], 64}, {48, h[2], 64}, {48, h[3], 48}};
+    EXPECT_TRUE(piece->Init(corners));
+    return piece;
+}
+
+TEST(NetworkPrebuiltShear, PlanesFollowTheCornersOnEitherSplit) {
+    const struct {
+        const char* what;
+        float h[4];
+        uint32 flags;
+        float shear[6];
+        float centre;
+    } cases[] = {
+        {"flat", {5, 5, 5, 5}, 0, {0, 0, 0, 0, 0, 0}, 5},
+        {"rising toward +x", {0, 0, 16, 16}, 0, {1, 0, -8, 1, 0, -8}, 8},
+        {"rising toward +x, other split", {0, 0, 16, 16}, kVX9NetworkPieceOtherDiagonal, {1, 0, -8, 1, 0, -8}, 8},
+        {"one corner raised", {0, 0, 16, 0}, 0, {1, 0, -8, 0, 1, -8}, 8},
+        {"one corner raised, other split", {0, 0, 16, 0}, kVX9NetworkPieceOtherDiagonal, {0, 0, -16, 1, 1, -16}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto piece = PrebuiltOver(c.h, c.flags);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_FLOAT_EQ(piece->GetShear()[i], c.shear[i]) << i;
+        float a = 0;
+        ASSERT_TRUE(piece->GetAltitude(40, 56, a));
+        EXPECT_FLOAT_EQ(a, c.centre);
+        // Every corner lies on its plane.
+        const float at[4][2] = {{32, 48}, {32, 64}, {48, 64}, {48, 48}};
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_TRUE(piece->GetAltitude(at[k][0], at[k][1], a));
+            EXPECT_FLOAT_EQ(a, c.h[k]) << "corner " << k;
+        }
+        float n[3];
+        ASSERT_TRUE(piece->GetNormal(44, 50, n));
+        EXPECT_FLOAT_EQ(n[1], 1.0f);
+        ASSERT_TRUE(piece->Shutdown());
+    }
+}
+
+TEST(NetworkPrebuiltShear, ModelPointsTurnMirrorAndRise) {
+    const float h[4] = {0, 0, 16, 16};
+    auto piece = PrebuiltOver(h);
+    const struct {
+        uint8 rf;
+        float u; // where model point (1, 0, 2) lands along x
+    } cases[] = {{0x00, 1}, {0x01, -2}, {0x02, -1}, {0x03, 2}, {0x81, 2}, {0x80, -1}};
+    for (const auto& c : cases) {
+        piece->SetRotationAndFlip(c.rf);
+        float p[3] = {1, 0, 2};
+        piece->TransformNode(p);
+        EXPECT_FLOAT_EQ(p[1], c.u - 8) << std::hex << int(c.rf) << ": the plane rises 1 per unit of u";
+    }
+    ASSERT_TRUE(piece->Shutdown());
+}
+
+} // namespace

@@ -33,6 +33,88 @@ void cVX9NetworkOccupantWithPreBuiltModel::SetShadow(uint32 texture, uint8 rotat
     mShadowRotationFlip = rotationAndFlip;
 }
 
+bool cVX9NetworkOccupantWithPreBuiltModel::Init() {
+    if (IsInitialized())
+        return true;
+    if (!cVX9NetworkOccupant::Init())
+        return false;
+    RecomputeShearTransform();
+    return true;
+}
+
+bool cVX9NetworkOccupantWithPreBuiltModel::Init(const float corners[4][3]) {
+    if (!cVX9NetworkOccupant::Init(corners))
+        return false;
+    RecomputeShearTransform(); // over the corners just placed
+    return true;
+}
+
+void cVX9NetworkOccupantWithPreBuiltModel::RecomputeShearTransform() {
+    const float h0 = mCorners[0].y, h1 = mCorners[1].y, h2 = mCorners[2].y, h3 = mCorners[3].y;
+    float p[3];
+    GetPosition(p);
+    const float y = p[1];
+    if (mFlags32 & kVX9NetworkPieceOtherDiagonal) {
+        mShear[0] = (h3 - h0) / kCellSize;
+        mShear[2] = (h1 + h3) / 2 - y;
+        mShear[3] = (h2 - h1) / kCellSize;
+    } else {
+        mShear[0] = (h2 - h1) / kCellSize;
+        mShear[2] = (h0 + h2) / 2 - y;
+        mShear[3] = (h3 - h0) / kCellSize;
+    }
+    mShear[1] = (h1 - h0) / kCellSize;
+    mShear[4] = (h2 - h3) / kCellSize;
+    mShear[5] = mShear[2];
+}
+
+float cVX9NetworkOccupantWithPreBuiltModel::ShearHeight(float u, float w) const {
+    const float side = (mFlags32 & kVX9NetworkPieceOtherDiagonal) ? u + w : u - w;
+    return side >= 0 ? mShear[5] + u * mShear[3] + w * mShear[4] : mShear[2] + u * mShear[0] + w * mShear[1];
+}
+
+void cVX9NetworkOccupantWithPreBuiltModel::TransformNode(float p[3]) const {
+    float u = p[0], w = p[2];
+    switch (GetRotation() & 3) {
+    case 1:
+        u = -p[2], w = p[0];
+        break;
+    case 2:
+        u = -p[0], w = -p[2];
+        break;
+    case 3:
+        u = p[2], w = -p[0];
+        break;
+    default:
+        break;
+    }
+    if (GetFlip())
+        u = -u;
+    if (mPathIdOverride != 0) {
+        u += mPathOffset[0];
+        w += mPathOffset[1];
+    }
+    p[1] += ShearHeight(u, w);
+}
+
+bool cVX9NetworkOccupantWithPreBuiltModel::GetAltitude(float x, float z, float& out) const {
+    float p[3];
+    GetPosition(p);
+    out = p[1] + ShearHeight(x - p[0], z - p[2]);
+    return true;
+}
+
+bool cVX9NetworkOccupantWithPreBuiltModel::GetNormal(float x, float z, float out[3]) const {
+    float p[3];
+    GetPosition(p);
+    const float u = x - p[0], w = z - p[2];
+    const float side = (mFlags32 & kVX9NetworkPieceOtherDiagonal) ? u + w : u - w;
+    out[0] = side >= 0 ? -mShear[3] : -mShear[0];
+    out[1] = 1.0f;
+    out[2] = side >= 0 ? -mShear[4] : -mShear[1];
+    return true;
+}
+
 bool cVX9NetworkOccupantWithPreBuiltModel::Write(cIKWOStream& stream) const {
     stream.SetUint16(kModelVersion);
     if (!cVX9NetworkOccupant::Write(stream))
@@ -93,6 +175,7 @@ bool cVX9NetworkOccupantWithPreBuiltModel::Read(cIKWIStream& stream) {
     SetShadow(shadow, shadowTurn);
     // Every prebuilt piece is immovable, whatever an old record held.
     mFlags32 |= kVX9NetworkPieceImmovable;
+    RecomputeShearTransform();
     return true;
 }
 

@@ -33,6 +33,21 @@ public:
     uint32 GetShadowTexture() const { return mShadowTexture; }
     uint8 GetShadowRotationAndFlip() const { return mShadowRotationFlip; }
 
+    // The model is bent to the corner heights by two planes, one for each triangle of the quad,
+    // both through the middle of the split diagonal, in coordinates (u along x, w along z) from
+    // the piece's position. Made again by Init and after reading; call again when the corner
+    // heights or the split change.
+    void RecomputeShearTransform();
+    const float* GetShear() const { return mShear; }
+    // A model-space point turned by the piece's rotation and mirror (and placed by its path offset)
+    // into u and w, and raised by the shear height there.
+    void TransformNode(float p[3]) const;
+    float ShearHeight(float u, float w) const;
+    bool Init() override;
+    bool Init(const float corners[4][3]);
+    bool GetAltitude(float x, float z, float& out) const override;
+    bool GetNormal(float x, float z, float out[3]) const override;
+
     bool Write(cIKWOStream& stream) const override;
     // Versions outside 3-4 and non-finite offsets or angles are refused by name (GetReadError),
     // leaving the model's fields as they were.
@@ -46,6 +61,7 @@ private:
     float mSupportOffset[3] = {0, 0, 0};
     uint32 mShadowTexture = 0;
     uint8 mShadowRotationFlip = 0;
+    float mShear[6] = {0, 0, 0, 0, 0, 0}; // plane A: s0, s1, s2; plane B: s3, s4, s5
 };
 
 // The object model's makers (class id 0x49C1A034).
