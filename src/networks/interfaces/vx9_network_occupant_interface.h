@@ -1,6 +1,6 @@
 // A network occupant (one piece of road, rail, pipe, power line and the other networks) as other
-// components see it: the network types the piece carries, its models, its surface and its night
-// lights. Network pieces answer this face through QueryInterface; an occupant that does not answer
+// components see it: the network types the piece carries, its piece and turn, its edges and
+// paths, its corner heights, its models, its surface and its night lights. Network pieces answer this face through QueryInterface; an occupant that does not answer
 // it is no network piece. Nothing answers it until the network occupants subsystem exists; a piece
 // that does not say otherwise has no models, no surface normal and no lights.
 #pragma once
@@ -8,6 +8,7 @@
 #include "ground/kw_unknown.h"
 #include "ground/types.h"
 
+class cIVX9Occupant;
 class cIVX9PathInfo;
 class cIY3DModelInstance;
 
@@ -42,6 +43,27 @@ public:
     // The surface normal at a map point, not normalised; false where the piece cannot tell.
     virtual bool GetNormal(float x, float z, float out[3]) const { return false; }
     virtual bool IsLit() const { return HasNetworkPieceFlag(kVX9NetworkPieceFlagLit); }
+
+    // The piece as an occupant (no reference added); null from a face that does not know it.
+    virtual cIVX9Occupant* AsOccupant() { return nullptr; }
+    // The network piece shown (the tile rule's result) and its turn: quarter turns in bits 0-6,
+    // mirrored in bit 7.
+    virtual uint32 PieceId() const { return 0; }
+    virtual uint8 GetRotationAndFlip() const { return 0; }
+    // The edge-type word of network type `type`: edge e in bits 8e..8e+7, bits 0-1 of each byte the
+    // connection (0 none). 0 for a type the piece does not carry.
+    virtual uint32 GetEdgeTypesFlag(uint32 type) const { return 0; }
+    // Whether the piece carries `type` and connects across `edge` (0 west, 1 north, 2 east, 3 south).
+    virtual bool ConnectsToNeighbor(uint32 edge, uint32 type) const { return false; }
+    // The heights of corners 0-3 (min x min z, min x max z, max x max z, max x min z).
+    virtual void GetVertexHeights(float out[4]) const { out[0] = out[1] = out[2] = out[3] = 0.0f; }
+    // In the occupant manager (not a preview).
+    virtual bool IsPlaced() const { return false; }
+    // The number of paths of a type from `entry` to `exit` (255: any edge); 0 without paths.
+    virtual uint32 PathConnectionExists(uint32 type, uint8 entry, uint8 exit) { return 0; }
+    virtual int64 GetCostOfDemolition() const { return 0; }
+    // True for pieces the network manager keeps as a whole (prebuilt models).
+    virtual bool IsManagedGlobally() const { return false; }
 
 protected:
     ~cIVX9NetworkOccupant() = default;

@@ -1,0 +1,69 @@
+// A network piece drawn by a 3D model of its own (an overpass, a ramp, a large crossing, a bridge
+// section, a tunnel portal) over the flat piece beneath it: where the model sits relative to the
+// piece, the support model (a pillar) some carry, and the shadow cast below elevated pieces. Such
+// pieces are immovable and managed by the network manager as a whole.
+//
+// Stored form, version 4 (version 3 is read): u16 version, the network piece record, 3 x f32 model
+// offset, u32 shadow texture (0: the piece's own with its rotation and flip), u8 shadow rotation
+// and flip, u32 support model id (0 none), and with a support model its f32 angle in radians and
+// 3 x f32 offset. Version 3 kept six u32 more before the shadow texture and one at the end.
+#pragma once
+
+#include "networks/pieces/vx9_network_occupant.h"
+
+class cVX9NetworkOccupantWithPreBuiltModel : public cVX9NetworkOccupant {
+public:
+    static constexpr uint16 kModelVersion = 4;
+    static constexpr uint16 kOldestModelVersion = 3;
+
+    cVX9NetworkOccupantWithPreBuiltModel();
+
+    bool QueryInterface(uint32 iid, void** out) override;
+    bool IsManagedGlobally() const override { return true; }
+    bool HasViewDependentModel() const override { return true; }
+
+    void SetModelOffset(const float offset[3]);
+    const float* GetModelOffset() const { return mModelOffset; }
+    void AddSupportModel(uint32 id, float angle, const float offset[3]);
+    uint32 GetSupportModelId() const { return mSupportModelId; }
+    float GetSupportAngle() const { return mSupportAngle; }
+    const float* GetSupportOffset() const { return mSupportOffset; }
+    bool IsSupportPylonPresent() const { return mSupportModelId != 0 || cVX9NetworkOccupant::IsSupportPylonPresent(); }
+    void SetShadow(uint32 texture, uint8 rotationAndFlip);
+    uint32 GetShadowTexture() const { return mShadowTexture; }
+    uint8 GetShadowRotationAndFlip() const { return mShadowRotationFlip; }
+
+    // The model is bent to the corner heights by two planes, one for each triangle of the quad,
+    // both through the middle of the split diagonal, in coordinates (u along x, w along z) from
+    // the piece's position. Made again by Init and after reading; call again when the corner
+    // heights or the split change.
+    void RecomputeShearTransform();
+    const float* GetShear() const { return mShear; }
+    // A model-space point turned by the piece's rotation and mirror (and placed by its path offset)
+    // into u and w, and raised by the shear height there.
+    void TransformNode(float p[3]) const;
+    float ShearHeight(float u, float w) const;
+    bool Init() override;
+    bool Init(const float corners[4][3]);
+    bool GetAltitude(float x, float z, float& out) const override;
+    bool GetNormal(float x, float z, float out[3]) const override;
+
+    bool Write(cIKWOStream& stream) const override;
+    // Versions outside 3-4 and non-finite offsets or angles are refused by name (GetReadError),
+    // leaving the model's fields as they were.
+    bool Read(cIKWIStream& stream) override;
+    uint32 GetKWCLSID() const override;
+
+private:
+    float mModelOffset[3] = {0, 0, 0};
+    uint32 mSupportModelId = 0;
+    float mSupportAngle = 0;
+    float mSupportOffset[3] = {0, 0, 0};
+    uint32 mShadowTexture = 0;
+    uint8 mShadowRotationFlip = 0;
+    float mShear[6] = {0, 0, 0, 0, 0, 0}; // plane A: s0, s1, s2; plane B: s3, s4, s5
+};
+
+// The object model's makers (class id 0x49C1A034).
+cIKWUnknown* KWCOM_CreatecVX9NetworkOccupantWithPreBuiltModel();
+uint32 KWCOM_cVX9NetworkOccupantWithPreBuiltModelCLSID();
