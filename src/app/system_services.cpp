@@ -30,6 +30,7 @@
 #include "ground/auto_ref_count.h"
 #include "imagelib/factory/dravo_classes.h"
 #include "model3d/model3d_classes.h"
+#include "networks/pieces/network_piece_classes.h"
 #include "occupants/developer/prop_developer_classes.h"
 #include "occupants/filters/occupant_filter_classes.h"
 #include "occupants/props/prop_occupant_classes.h"
@@ -197,6 +198,7 @@ void cVX9App::AddCOMDirectors() {
     VX9RegisterOccupantClasses();
     VX9RegisterPropOccupantClasses();
     VX9RegisterPropDeveloperClasses();
+    VX9RegisterNetworkPieceClasses();
     VX9RegisterTerrainClasses();
     VX9RegisterRegionClasses();
     KWRegisterGraphicClasses();
