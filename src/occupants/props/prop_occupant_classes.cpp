@@ -2,6 +2,7 @@
 
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
+#include "occupants/props/vx9_prop_manager.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "occupants/props/vx9_prop_occupant_automata_controller.h"
 #include "occupants/props/vx9_prop_occupant_burnt_building.h"
@@ -20,6 +21,7 @@ bool VX9RegisterPropOccupantClasses() {
         {kVX9PropOccupantAutomataControllerCLSID, &KWCOM_CreatecVX9PropOccupantAutomataController},
         {kVX9PropOccupantBurntBuildingCLSID, &KWCOM_CreatecVX9PropOccupantBurntBuilding},
         {kVX9PropPlacementPropertiesFactoryCLSID, &KWCOM_CreatecVX9PropPlacementPropertiesFactory},
+        {kVX9PropManagerCLSID, &KWCOM_CreatecVX9PropManager},
     };
     cJNCOMDllDirector* director = VX9GetCOMDirector();
     bool all = true;
