@@ -99,6 +99,15 @@ cVX9PropManager::cVX9PropManager() = default;
 
 cVX9PropManager::~cVX9PropManager() {
     Shutdown();
+    // A manager that read a record but never started still holds what the record named.
+    ReleaseServices();
+}
+
+void cVX9PropManager::ReleaseServices() {
+    Hold<cIVX9LotManager>(mLotManager, nullptr);
+    Hold<cVX9PropOccupantFilter>(mFilter, nullptr);
+    Hold<cIKWPersistResourceManager>(mResources, nullptr);
+    Hold<cIVX9OccupantManager>(mOccupantManager, nullptr);
 }
 
 bool cVX9PropManager::QueryInterface(uint32 iid, void** out) {
@@ -169,10 +178,7 @@ bool cVX9PropManager::Shutdown() {
         return true;
     mInitialised = false;
     Subscribe(false);
-    Hold<cIVX9LotManager>(mLotManager, nullptr);
-    Hold<cVX9PropOccupantFilter>(mFilter, nullptr);
-    Hold<cIKWPersistResourceManager>(mResources, nullptr);
-    Hold<cIVX9OccupantManager>(mOccupantManager, nullptr);
+    ReleaseServices();
     return true;
 }
 

@@ -158,6 +158,7 @@ private:
     // Default exemplar and box from the exemplar's size (1 x 1 x 1 without one).
     static void ApplyExemplar(cIVX9PropOccupant* prop, cIVXResExemplar* exemplar);
     void Subscribe(bool on);
+    void ReleaseServices();
 
     bool mInitialised = false;
     uint32 mRefCount = 0;
