@@ -2,6 +2,7 @@
 
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
+#include "occupants/construction/vx9_construction_occupant.h"
 #include "occupants/props/vx9_prop_manager.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "occupants/props/vx9_prop_occupant_automata_controller.h"
@@ -22,6 +23,7 @@ bool VX9RegisterPropOccupantClasses() {
         {kVX9PropOccupantBurntBuildingCLSID, &KWCOM_CreatecVX9PropOccupantBurntBuilding},
         {kVX9PropPlacementPropertiesFactoryCLSID, &KWCOM_CreatecVX9PropPlacementPropertiesFactory},
         {kVX9PropManagerCLSID, &KWCOM_CreatecVX9PropManager},
+        {kVX9ConstructionOccupantCLSID, &KWCOM_CreatecVX9ConstructionOccupant},
     };
     cJNCOMDllDirector* director = VX9GetCOMDirector();
     bool all = true;

@@ -19,6 +19,7 @@
 #include "occupants/signs/sign_text_cap.h"
 #include "occupants/signs/vx9_text_decal_occupant_interface.h"
 #include "occupants/timers/stored_references.h"
+#include "city/simulator/vx9_simulator_interface.h"
 #include "develop/vx9_lot_manager_interface.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "persist/resources/kw_persist_resource_key_list.h"
@@ -34,11 +35,11 @@
 
 namespace {
 
-constexpr uint32 kNotifications[] = {kVX9MsgViewChanged, kVX9MsgViewFilterChanged, kVX9MsgPropManagerIgnored,
+constexpr uint32 kManagerNotifications[] = {kVX9MsgViewChanged, kVX9MsgViewFilterChanged, kVX9MsgCityInitComplete,
                                      kVX9CommandTextDecal};
 
 // The program-wide registry of prop exemplars.
-struct Registry {
+struct PropRegistryMaps {
     std::unordered_map<uint32, cKWPersistResourceKey> keys;
     std::unordered_map<uint32, cIVX9PropOccupant::PropProfile> profiles;
     std::unordered_map<uint32, std::vector<uint32>> families;
@@ -46,8 +47,8 @@ struct Registry {
     bool initialized = false;
 };
 
-Registry& Reg() {
-    static Registry registry;
+PropRegistryMaps& PropRegistry() {
+    static PropRegistryMaps registry;
     return registry;
 }
 
@@ -58,7 +59,7 @@ const cIVX9PropOccupant::PropProfile kNoProfile = [] {
 }();
 const std::string kNoName;
 
-template <typename T> void Hold(T*& field, T* value) {
+template <typename T> void ManagerHold(T*& field, T* value) {
     if (value)
         value->AddRef();
     if (field)
@@ -66,7 +67,7 @@ template <typename T> void Hold(T*& field, T* value) {
     field = value;
 }
 
-cJNAutoRefCount<cIVXResExemplar> FetchExemplar(cIKWPersistResourceManager* resources,
+cJNAutoRefCount<cIVXResExemplar> FetchPropExemplar(cIKWPersistResourceManager* resources,
                                                const cKWPersistResourceKey& key) {
     cJNAutoRefCount<cIVXResExemplar> exemplar;
     if (resources)
@@ -74,13 +75,13 @@ cJNAutoRefCount<cIVXResExemplar> FetchExemplar(cIKWPersistResourceManager* resou
     return exemplar;
 }
 
-struct LoadContext {
+struct PropLoadContext {
     cIKWPersistResourceManager* resources;
 };
 
 void AddPropExemplarDataStatic(const cKWPersistResourceKey& key, void* context) {
-    auto* load = static_cast<LoadContext*>(context);
-    cJNAutoRefCount<cIVXResExemplar> exemplar = FetchExemplar(load->resources, key);
+    auto* load = static_cast<PropLoadContext*>(context);
+    cJNAutoRefCount<cIVXResExemplar> exemplar = FetchPropExemplar(load->resources, key);
     if (!exemplar)
         return;
     uint32 exemplarType = 0;
@@ -104,10 +105,10 @@ cVX9PropManager::~cVX9PropManager() {
 }
 
 void cVX9PropManager::ReleaseServices() {
-    Hold<cIVX9LotManager>(mLotManager, nullptr);
-    Hold<cVX9PropOccupantFilter>(mFilter, nullptr);
-    Hold<cIKWPersistResourceManager>(mResources, nullptr);
-    Hold<cIVX9OccupantManager>(mOccupantManager, nullptr);
+    ManagerHold<cIVX9LotManager>(mLotManager, nullptr);
+    ManagerHold<cVX9PropOccupantFilter>(mFilter, nullptr);
+    ManagerHold<cIKWPersistResourceManager>(mResources, nullptr);
+    ManagerHold<cIVX9OccupantManager>(mOccupantManager, nullptr);
 }
 
 bool cVX9PropManager::QueryInterface(uint32 iid, void** out) {
@@ -140,7 +141,7 @@ uint32 cVX9PropManager::GetKWCLSID() const {
 
 void cVX9PropManager::Subscribe(bool on) {
     if (cIKWMessageServer2* server = QP::spMS2)
-        for (uint32 type : kNotifications) {
+        for (uint32 type : kManagerNotifications) {
             if (on)
                 server->AddNotification(this, type);
             else
@@ -159,11 +160,11 @@ bool cVX9PropManager::Init() {
         return true;
     mInitialised = true;
     if (!mOccupantManager)
-        Hold(mOccupantManager, QP::spOccupantManager);
+        ManagerHold(mOccupantManager, QP::spOccupantManager);
     if (!mResources)
-        Hold(mResources, QP::spRM);
+        ManagerHold(mResources, QP::spRM);
     if (!mLotManager)
-        Hold(mLotManager, QP::spLotManager);
+        ManagerHold(mLotManager, QP::spLotManager);
     if (!mFilter) {
         mFilter = new cVX9PropOccupantFilter(0, nullptr);
         mFilter->AddRef();
@@ -185,11 +186,11 @@ bool cVX9PropManager::Shutdown() {
 // ---- Registry ----
 
 bool cVX9PropManager::IsStaticInitialized() {
-    return Reg().initialized;
+    return PropRegistry().initialized;
 }
 
 void cVX9PropManager::StaticInit(cIKWPersistResourceManager* resources) {
-    Registry& reg = Reg();
+    PropRegistryMaps& reg = PropRegistry();
     if (reg.initialized)
         return;
     reg.initialized = true;
@@ -197,7 +198,7 @@ void cVX9PropManager::StaticInit(cIKWPersistResourceManager* resources) {
         cIKWPersistResourceKeyList* keys = nullptr;
         resources->GetAvailableResourceListForType(&keys, kExemplarTypeID);
         if (keys) {
-            LoadContext context{resources};
+            PropLoadContext context{resources};
             keys->EnumKeys(&AddPropExemplarDataStatic, &context);
             keys->Release();
         }
@@ -216,7 +217,7 @@ void cVX9PropManager::StaticInit(cIKWPersistResourceManager* resources) {
 
 void cVX9PropManager::StaticShutdown() {
     // Every map goes, so a registry loaded again sees only the resources of that time.
-    Registry& reg = Reg();
+    PropRegistryMaps& reg = PropRegistry();
     reg.initialized = false;
     reg.keys.clear();
     reg.profiles.clear();
@@ -227,7 +228,7 @@ void cVX9PropManager::StaticShutdown() {
 void cVX9PropManager::AddPropExemplarData(const cKWPersistResourceKey& key, cIVXResExemplar* exemplar) {
     if (!exemplar)
         return;
-    Registry& reg = Reg();
+    PropRegistryMaps& reg = PropRegistry();
     const uint32 type = key.mInstance;
     const cIVXPropertyHolder* holder = exemplar->AsIVXPropertyHolder();
     reg.keys[type] = key;
@@ -262,34 +263,34 @@ void cVX9PropManager::AddPropExemplarData(const cKWPersistResourceKey& key, cIVX
 
 void cVX9PropManager::GetAllPropTypes(std::vector<uint32>& out) const {
     out.clear();
-    for (const auto& [type, key] : Reg().keys)
+    for (const auto& [type, key] : PropRegistry().keys)
         out.push_back(type);
 }
 
 void cVX9PropManager::GetAllPropFamilyTypes(std::vector<uint32>& out) const {
     out.clear();
-    for (const auto& [family, members] : Reg().families)
+    for (const auto& [family, members] : PropRegistry().families)
         out.push_back(family);
 }
 
 bool cVX9PropManager::GetPropKeyFromType(uint32 type, cKWPersistResourceKey& key) const {
-    const auto it = Reg().keys.find(type);
-    if (it == Reg().keys.end())
+    const auto it = PropRegistry().keys.find(type);
+    if (it == PropRegistry().keys.end())
         return false;
     key = it->second;
     return true;
 }
 
 bool cVX9PropManager::IsPropTypeValid(uint32 type) {
-    return Reg().keys.count(type) != 0;
+    return PropRegistry().keys.count(type) != 0;
 }
 
 bool cVX9PropManager::IsPropFamilyTypeValid(uint32 id) const {
-    return Reg().families.count(id) != 0 || Reg().keys.count(id) != 0;
+    return PropRegistry().families.count(id) != 0 || PropRegistry().keys.count(id) != 0;
 }
 
 uint32 cVX9PropManager::CountPropTypesInFamily(std::vector<uint32>& out, uint32 family) const {
-    const Registry& reg = Reg();
+    const PropRegistryMaps& reg = PropRegistry();
     if (const auto it = reg.families.find(family); it != reg.families.end()) {
         out = it->second;
         return static_cast<uint32>(out.size());
@@ -309,24 +310,24 @@ bool cVX9PropManager::GetPropTypesByFamily(std::vector<uint32>& out, uint32 fami
 bool cVX9PropManager::IsPropInFamily(uint32 type, uint32 family) const {
     if (type == family)
         return true;
-    const auto it = Reg().families.find(family);
-    return it != Reg().families.end() &&
+    const auto it = PropRegistry().families.find(family);
+    return it != PropRegistry().families.end() &&
            std::find(it->second.begin(), it->second.end(), type) != it->second.end();
 }
 
 const std::string& cVX9PropManager::GetPropName(uint32 type) const {
-    const auto it = Reg().names.find(type);
-    return it == Reg().names.end() ? kNoName : it->second;
+    const auto it = PropRegistry().names.find(type);
+    return it == PropRegistry().names.end() ? kNoName : it->second;
 }
 
 const cIVX9PropOccupant::PropProfile& cVX9PropManager::GetPropProfile(uint32 type) const {
-    const auto it = Reg().profiles.find(type);
-    return it == Reg().profiles.end() ? kNoProfile : it->second;
+    const auto it = PropRegistry().profiles.find(type);
+    return it == PropRegistry().profiles.end() ? kNoProfile : it->second;
 }
 
 const cIVX9PropOccupant::PropProfile* cVX9PropManager::GetPropProfilePtr(uint32 type) const {
-    const auto it = Reg().profiles.find(type);
-    return it == Reg().profiles.end() ? nullptr : &it->second;
+    const auto it = PropRegistry().profiles.find(type);
+    return it == PropRegistry().profiles.end() ? nullptr : &it->second;
 }
 
 // ---- Making props ----
@@ -366,8 +367,8 @@ void cVX9PropManager::ApplyExemplar(cIVX9PropOccupant* prop, cIVXResExemplar* ex
 }
 
 bool cVX9PropManager::CreateProp(uint32 type, cIVX9PropOccupant*& out) {
-    const auto key = Reg().keys.find(type);
-    if (key == Reg().keys.end())
+    const auto key = PropRegistry().keys.find(type);
+    if (key == PropRegistry().keys.end())
         return false;
     uint32 classId = GetPropProfile(type).mOccupantClassId;
     if (classId == 0)
@@ -375,7 +376,7 @@ bool cVX9PropManager::CreateProp(uint32 type, cIVX9PropOccupant*& out) {
     cIVX9PropOccupant* prop = MakeProp(classId);
     prop->SetPropType(type);
     cIKWPersistResourceManager* resources = mResources ? mResources : QP::spRM;
-    cJNAutoRefCount<cIVXResExemplar> exemplar = FetchExemplar(resources, key->second);
+    cJNAutoRefCount<cIVXResExemplar> exemplar = FetchPropExemplar(resources, key->second);
     ApplyExemplar(prop, exemplar);
     out = prop; // the creation reference is the caller's
     return true;
@@ -383,7 +384,7 @@ bool cVX9PropManager::CreateProp(uint32 type, cIVX9PropOccupant*& out) {
 
 bool cVX9PropManager::CreateGenericProp(const cKWPersistResourceKey& key, cIVX9PropOccupant*& out) {
     cIKWPersistResourceManager* resources = mResources ? mResources : QP::spRM;
-    cJNAutoRefCount<cIVXResExemplar> exemplar = FetchExemplar(resources, key);
+    cJNAutoRefCount<cIVXResExemplar> exemplar = FetchPropExemplar(resources, key);
     if (!exemplar)
         return false;
     uint32 classId = kVX9PropOccupantCLSID;
@@ -475,11 +476,11 @@ bool cVX9PropManager::Read(cIKWIStream& stream) {
     }
     // A reference read replaces the one held; a null one keeps it.
     if (occupants) {
-        Hold(mOccupantManager, occupants);
+        ManagerHold(mOccupantManager, occupants);
         occupants->Release();
     }
     if (lots) {
-        Hold(mLotManager, lots);
+        ManagerHold(mLotManager, lots);
         lots->Release();
     }
     return true;

@@ -58,7 +58,6 @@ inline constexpr uint32 kVX9MsgPropExemplarDataUpdated = 0x896FDC70;
 inline constexpr uint32 kVX9CommandTextDecal = 0x0BEAF1A2;
 inline constexpr uint32 kVX9MsgViewChanged = 0xA6B79602;
 inline constexpr uint32 kVX9MsgViewFilterChanged = 0x06CDB65B;
-inline constexpr uint32 kVX9MsgPropManagerIgnored = 0x26D31EC1;
 
 class cVX9PropManager final : public cIVX9PropManager,
                               public cIKWMessageTarget2,

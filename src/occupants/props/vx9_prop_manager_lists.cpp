@@ -23,9 +23,9 @@ namespace {
 
 using tBuildingProps = cJNUnknownAutoObject<ivector<cIVX9Occupant*>>;
 
-constexpr uint32 kNoMaximum = 0xFFFFFFFF;
+constexpr uint32 kPropListNoMaximum = 0xFFFFFFFF;
 
-cJNAutoRefCount<cIVX9PropOccupant> PropFace(cIVX9Occupant* occupant) {
+cJNAutoRefCount<cIVX9PropOccupant> ListedPropFace(cIVX9Occupant* occupant) {
     cJNAutoRefCount<cIVX9PropOccupant> prop;
     if (occupant)
         occupant->QueryInterface(kIVX9PropOccupantIID, prop.AsPPVoidParam());
@@ -33,7 +33,7 @@ cJNAutoRefCount<cIVX9PropOccupant> PropFace(cIVX9Occupant* occupant) {
 }
 
 // The building's list object, with a reference; null without a holder or a list.
-cJNAutoRefCount<tBuildingProps> BuildingList(cIVX9Occupant* building) {
+cJNAutoRefCount<tBuildingProps> BuildingPropList(cIVX9Occupant* building) {
     cJNAutoRefCount<tBuildingProps> list;
     cIVXPropertyHolder* holder = building ? building->AsPropertyHolder() : nullptr;
     cJNAutoRefCount<cIKWUnknown> object;
@@ -43,7 +43,7 @@ cJNAutoRefCount<tBuildingProps> BuildingList(cIVX9Occupant* building) {
 }
 
 // Releases and takes out of the list every entry that `keep` refuses; the others stay in order.
-template <typename tKeep> void KeepOnly(ilist<cIVX9Occupant*>& list, ilist<cIVX9Occupant*>::iterator from, tKeep keep) {
+template <typename tKeep> void KeepPropsWhere(ilist<cIVX9Occupant*>& list, ilist<cIVX9Occupant*>::iterator from, tKeep keep) {
     for (auto it = from; it != list.end();) {
         if (keep(*it)) {
             ++it;
@@ -55,7 +55,7 @@ template <typename tKeep> void KeepOnly(ilist<cIVX9Occupant*>& list, ilist<cIVX9
 }
 
 // The first of the entries appended after `size` entries (end when none were).
-ilist<cIVX9Occupant*>::iterator AppendedFrom(ilist<cIVX9Occupant*>& list, size_t size) {
+ilist<cIVX9Occupant*>::iterator PropsAppendedFrom(ilist<cIVX9Occupant*>& list, size_t size) {
     auto it = list.begin();
     std::advance(it, static_cast<std::ptrdiff_t>(std::min(size, list.size())));
     return it;
@@ -69,7 +69,7 @@ bool cVX9PropManager::QueryCells(ilist<cIVX9Occupant*>& out, const VX9Rect<int32
     mFilter->SetUsage(usage);
     const int32 min[2] = {cells.left, cells.top};
     const int32 max[2] = {cells.right, cells.bottom};
-    return mOccupantManager->GetOccupantsByStandardCityCells(out, min, max, mFilter, kNoMaximum);
+    return mOccupantManager->GetOccupantsByStandardCityCells(out, min, max, mFilter, kPropListNoMaximum);
 }
 
 // ---- Filing ----
@@ -101,7 +101,7 @@ bool cVX9PropManager::FileExisting(cIVX9Occupant* occupant, uint8 usage) {
         return true; // already filed: its usage stays
     if (!occupant->Init() || !mOccupantManager->InsertOccupant(occupant, 0))
         return false;
-    if (auto prop = PropFace(occupant))
+    if (auto prop = ListedPropFace(occupant))
         prop->SetPropUsage(usage);
     return true;
 }
@@ -139,7 +139,7 @@ bool cVX9PropManager::GetCityProps(ilist<cIVX9Occupant*>& out, const VX9Rect<flo
     const float big = std::numeric_limits<float>::max();
     const float min[3] = {area.left, -big, area.top};
     const float max[3] = {area.right, big, area.bottom};
-    return mOccupantManager->GetOccupantsByBBox(out, min, max, mFilter, kNoMaximum);
+    return mOccupantManager->GetOccupantsByBBox(out, min, max, mFilter, kPropListNoMaximum);
 }
 
 bool cVX9PropManager::GetLotProps(ilist<cIVX9Occupant*>& out, cIVX9Lot* lot) {
@@ -158,7 +158,7 @@ bool cVX9PropManager::GetLotProps(ilist<cIVX9Occupant*>& out, cIVX9Lot* lot) {
         QP::spCity->CellCornerToPosition(cells.right + 1, cells.bottom + 1, maxX, maxZ);
     }
     // Only the props standing on the lot; what the caller had in the list stays untouched.
-    KeepOnly(out, AppendedFrom(out, before), [&](cIVX9Occupant* occupant) {
+    KeepPropsWhere(out, PropsAppendedFrom(out, before), [&](cIVX9Occupant* occupant) {
         float p[3];
         occupant->GetPosition(p);
         return p[0] >= minX && p[0] <= maxX && p[2] >= minZ && p[2] <= maxZ;
@@ -175,7 +175,7 @@ bool cVX9PropManager::GetStreetProps(ilist<cIVX9Occupant*>& out, int32 cellX, in
     const size_t before = out.size();
     if (!QueryCells(out, VX9Rect<int32>(cellX, cellZ, cellX, cellZ), kVX9PropUsageStreet))
         return false;
-    KeepOnly(out, AppendedFrom(out, before), [&](cIVX9Occupant* occupant) {
+    KeepPropsWhere(out, PropsAppendedFrom(out, before), [&](cIVX9Occupant* occupant) {
         float p[3];
         occupant->GetPosition(p);
         int32 x = 0, z = 0;
@@ -272,7 +272,7 @@ cIVX9Occupant* cVX9PropManager::BuildingAt(int32 cellX, int32 cellZ) {
 }
 
 bool cVX9PropManager::GetBuildingProps(ilist<cIVX9Occupant*>& out, cIVX9Occupant* building) {
-    cJNAutoRefCount<tBuildingProps> list = BuildingList(building);
+    cJNAutoRefCount<tBuildingProps> list = BuildingPropList(building);
     if (!list)
         return false;
     for (cIVX9Occupant* prop : list->Value()) {
@@ -294,7 +294,7 @@ bool cVX9PropManager::GetBuildingProps(ilist<cIVX9Occupant*>& out, int32 cellX, 
 bool cVX9PropManager::AddBuildingProp(cIVX9Occupant* building, cIVX9Occupant* prop) {
     if (!mOccupantManager || !prop)
         return false;
-    auto face = PropFace(prop);
+    auto face = ListedPropFace(prop);
     if (!prop->IsFlagSet(kVX9OccupantFlagInManager)) {
         if (!face || !prop->Init() || !mOccupantManager->InsertOccupant(prop, 0))
             return false;
@@ -302,7 +302,7 @@ bool cVX9PropManager::AddBuildingProp(cIVX9Occupant* building, cIVX9Occupant* pr
     }
     cIVXPropertyHolder* holder = building ? building->AsPropertyHolder() : nullptr;
     if (holder) {
-        if (cJNAutoRefCount<tBuildingProps> list = BuildingList(building)) {
+        if (cJNAutoRefCount<tBuildingProps> list = BuildingPropList(building)) {
             auto& props = list->Value();
             if (std::find(props.begin(), props.end(), prop) == props.end())
                 props.push_back(prop);
@@ -317,7 +317,7 @@ bool cVX9PropManager::AddBuildingProp(cIVX9Occupant* building, cIVX9Occupant* pr
 }
 
 bool cVX9PropManager::RemoveBuildingProps(cIVX9Occupant* building) {
-    cJNAutoRefCount<tBuildingProps> list = BuildingList(building);
+    cJNAutoRefCount<tBuildingProps> list = BuildingPropList(building);
     if (!list)
         return false;
     // The list is emptied first, so a prop's Shutdown that looks at it finds nothing stale.
@@ -344,7 +344,7 @@ bool cVX9PropManager::RemoveBuildingProps(int32 cellX, int32 cellZ) {
 }
 
 bool cVX9PropManager::RemoveBuildingProp(cIVX9Occupant* building, cIVX9Occupant* prop) {
-    cJNAutoRefCount<tBuildingProps> list = BuildingList(building);
+    cJNAutoRefCount<tBuildingProps> list = BuildingPropList(building);
     if (!list)
         return false;
     auto& props = list->Value();
