@@ -10,6 +10,7 @@
 #include "occupants/props/vx9_prop_occupant_terrain_decal.h"
 #include "occupants/props/vx9_prop_occupant_visual_effect.h"
 #include "occupants/props/vx9_prop_placement_properties.h"
+#include "occupants/signs/vx9_text_decal_occupant.h"
 
 bool VX9RegisterPropOccupantClasses() {
     const struct {
@@ -24,6 +25,7 @@ bool VX9RegisterPropOccupantClasses() {
         {kVX9PropPlacementPropertiesFactoryCLSID, &KWCOM_CreatecVX9PropPlacementPropertiesFactory},
         {kVX9PropManagerCLSID, &KWCOM_CreatecVX9PropManager},
         {kVX9ConstructionOccupantCLSID, &KWCOM_CreatecVX9ConstructionOccupant},
+        {kVX9TextDecalOccupantCLSID, &KWCOM_CreatecVX9TextDecalOccupant},
     };
     cJNCOMDllDirector* director = VX9GetCOMDirector();
     bool all = true;

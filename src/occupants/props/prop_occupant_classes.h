@@ -1,8 +1,8 @@
 // Registration of the prop occupant classes (the plain prop and its four variants) and of the prop
 // placement properties factory with the game's director, so that saved props and props made by class
 // id come back as their own kind and placement records find their factory; of the prop manager,
-// so that a city makes its prop manager by class id, and of the building site, which the lot
-// developer makes by class id.
+// so that a city makes its prop manager by class id, of the building site, which the lot
+// developer makes by class id, and of the text decal, which the "TextDecal" command makes.
 #pragma once
 
 // Safe to call more than once; true when every class was taken over.

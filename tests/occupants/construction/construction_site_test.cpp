@@ -168,7 +168,6 @@ public:
     uint32 refs = 0;
 };
 
-SiteLot* sStateLot = nullptr;
 
 class ConstructionSite : public proptest::PropWorld {
 protected:
@@ -282,7 +281,7 @@ TEST_F(ConstructionSite, LotWithoutABuildingLeavesTheSiteInert) {
     EXPECT_TRUE(site->Shutdown());
 }
 
-std::vector<uint8> Record(const cVX9ConstructionOccupant& site, const std::vector<const void*>& addresses) {
+std::vector<uint8> SiteRecord(const cVX9ConstructionOccupant& site, const std::vector<const void*>& addresses) {
     cMemReferenceOStream out(addresses);
     EXPECT_TRUE(site.Write(out));
     return std::vector<uint8>(out.GetData(), out.GetData() + out.GetSize());
@@ -306,7 +305,7 @@ TEST_F(ConstructionSite, SavedAtEachStageLoadsTheSameStageAndHeights) {
         }
         site->DoAnimationTick(100000);
         const float completion = site->Completion();
-        const std::vector<uint8> bytes = Record(*site, addresses);
+        const std::vector<uint8> bytes = SiteRecord(*site, addresses);
         cJNAutoRefCount<cVX9ConstructionOccupant> back(new cVX9ConstructionOccupant);
         cMemReferenceIStream in(bytes.data(), static_cast<uint32>(bytes.size()), objects);
         ASSERT_TRUE(back->Read(in));
@@ -322,7 +321,7 @@ TEST_F(ConstructionSite, SavedAtEachStageLoadsTheSameStageAndHeights) {
         EXPECT_EQ(back->Completion(), completion);
         if (stage != 2) { // filling shows its segment's scaffold at full height once loaded
             EXPECT_FLOAT_EQ(back->ScaffoldHeight(), site->ScaffoldHeight());
-            EXPECT_EQ(Record(*back, addresses), bytes);
+            EXPECT_EQ(SiteRecord(*back, addresses), bytes);
         } else {
             EXPECT_FLOAT_EQ(back->ScaffoldHeight(), 0.1f + 3.0f * site->SegmentCounter());
         }
@@ -339,7 +338,7 @@ TEST_F(ConstructionSite, BadRecordsAreRefusedAndChangeNothing) {
                                                     static_cast<cIKWSerializable*>(building.get())};
     cJNAutoRefCount<cVX9ConstructionOccupant> site(new cVX9ConstructionOccupant);
     site->SetLot(&lot);
-    const std::vector<uint8> good = Record(*site, addresses);
+    const std::vector<uint8> good = SiteRecord(*site, addresses);
     site->Shutdown();
     const uint32 lotRefs = lot.refs;
     // Offsets counted from the end: the fixed fields after the transform are 157 bytes.
@@ -386,7 +385,7 @@ TEST_F(ConstructionSite, BadRecordsAreRefusedAndChangeNothing) {
     EXPECT_EQ(in.GetAvailable(), 0u);
     // Written again in the current form: the transform read has its parts present, the rest is
     // the same.
-    const std::vector<uint8> again = Record(*back, addresses);
+    const std::vector<uint8> again = SiteRecord(*back, addresses);
     ASSERT_GE(again.size(), 157u);
     EXPECT_TRUE(std::equal(again.end() - 157, again.end(), good.end() - 157));
     EXPECT_EQ(again[0], 5);
