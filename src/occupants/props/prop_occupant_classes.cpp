@@ -10,6 +10,7 @@
 #include "occupants/props/vx9_prop_occupant_terrain_decal.h"
 #include "occupants/props/vx9_prop_occupant_visual_effect.h"
 #include "occupants/props/vx9_prop_placement_properties.h"
+#include "occupants/signs/vx9_signpost_occupant.h"
 #include "occupants/signs/vx9_text_decal_occupant.h"
 
 bool VX9RegisterPropOccupantClasses() {
@@ -26,6 +27,7 @@ bool VX9RegisterPropOccupantClasses() {
         {kVX9PropManagerCLSID, &KWCOM_CreatecVX9PropManager},
         {kVX9ConstructionOccupantCLSID, &KWCOM_CreatecVX9ConstructionOccupant},
         {kVX9TextDecalOccupantCLSID, &KWCOM_CreatecVX9TextDecalOccupant},
+        {kVX9SignpostOccupantCLSID, &KWCOM_CreatecVX9SignpostOccupant},
     };
     cJNCOMDllDirector* director = VX9GetCOMDirector();
     bool all = true;

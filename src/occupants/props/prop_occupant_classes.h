@@ -2,7 +2,8 @@
 // placement properties factory with the game's director, so that saved props and props made by class
 // id come back as their own kind and placement records find their factory; of the prop manager,
 // so that a city makes its prop manager by class id, of the building site, which the lot
-// developer makes by class id, and of the text decal, which the "TextDecal" command makes.
+// developer makes by class id, and of the text decal and the signpost,
+// which the "TextDecal" command and the sign tool make.
 #pragma once
 
 // Safe to call more than once; true when every class was taken over.

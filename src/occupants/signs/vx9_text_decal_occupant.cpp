@@ -11,7 +11,7 @@
 #include "occupants/developer/vx9_prop_developer_interface.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/signs/sign_text_cap.h"
-#include "occupants/signs/sign_view_rotation.h"
+#include "occupants/signs/sign_view.h"
 #include "render/glyphs/vx9_glyph_texture_manager.h"
 #include "terrain/lnd_terrain_interface.h"
 #include "terrain/lnd_terrain_view_interface.h"

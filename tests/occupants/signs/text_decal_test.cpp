@@ -10,7 +10,7 @@
 #include "framework/core/jn_system_service.h"
 #include "occupants/props/prop_world.h"
 #include "occupants/signs/sign_text_cap.h"
-#include "occupants/signs/sign_view_rotation.h"
+#include "occupants/signs/sign_view.h"
 #include "occupants/signs/vx9_text_decal_occupant.h"
 #include "render/glyphs/vx9_glyph_texture_manager.h"
 #include "util/io/jn_mem_stream.h"
@@ -113,10 +113,14 @@ protected:
         fw->AddSystemService(glyphs);
         QP::spTerrain = &view;
         sRotation = 0;
-        VX9SetSignViewRotationSource(+[] { return sRotation; });
+        VX9SetSignViewSource(+[] {
+            VX9SignView v;
+            v.rotation = sRotation;
+            return v;
+        });
     }
     ~TextDecal() override {
-        VX9SetSignViewRotationSource(nullptr);
+        VX9SetSignViewSource(nullptr);
         QP::spTerrain = &terrain;
         fw->RemoveSystemService(glyphs);
         glyphs->Release();
