@@ -24,7 +24,6 @@ bool VX9RegisterPropOccupantClasses() {
         {kVX9PropOccupantAutomataControllerCLSID, &KWCOM_CreatecVX9PropOccupantAutomataController},
         {kVX9PropOccupantBurntBuildingCLSID, &KWCOM_CreatecVX9PropOccupantBurntBuilding},
         {kVX9PropPlacementPropertiesFactoryCLSID, &KWCOM_CreatecVX9PropPlacementPropertiesFactory},
-        {kVX9PropManagerCLSID, &KWCOM_CreatecVX9PropManager},
         {kVX9ConstructionOccupantCLSID, &KWCOM_CreatecVX9ConstructionOccupant},
         {kVX9TextDecalOccupantCLSID, &KWCOM_CreatecVX9TextDecalOccupant},
         {kVX9SignpostOccupantCLSID, &KWCOM_CreatecVX9SignpostOccupant},
@@ -34,4 +33,8 @@ bool VX9RegisterPropOccupantClasses() {
     for (const auto& c : classes)
         all &= director->ReplaceCls(c.clsid, c.make);
     return all;
+}
+
+bool VX9RegisterPropManagerClass() {
+    return VX9GetCOMDirector()->ReplaceCls(kVX9PropManagerCLSID, &KWCOM_CreatecVX9PropManager);
 }

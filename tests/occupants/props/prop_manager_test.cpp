@@ -425,4 +425,13 @@ TEST_F(PropManagerTest, StoredRecordKeepsTheManagersAndRefusesOtherVersions) {
     EXPECT_FALSE(read->Read(truncated));
 }
 
+TEST_F(PropManagerTest, MadeByClassIdOnceRegistered) {
+    ASSERT_TRUE(VX9RegisterPropManagerClass());
+    cJNAutoRefCount<cIVX9PropManager> made;
+    ASSERT_TRUE(KWCOM()->GetClassObject(kVX9PropManagerCLSID, kIVX9PropManagerIID, made.AsPPVoidParam()));
+    cJNAutoRefCount<cIVX9CityComponent> component;
+    EXPECT_TRUE(made->QueryInterface(kIVX9CityComponentIID, component.AsPPVoidParam()));
+    EXPECT_EQ(static_cast<cVX9PropManager*>(made.get())->GetKWCLSID(), kVX9PropManagerCLSID);
+}
+
 } // namespace
