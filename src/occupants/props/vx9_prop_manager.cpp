@@ -436,7 +436,7 @@ bool cVX9PropManager::DoTextDecalCommand(cIKWCommandParameterSet* parameters) {
 
     cJNAutoRefCount<cIVX9TextDecalOccupant> decal;
     cIKWCOM* com = KWCOM();
-    if (!com || !com->GetClassObject(kVX9TextDecalOccupantCLSID, kIVX9TextDecalOccupantIID, decal.AsPPVoidParam()) ||
+    if (!com || !com->GetClassObject(kVX9TextDecalOccupantCLSID, ::kIVX9TextDecalOccupantIID, decal.AsPPVoidParam()) ||
         !decal)
         return false;
     cIVX9Occupant* occupant = decal->AsOccupant();

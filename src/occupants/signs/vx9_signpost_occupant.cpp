@@ -66,7 +66,7 @@ cVX9SignpostOccupant::~cVX9SignpostOccupant() {
 }
 
 bool cVX9SignpostOccupant::QueryInterface(uint32 iid, void** out) {
-    if (iid == kIVX9SignpostOccupantIID) {
+    if (iid == ::kIVX9SignpostOccupantIID) {
         *out = static_cast<cIVX9SignpostOccupant*>(this);
         AddRef();
         return true;

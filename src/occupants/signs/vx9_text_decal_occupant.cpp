@@ -66,7 +66,7 @@ cVX9TextDecalOccupant::~cVX9TextDecalOccupant() {
 }
 
 bool cVX9TextDecalOccupant::QueryInterface(uint32 iid, void** out) {
-    if (iid == kIVX9TextDecalOccupantIID) {
+    if (iid == ::kIVX9TextDecalOccupantIID) {
         *out = static_cast<cIVX9TextDecalOccupant*>(this);
         AddRef();
         return true;

@@ -29,7 +29,7 @@ using occtest::FakeLot;
 class FakeTextDecal final : public cVX9PropOccupant, public cIVX9TextDecalOccupant {
 public:
     bool QueryInterface(uint32 iid, void** out) override {
-        if (iid == kIVX9TextDecalOccupantIID) {
+        if (iid == ::kIVX9TextDecalOccupantIID) {
             *out = static_cast<cIVX9TextDecalOccupant*>(this);
             AddRef();
             return true;
