@@ -16,6 +16,7 @@
 #include "occupants/construction/site_record_forms.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
+#include "occupants/props/vx9_prop_occupant_interface.h"
 #include "occupants/timers/stored_references.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "props/vx_property_help.h"
@@ -29,7 +30,8 @@ constexpr uint32 kSiteNotifications[] = {kVX9MsgSimulatorDay, 0xA6B79602, 0x06CD
 // Interface ids the stored references are read as.
 constexpr uint32 kIVX9LotIIDForRead = kIVX9LotIID;
 constexpr uint32 kIVX9PropOccupantIIDForRead = 0xE9793A65;
-constexpr uint32 kVisualEffectIIDForRead = 0x2977AA49;
+// The dust cloud and the sparks are held by their visual-effect face.
+constexpr uint32 kVisualEffectIIDForRead = kIVX9PropOccupantVisualEffectIID;
 constexpr uint32 kIVX9AutomatonIID = 0xA9B40F05;
 
 template <typename T> void SiteHold(T*& field, T* value) {
@@ -159,6 +161,7 @@ bool cVX9ConstructionOccupant::Shutdown() {
     SiteHold<cIVX9Lot>(mLot, nullptr);
     SiteHold<cIVX9BuildingOccupant>(mBuilding, nullptr);
     Subscribe(false);
+    RemoveSiteProps();
     ReleaseParts();
     return true;
 }
@@ -226,6 +229,18 @@ void cVX9ConstructionOccupant::RebuildModel() {
 void cVX9ConstructionOccupant::SetScaffoldHeight(float height) {
     if (mScaffold.IsBuilt())
         mScaffold.SetHeight(VX9GetConstructionTuning(), height);
+    // The roof props ride on the scaffold's top.
+    for (cIKWUnknown* held : mRoofProps) {
+        cIVX9Occupant* occupant = static_cast<cIVX9PropOccupant*>(held)->AsOccupant();
+        float p[3];
+        occupant->GetPosition(p);
+        if (p[1] == height)
+            continue;
+        p[1] = height;
+        occupant->SetPosition(p);
+        if (QP::spOccupantManager && occupant->IsFlagSet(kVX9OccupantFlagInManager))
+            QP::spOccupantManager->MoveOccupant(occupant, false);
+    }
 }
 
 void cVX9ConstructionOccupant::SetLot(cIVX9Lot* lot) {
@@ -255,6 +270,9 @@ void cVX9ConstructionOccupant::SetLot(cIVX9Lot* lot) {
     mSegmentCounter = 0;
     mClock.Reset();
     SetBuildingCompletion(0.0f);
+    AddRoofProps();
+    CreateDustCloud();
+    CreateSparks();
     SetScaffoldHeight(mScaffold.Ground() + 0.001f);
     SendConstructionMessage(kVX9MsgConstructionSegment, true);
     SendConstructionMessage(kVX9MsgConstructionStarted, true);
@@ -301,16 +319,20 @@ void cVX9ConstructionOccupant::DoDailySim() {
         if (mSegmentCounter > mScaffold.SegmentCount()) {
             mStage = kStageRemoving;
             mNextEventDay = today + mDays.removal;
-            ReleaseSiteList(mRoofProps);
+            RemoveRoofProps();
+            if (mDustCloud)
+                static_cast<cIVX9PropOccupantVisualEffect*>(mDustCloud)->StopEffect(true);
         } else {
             SendConstructionMessage(kVX9MsgConstructionSegment, true);
             mStage = kStageGrowing;
             mNextEventDay = today + mDays.segmentGrowth;
         }
+        StopSparks();
         break;
     case kStageGrowing:
         mStage = kStageFilling;
         mNextEventDay = today + mDays.segmentFill;
+        RepositionSparks();
         break;
     case kStageRemoving: {
         mStage = kStageFinished;

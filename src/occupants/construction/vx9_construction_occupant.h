@@ -101,6 +101,15 @@ private:
     };
 
     void RebuildModel();
+    // The site's props and effects (site_props.cpp): props on the scaffold top, the dust cloud and
+    // the welding sparks, all filed as props of the lot through the prop manager.
+    void AddRoofProps();
+    void CreateDustCloud();
+    void CreateSparks();
+    void RepositionSparks();
+    void StopSparks();
+    void RemoveRoofProps();
+    void RemoveSiteProps();
     void SetScaffoldHeight(float height);
     void SetBuildingCompletion(float completion);
     void SendConstructionMessage(uint32 type, bool flag);

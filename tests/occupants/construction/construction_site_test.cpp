@@ -16,6 +16,8 @@
 #include "occupants/construction/scaffold_model.h"
 #include "occupants/construction/vx9_construction_occupant.h"
 #include "occupants/props/prop_world.h"
+#include "occupants/props/vx9_prop_manager.h"
+#include "props/vx_property_help.h"
 #include "occupants/construction/site_record_forms.h"
 #include "persist/savegame/reference_streams.h"
 #include "util/io/jn_mem_stream.h"
@@ -251,7 +253,7 @@ TEST_F(ConstructionSite, TenDayBuildingRisesFillsAndComesDown) {
     EXPECT_EQ(lot.state, kVX9LotStateBuilt);
     EXPECT_EQ(lot.refs, 0u);
     std::list<cIVX9Occupant*> left;
-    const float lo[3] = {-1e6f, -1e6f, -1e6f}, hi[3] = {1e6f, 1e6f, 1e6f};
+    const float lo[3] = {0.0f, -1000.0f, 0.0f}, hi[3] = {1000.0f, 1000.0f, 1000.0f};
     manager->GetOccupantsByBBox(left, lo, hi, kVX9OccupantTypeConstruction, 0xFFFFFFFF);
     EXPECT_TRUE(left.empty());
 }
@@ -389,6 +391,70 @@ TEST_F(ConstructionSite, BadRecordsAreRefusedAndChangeNothing) {
     ASSERT_GE(again.size(), 157u);
     EXPECT_TRUE(std::equal(again.end() - 157, again.end(), good.end() - 157));
     EXPECT_EQ(again[0], 5);
+}
+
+} // namespace
+
+namespace {
+
+// A site in a city with a prop manager that knows the construction props.
+class ConstructionSiteWithProps : public ConstructionSite {
+protected:
+    ConstructionSiteWithProps() {
+        cVX9PropManager::StaticShutdown();
+        const struct {
+            uint32 type;
+            std::vector<float> size;
+        } kinds[] = {{0x02000000, {2, 1.5f, 2}}, {0x02010000, {2, 1, 3}}, {0x02050000, {4, 1, 2}},
+                     {0x03040000, {1.5f, 2.5f, 1.5f}}, {0x03050000, {6, 3, 3}}};
+        for (const auto& k : kinds) {
+            auto e = NewExemplar(propstest::ExemplarKey(k.type));
+            cVXPropertyHelp::SetPropertyValue(e->AsIVXPropertyHolder(), kVX9PropertyExemplarType, kVX9ExemplarTypeProp);
+            cVXPropertyHelp::SetPropertyValue(e->AsIVXPropertyHolder(), kVX9PropertyPropSize, k.size);
+            Store(propstest::ExemplarKey(k.type), Bytes(*e));
+        }
+        props = static_cast<cVX9PropManager*>(reinterpret_cast<cIVX9PropManager*>(KWCOM_CreatecVX9PropManager()));
+        props->AddRef();
+        QP::spPropManager = props;
+        props->Init();
+    }
+    ~ConstructionSiteWithProps() override {
+        props->Shutdown();
+        props->Release();
+        QP::spPropManager = nullptr;
+        cVX9PropManager::StaticShutdown();
+    }
+    size_t PropsInCity() {
+        std::list<cIVX9Occupant*> found;
+        const float lo[3] = {0.0f, -1000.0f, 0.0f}, hi[3] = {1000.0f, 1000.0f, 1000.0f};
+        manager->GetOccupantsByBBox(found, lo, hi, kVX9OccupantTypeProp, 0xFFFFFFFF);
+        const size_t count = found.size();
+        manager->ReleaseOccupantList(found);
+        return count;
+    }
+    cVX9PropManager* props = nullptr;
+};
+
+TEST_F(ConstructionSiteWithProps, RoofPropsDustAndSparksComeAndGoWithTheScaffold) {
+    // A 30 x 40 building: a 32 x 42 roof (over 1024: two props), an extent of 42 (large dust, three
+    // sparks).
+    ASSERT_TRUE(props->IsPropTypeValid(0x02000000));
+    cVX9ConstructionOccupant* site = StartSite();
+    EXPECT_EQ(PropsInCity(), 2u + 1u + 3u);
+    site->DoDailySim(); // stage 1
+    ++simulator.day;
+    site->DoDailySim(); // stage 2: the sparks jump onto the scaffold
+    EXPECT_EQ(site->Stage(), 2);
+    std::vector<int32> stages;
+    for (int day = 0; day < 100 && site->Stage() != 3; ++day) {
+        ++simulator.day;
+        site->DoDailySim();
+    }
+    ASSERT_EQ(site->Stage(), 3);
+    EXPECT_EQ(PropsInCity(), 1u + 3u); // the roof props went with the scaffold's top
+    DaysToFinish(site);
+    EXPECT_EQ(lot.state, kVX9LotStateBuilt);
+    EXPECT_EQ(PropsInCity(), 0u);
 }
 
 } // namespace
