@@ -92,6 +92,9 @@ public:
     float Completion() const;
     cIVX9Lot* Lot() const { return mLot; }
     bool IsLoaded() const { return mLoadedRecord; }
+    const std::vector<cIKWUnknown*>& RoofProps() const { return mRoofProps; }
+    const std::vector<cIKWUnknown*>& Sparks() const { return mSparks; }
+    cIKWUnknown* DustCloud() const { return mDustCloud; }
 
 private:
     struct CrewMember {

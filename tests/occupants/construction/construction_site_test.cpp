@@ -457,4 +457,40 @@ TEST_F(ConstructionSiteWithProps, RoofPropsDustAndSparksComeAndGoWithTheScaffold
     EXPECT_EQ(PropsInCity(), 0u);
 }
 
+TEST_F(ConstructionSiteWithProps, SavedSiteKeepsItsProps) {
+    cJNAutoRefCount<cVX9ConstructionOccupant> site(new cVX9ConstructionOccupant);
+    site->SetLot(&lot);
+    site->DoDailySim(); // stage 1, the roof props up
+    ASSERT_EQ(site->RoofProps().size(), 2u);
+    std::vector<const void*> addresses = {
+        static_cast<const cIKWUnknown*>(static_cast<cIVX9Lot*>(&lot)),
+        static_cast<const cIKWUnknown*>(static_cast<cIVX9BuildingOccupant*>(building.get()))};
+    std::vector<cIKWSerializable*> objects = {static_cast<cIKWSerializable*>(&lot),
+                                              static_cast<cIKWSerializable*>(building.get())};
+    const auto add = [&](cIKWUnknown* held) {
+        addresses.push_back(held);
+        cIKWSerializable* serializable = nullptr;
+        ASSERT_TRUE(held->QueryInterface(kIKWSerializableIID, reinterpret_cast<void**>(&serializable)));
+        serializable->Release();
+        objects.push_back(serializable);
+    };
+    for (cIKWUnknown* p : site->RoofProps())
+        add(p);
+    for (cIKWUnknown* p : site->Sparks())
+        add(p);
+    add(site->DustCloud());
+    const std::vector<uint8> bytes = SiteRecord(*site, addresses);
+    cJNAutoRefCount<cVX9ConstructionOccupant> back(new cVX9ConstructionOccupant);
+    cMemReferenceIStream in(bytes.data(), static_cast<uint32>(bytes.size()), objects);
+    ASSERT_TRUE(back->Read(in));
+    EXPECT_EQ(back->RoofProps(), site->RoofProps());
+    EXPECT_EQ(back->Sparks(), site->Sparks());
+    EXPECT_EQ(back->DustCloud(), site->DustCloud());
+    EXPECT_EQ(back->Stage(), 1);
+    back->Init();
+    back->Shutdown(); // takes the props it read out of the city
+    EXPECT_EQ(PropsInCity(), 0u);
+    site->Shutdown();
+}
+
 } // namespace
