@@ -2,12 +2,16 @@
 
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
+#include "occupants/construction/vx9_construction_occupant.h"
+#include "occupants/props/vx9_prop_manager.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "occupants/props/vx9_prop_occupant_automata_controller.h"
 #include "occupants/props/vx9_prop_occupant_burnt_building.h"
 #include "occupants/props/vx9_prop_occupant_terrain_decal.h"
 #include "occupants/props/vx9_prop_occupant_visual_effect.h"
 #include "occupants/props/vx9_prop_placement_properties.h"
+#include "occupants/signs/vx9_signpost_occupant.h"
+#include "occupants/signs/vx9_text_decal_occupant.h"
 
 bool VX9RegisterPropOccupantClasses() {
     const struct {
@@ -20,10 +24,17 @@ bool VX9RegisterPropOccupantClasses() {
         {kVX9PropOccupantAutomataControllerCLSID, &KWCOM_CreatecVX9PropOccupantAutomataController},
         {kVX9PropOccupantBurntBuildingCLSID, &KWCOM_CreatecVX9PropOccupantBurntBuilding},
         {kVX9PropPlacementPropertiesFactoryCLSID, &KWCOM_CreatecVX9PropPlacementPropertiesFactory},
+        {kVX9ConstructionOccupantCLSID, &KWCOM_CreatecVX9ConstructionOccupant},
+        {kVX9TextDecalOccupantCLSID, &KWCOM_CreatecVX9TextDecalOccupant},
+        {kVX9SignpostOccupantCLSID, &KWCOM_CreatecVX9SignpostOccupant},
     };
     cJNCOMDllDirector* director = VX9GetCOMDirector();
     bool all = true;
     for (const auto& c : classes)
         all &= director->ReplaceCls(c.clsid, c.make);
     return all;
+}
+
+bool VX9RegisterPropManagerClass() {
+    return VX9GetCOMDirector()->ReplaceCls(kVX9PropManagerCLSID, &KWCOM_CreatecVX9PropManager);
 }

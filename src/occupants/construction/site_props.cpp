@@ -1,0 +1,176 @@
+// The building site's props and effects: up to two props on the scaffold top (by the roof's area,
+// from the construction props that fit), the dust cloud around the site and the welding sparks that
+// jump to a spot on the scaffold at the start of each fill phase. All are filed as props of the lot
+// through the prop manager, held by the site and taken out again when their time is over; without
+// a prop manager the site has none.
+#include <algorithm>
+#include <cmath>
+
+#include "framework/core/qp_pointers.h"
+#include "ground/auto_ref_count.h"
+#include "occupants/construction/construction_tuning.h"
+#include "occupants/construction/site_dressing.h"
+#include "occupants/construction/vx9_construction_occupant.h"
+#include "occupants/props/vx9_prop_manager_interface.h"
+#include "occupants/props/vx9_prop_occupant_visual_effect.h"
+#include "util/system/random/jn_random.h"
+
+namespace {
+
+// The construction props that may stand on the scaffold top.
+constexpr uint32 kUniversalSiteProps[] = {0x02000000, 0x02010000, 0x02050000, 0x03040000, 0x03050000};
+
+cJNRandom& SiteRandom() {
+    static cJNRandom random;
+    return random;
+}
+
+double SiteUniform() {
+    return static_cast<double>(SiteRandom().RandomUint32Uniform(1u << 24)) / static_cast<double>(1u << 24);
+}
+
+cIVX9PropOccupantVisualEffect* AsEffect(cIKWUnknown* held) {
+    return static_cast<cIVX9PropOccupantVisualEffect*>(held);
+}
+
+// A visual-effect prop at `at`, filed on the lot; its effect face with one reference, or null.
+cIVX9PropOccupantVisualEffect* MakeEffect(cIVX9Lot* lot, const float at[3], const char* name) {
+    cIVX9PropManager* props = QP::spPropManager;
+    if (!props)
+        return nullptr;
+    cJNAutoRefCount<cVX9PropOccupantVisualEffect> effect(new cVX9PropOccupantVisualEffect);
+    effect->SetEffectType(name);
+    effect->SetPosition(at);
+    if (!props->AddLotProp(lot, effect->AsOccupant()))
+        return nullptr;
+    cIVX9PropOccupantVisualEffect* face = effect.get();
+    face->AddRef();
+    return face;
+}
+
+void RemoveFromCity(cIKWUnknown* held, bool effect) {
+    cIVX9PropManager* props = QP::spPropManager;
+    if (!props || !held)
+        return;
+    cIVX9Occupant* occupant = effect ? AsEffect(held)->AsOccupant() : static_cast<cIVX9PropOccupant*>(held)->AsOccupant();
+    props->RemovePropA(occupant);
+}
+
+} // namespace
+
+void cVX9ConstructionOccupant::AddRoofProps() {
+    cIVX9PropManager* props = QP::spPropManager;
+    if (!props || !mScaffold.IsBuilt())
+        return;
+    cY3DBoundingBox roof = mScaffold.ScaffoldBounds();
+    const auto area = [&] { return (roof.max.x - roof.min.x) * (roof.max.z - roof.min.z); };
+    for (uint32 n = VX9RoofPropCount(area()); n > 0; --n) {
+        const float dx = roof.max.x - roof.min.x, dz = roof.max.z - roof.min.z;
+        if (!(dx > 0.0f) || !(dz > 0.0f))
+            break;
+        // The first construction prop, in a random order, that fits what is left of the roof.
+        const uint32 first = SiteRandom().RandomUint32Uniform(std::size(kUniversalSiteProps));
+        uint32 type = 0;
+        float w = 0, d = 0;
+        for (uint32 k = 0; k < std::size(kUniversalSiteProps) && type == 0; ++k) {
+            const uint32 candidate = kUniversalSiteProps[(first + k) % std::size(kUniversalSiteProps)];
+            if (!props->IsPropTypeValid(candidate))
+                continue;
+            const auto& profile = props->GetPropProfile(candidate);
+            if (profile.mSize[0] < dx && profile.mSize[2] < dz)
+                type = candidate, w = profile.mSize[0], d = profile.mSize[2];
+        }
+        cIVX9PropOccupant* prop = nullptr;
+        if (type == 0 || !props->CreateProp(type, prop) || !prop)
+            break;
+        const float x = roof.min.x + w / 2 + static_cast<float>(SiteUniform()) * (dx - w);
+        const float z = roof.min.z + d / 2 + static_cast<float>(SiteUniform()) * (dz - d);
+        const float at[3] = {x, roof.max.y, z};
+        prop->AsOccupant()->SetPosition(at);
+        prop->AsOccupant()->SetFlag(kVX9OccupantFlagConstructionMarker);
+        if (props->AddLotProp(mLot, prop->AsOccupant()))
+            mRoofProps.push_back(prop); // the creation reference is the site's
+        else
+            prop->Release();
+        VX9RemoveRectangle(roof, cY3DBoundingBox(x - w / 2, 0, z - d / 2, x + w / 2, 1, z + d / 2));
+    }
+}
+
+void cVX9ConstructionOccupant::CreateDustCloud() {
+    if (mDustCloud || !mBuilding || !mScaffold.IsBuilt())
+        return;
+    const cY3DBoundingBox& s = mScaffold.ScaffoldBounds();
+    float at[3];
+    mBuilding->AsOccupant()->GetPosition(at);
+    cIVX9PropOccupantVisualEffect* dust =
+        MakeEffect(mLot, at, VX9DustEffectName(std::max(s.max.x - s.min.x, s.max.z - s.min.z)));
+    if (!dust)
+        return;
+    dust->StartEffect(true);
+    mDustCloud = dust;
+}
+
+void cVX9ConstructionOccupant::CreateSparks() {
+    if (!mSparks.empty() || !mBuilding || !mScaffold.IsBuilt())
+        return;
+    const cY3DBoundingBox& s = mScaffold.ScaffoldBounds();
+    float at[3];
+    mBuilding->AsOccupant()->GetPosition(at);
+    for (uint32 n = VX9SparkCount(std::max(s.max.x - s.min.x, s.max.z - s.min.z)); n > 0; --n) {
+        cIVX9PropOccupantVisualEffect* spark = MakeEffect(mLot, at, "welding_sparks");
+        if (!spark)
+            break;
+        spark->StopEffect(true);
+        mSparks.push_back(spark);
+    }
+}
+
+void cVX9ConstructionOccupant::RepositionSparks() {
+    int32 order[4] = {0, 1, 2, 3};
+    for (size_t i = 0; i < mSparks.size(); ++i) {
+        if (i % 4 == 0)
+            for (int32 k = 3; k > 0; --k)
+                std::swap(order[k], order[SiteRandom().RandomUint32Uniform(static_cast<uint32>(k + 1))]);
+        float at[3];
+        VX9SparkPosition(mScaffold.ScaffoldBounds(), order[i % 4], &SiteUniform, at);
+        cIVX9PropOccupantVisualEffect* spark = AsEffect(mSparks[i]);
+        spark->AsOccupant()->SetPosition(at);
+        spark->StartEffect(true);
+    }
+}
+
+void cVX9ConstructionOccupant::StopSparks() {
+    for (cIKWUnknown* spark : mSparks)
+        AsEffect(spark)->StopEffect(true);
+}
+
+void cVX9ConstructionOccupant::RemoveRoofProps() {
+    std::vector<cIKWUnknown*> roof;
+    roof.swap(mRoofProps);
+    for (cIKWUnknown* prop : roof) {
+        RemoveFromCity(prop, false);
+        prop->Release();
+    }
+}
+
+void cVX9ConstructionOccupant::RemoveSiteProps() {
+    std::vector<cIKWUnknown*> ground;
+    ground.swap(mGroundProps);
+    for (cIKWUnknown* prop : ground) {
+        RemoveFromCity(prop, false);
+        prop->Release();
+    }
+    RemoveRoofProps();
+    if (mDustCloud) {
+        cIKWUnknown* dust = mDustCloud;
+        mDustCloud = nullptr;
+        RemoveFromCity(dust, true);
+        dust->Release();
+    }
+    std::vector<cIKWUnknown*> sparks;
+    sparks.swap(mSparks);
+    for (cIKWUnknown* spark : sparks) {
+        RemoveFromCity(spark, true);
+        spark->Release();
+    }
+}
