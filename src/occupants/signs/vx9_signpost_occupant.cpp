@@ -12,7 +12,7 @@
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/signs/sign_text_cap.h"
 #include "occupants/signs/sign_view.h"
-#include "render/glyphs/vx9_glyph_texture_manager.h"
+#include "render/interfaces/vx9_glyph_texture_manager_interface.h"
 #include "render/interfaces/vx9_animation_tick_manager_interface.h"
 #include "util/text/jn_string.h"
 

@@ -31,6 +31,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(platform::SetConsoleLogFile(mFolder / "console.log"));
         gPresented = 0;
+        gAnswer = platform::AlertChoice::kContinue;
         platform::SetAlertPresenter(&FakePresenter);
     }
     void TearDown() override {

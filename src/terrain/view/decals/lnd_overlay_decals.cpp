@@ -15,7 +15,7 @@
 #include "props/rules/vx9_render_properties.h"
 #include "render/context/vx9_draw_context.h"
 #include "render/properties/vx9_render_property_ids.h"
-#include "render/records/vx9_glyph_texture_records.h"
+#include "render/interfaces/vx9_glyph_texture_records.h"
 #include "terrain/view/overlays/lnd_overlay_manager.h"
 
 namespace {
