@@ -55,6 +55,10 @@ bool IsFolderAtPath(const char* path) {
     return StatusOfPath(path, status) && status.IsFolder();
 }
 
+bool PathLeadsSomewhere(const char* path) {
+    return ::access(path, F_OK) == 0;
+}
+
 uint32_t EffectiveUserId() {
     return static_cast<uint32_t>(::geteuid());
 }

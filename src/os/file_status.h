@@ -39,6 +39,9 @@ bool IsRegularFileAtPath(const char* path);
 // True when `path` names a folder (following links).
 bool IsFolderAtPath(const char* path);
 
+// True when `path`, through any links, leads to something (access(2) with F_OK).
+bool PathLeadsSomewhere(const char* path);
+
 // The effective user id of this process.
 uint32_t EffectiveUserId();
 
