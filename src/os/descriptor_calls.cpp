@@ -18,6 +18,14 @@ int64_t MonotonicMs() {
 
 } // namespace
 
+int64_t ReadOnce(int fd, void* data, size_t n) {
+    ssize_t got;
+    do
+        got = ::read(fd, data, n);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
 bool WriteAll(int fd, const void* data, size_t n, size_t* written) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     size_t done = 0;

@@ -1,10 +1,15 @@
-// Writing, syncing and closing a file descriptor the way every writer of a file needs them:
-// through short counts and interrupted calls, with every real failure reported.
+// Reading, writing, syncing and closing a file descriptor the way every reader and writer of a file
+// needs them: through short counts and interrupted calls, with every real failure reported.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace platform {
+
+// One read of at most `n` bytes into `data`, asked again while a signal interrupts it: the count
+// read (0 at the end of the file), or -1 with errno set.
+int64_t ReadOnce(int fd, void* data, size_t n);
 
 // Writes all `n` bytes of `data` to `fd`, going on after short writes and interrupted calls.
 // False with errno set when the system refuses; a write that takes nothing of a non-empty buffer
