@@ -52,6 +52,14 @@ bool StatusOfDescriptor(int fd, cFileStatus& status) {
     return true;
 }
 
+bool StatusOfEntry(int folder, const char* name, cFileStatus& status) {
+    struct stat info {};
+    if (::fstatat(folder, name, &info, 0) != 0)
+        return false;
+    Fill(info, status);
+    return true;
+}
+
 bool IsRegularFileAtPath(const char* path) {
     cFileStatus status;
     return StatusOfPath(path, status) && status.IsRegular();

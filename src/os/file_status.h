@@ -46,6 +46,10 @@ bool StatusOfLink(const char* path, cFileStatus& status);
 // The status of the file open on descriptor `fd`.
 bool StatusOfDescriptor(int fd, cFileStatus& status);
 
+// The status of the entry `name` of the folder open on descriptor `folder`, following links
+// (fstatat).
+bool StatusOfEntry(int folder, const char* name, cFileStatus& status);
+
 // True when `path` names a regular file (following links).
 bool IsRegularFileAtPath(const char* path);
 
