@@ -8,9 +8,16 @@
 
 #include <sched.h>
 
+#include "util/system/threads/jn_worker_pool.h"
+
 class cOneProcessor {
 public:
     cOneProcessor() {
+        // The process's worker pool takes its size (one worker for each processor but one) from
+        // the processors the process may use when the pool is first needed: made here, before the
+        // pin, so that a test kept on one processor that happens to run first in its program does
+        // not leave the tests after it a pool that may start no worker at all.
+        (void)JNWorkerCount();
         mPinned = sched_getaffinity(0, sizeof(mAllowed), &mAllowed) == 0;
         if (!mPinned)
             return;

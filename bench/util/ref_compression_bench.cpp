@@ -1,7 +1,13 @@
 // REF block compression against zlib on the shapes of data the game stores (the CRC-32 of stored
 // blocks has its own bench). Throughput is in input (uncompressed) bytes; the counter "ratio" is
 // uncompressed size / compressed size. The encoder runs on one thread, as zlib does, except in
-// BM_RefEncodeAllThreads (one per processor, as the game encodes; the inputs are two spans long).
+// BM_RefEncodeAllThreads and BM_RefEncodeAllThreadsOverOne (one per processor, as the game
+// encodes). The inputs are two spans long (height8 one span: one job, which one thread encodes
+// whatever the threads), so two threads can at best halve the time.
+//
+// The process keeps the memory it frees, as the game sets its heap up at start-up: otherwise the
+// C library gives a helper thread's heap back to the system after every encoding, and each one
+// faults its span's work memory (some megabytes) in afresh, which the game never pays.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -12,10 +18,14 @@
 #include <vector>
 
 #include "paired_timing.h"
+#include "os/heap.h"
 #include "util/data/jn_crc.h"
 #include "util/data/ref_compression.h"
+#include "util/system/threads/jn_parallel_jobs.h"
 
 namespace {
+
+[[maybe_unused]] const bool gHeapKept = JNKeepFreedHeapMemory();
 
 using Bytes = std::vector<uint8>;
 
@@ -158,6 +168,46 @@ void BM_RefEncodeFast(benchmark::State& state) {
 }
 void BM_RefEncodeAllThreads(benchmark::State& state) {
     RefEncode(state, 0, 0);
+}
+
+// All threads against one in the same run: batches of one encoding each, taken one after the other
+// (which goes first alternating), so that both see the machine as it is at that moment. Counters:
+// "x_one_thread", the median of one thread's time over all threads'; "threads", how many there
+// were. Both make the same stream, checked. Run it on a given set of processors (taskset -c 0,1
+// for two) to see what that many give.
+void BM_RefEncodeAllThreadsOverOne(benchmark::State& state) {
+    const Bytes& in = Corpus(int(state.range(0)));
+    const int quick = 0;
+    std::vector<char> one(in.size() * 15 / 10 + 1024), all(one.size());
+    int32 oneLength = 0;
+    int32 allLength = 0;
+    auto encode = [&](uint32 threads, std::vector<char>& out, int32& length) {
+        JNSetRefEncoderThreads(threads);
+        length = encoderef(reinterpret_cast<const char*>(in.data()), int32(in.size()), out.data(), &quick);
+        benchmark::DoNotOptimize(out.data());
+    };
+    std::vector<double> ratios;
+    std::vector<double> alls;
+    bool oneFirst = true;
+    for (auto _ : state) {
+        double oneSeconds = 0;
+        if (oneFirst)
+            oneSeconds = benchtiming::Seconds([&] { encode(1, one, oneLength); });
+        const double allSeconds = benchtiming::Seconds([&] { encode(0, all, allLength); });
+        if (!oneFirst)
+            oneSeconds = benchtiming::Seconds([&] { encode(1, one, oneLength); });
+        oneFirst = !oneFirst;
+        ratios.push_back(oneSeconds / allSeconds);
+        alls.push_back(allSeconds);
+        state.SetIterationTime(allSeconds);
+    }
+    JNSetRefEncoderThreads(0);
+    if (oneLength == 0 || oneLength != allLength ||
+        std::memcmp(one.data(), all.data(), size_t(oneLength)) != 0)
+        state.SkipWithError("all threads made another stream than one");
+    state.counters["x_one_thread"] = benchtiming::Median(ratios);
+    state.counters["threads"] = double(JNProcessorCount());
+    state.SetLabel(kShapeNames[state.range(0)]);
 }
 
 void BM_RefDecode(benchmark::State& state) {
@@ -359,6 +409,11 @@ BENCHMARK(BM_RefEncodeAllThreads)
     ->DenseRange(0, kShapeCount - 1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_RefEncodeAllThreadsOverOne)
+    ->DenseRange(0, kShapeCount - 1)
+    ->Iterations(21)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Deflate1)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Deflate6)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefDecode)->DenseRange(0, kShapeCount - 1)->Unit(benchmark::kMicrosecond);

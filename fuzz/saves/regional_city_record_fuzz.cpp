@@ -1,8 +1,8 @@
 // Arbitrary bytes as the saved city file of a neighbouring tile, which the game reads for its
-// regional-city record (to name a save file and to write a neighbour's record into it): reading
-// gives a city or nothing, writing this city's record into the file is all-or-nothing (refused with
-// the file byte for byte as it was, or done so that the record reads back), and naming a save file
-// beside it always ends.
+// regional-city record (to name a save file and to write a neighbour's record into it) through the
+// region's own regional city and its body: reading gives a city or nothing, writing this city's
+// record into the file is all-or-nothing (refused with the file byte for byte as it was, or done so
+// that the record reads back whole), and naming a save file beside it always ends.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +12,12 @@
 
 #include "common/fuzz_scratch_folder.h"
 #include "framework/core/kw_framework.h"
-#include "persist/savegame/test_nodes.h"
+#include "framework/object/game_directors.h"
+#include "framework/object/jn_com_dll_director.h"
+#include "framework/object/kw_com_director.h"
 #include "persist/savegame/vx9_regional_city_record.h"
+#include "region/model/vx9_regional_city.h"
+#include "region/region_classes.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -31,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static cKWFramework* framework = [] {
         auto* fw = new cKWFramework;
         cKWFramework::sSetFrameWork(fw);
-        savetest::RegisterNodeClasses();
+        JNGetCOMDllDirector()->AddDirector(VX9GetCOMDirector());
+        VX9RegisterRegionClasses();
         return fw;
     }();
     (void)framework;
@@ -61,19 +66,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort(); // another city's (or an unknown owner's) file is never reused
 
     const std::string before = ReadAll(path);
-    cJNAutoRefCount<savetest::cRegionalCity> city(new savetest::cRegionalCity);
-    city->serial = 0x5EED0001;
+    cJNAutoRefCount<cVX9RegionalCity> city(new cVX9RegionalCity);
+    city->SetCitySerialNumber(0x5EED0001);
+    city->SetTile(2, 3, 2);
+    city->SetCityName("Harbour");
+    city->SetConnections({{2, -1, 5}, {4, 128, 0}});
     if (!VX9WriteRegionalCity(pathText, city)) {
         if (ReadAll(path) != before)
             std::abort(); // a refused write leaves the file as it was
     } else {
         cIVX9RegionalCity* back = nullptr;
-        if (!VX9ReadRegionalCity(pathText, back) || back->GetCitySerialNumber() != 0x5EED0001)
-            std::abort(); // a write that succeeded reads back
+        if (!VX9ReadRegionalCity(pathText, back) || VX9AsRegionalCity(back) == nullptr ||
+            !(VX9AsRegionalCity(back)->Body() == city->Body()))
+            std::abort(); // a write that succeeded reads back whole
         back->Shutdown();
         back->Release();
     }
     std::remove(path.c_str());
-    savetest::BreakAllLinks();
     return 0;
 }

@@ -39,6 +39,7 @@
 #include "persist/vx9_register_persist_classes.h"
 #include "props/rules/vx9_register_rules_classes.h"
 #include "props/vx9_register_props_classes.h"
+#include "region/region_classes.h"
 #include "render/render_classes.h"
 #include "script/registry/vx9_game_data_registry.h"
 #include "script/vx9_register_script_classes.h"
@@ -197,6 +198,7 @@ void cVX9App::AddCOMDirectors() {
     VX9RegisterPropOccupantClasses();
     VX9RegisterPropDeveloperClasses();
     VX9RegisterTerrainClasses();
+    VX9RegisterRegionClasses();
     KWRegisterGraphicClasses();
     KWRegisterImageResourceClasses();
     KWRegisterDravoClasses();

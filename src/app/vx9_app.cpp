@@ -2,6 +2,7 @@
 
 #include "app/app_names.h"
 #include "app/city_life/missing_pack_report.h"
+#include "app/city_life/vx9_app_region.h"
 #include "app/city_view/city_view_frame.h"
 #include "app/commands/advice_game_host.h"
 #include "app/commands/app_command_services.h"
@@ -47,6 +48,7 @@
 #include "platform/desktop/display.h"
 #include "props/rules/vx9_config_rule_manager_interface.h"
 #include "props/strings/vx_string_detokenizer_default.h"
+#include "region/model/vx9_nation.h"
 #include "render/glyphs/vx9_glyph_texture_manager.h"
 #include "render/properties/vx9_render_properties.h"
 #include "script/lua/kw_lua5.h"
@@ -112,6 +114,10 @@ cVX9App::cVX9App(const char* moduleName)
 
 cVX9App::~cVX9App() {
     VX9RemoveAppGameWindowCalls();
+    if (mpRegionLink) {
+        mpRegionLink->Remove();
+        mpRegionLink.reset();
+    }
     mpCommandServices.reset();
     if (mpAdviceHost)
         mpAdviceHost->Remove();
@@ -470,6 +476,9 @@ bool cVX9App::Init() {
 
     QP::OnAppInit2();
     VX9InstallAppGameWindowCalls();
+    if (!mpRegionLink)
+        mpRegionLink = std::make_unique<cVX9AppRegion>(*this);
+    mpRegionLink->Install();
     mpCommandServices = std::make_unique<cVX9AppCommandServices>(*this);
     mpCommandServices->Install();
     mpAdviceHost = std::make_unique<cVX9AdviceGameHost>();
@@ -583,6 +592,10 @@ bool cVX9App::PreFrameWorkShutdown() {
 bool cVX9App::Shutdown() {
     PostVX9AppMessage(kMsgVX9AppShuttingDown, false);
     VX9RemoveAppGameWindowCalls();
+    if (mpRegionLink) {
+        mpRegionLink->Remove();
+        mpRegionLink.reset();
+    }
     VX9StopMissingPluginReport(mpMissingPluginReporter);
     LNDRemoveTerrainDialogs();
     ShutdownToolTipManager();
@@ -823,4 +836,14 @@ bool cVX9App::WindowShutdown() {
 
 void cVX9App::GetAppName(cIKWString& out) {
     out.Copy(mAppName);
+}
+
+cIVX9Nation* cVX9App::GetNation() {
+    cVX9Nation* nation = mpRegionLink ? mpRegionLink->Nation() : nullptr;
+    return nation;
+}
+
+cIVX9Region* cVX9App::GetRegion() {
+    cVX9Nation* nation = mpRegionLink ? mpRegionLink->Nation() : nullptr;
+    return nation != nullptr ? nation->GetActiveRegion() : nullptr;
 }

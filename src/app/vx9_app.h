@@ -40,6 +40,7 @@ class cIKWWinToolTipMgr;
 class cKWCommandSystemSupport;
 class cVX9TutorialRegistry;
 class cWinVX9App;
+class cVX9AppRegion;
 struct VX9NewCitySpecification;
 
 inline constexpr uint32 kCIVX9AppAltIID = 0xca263481;
@@ -192,8 +193,9 @@ public:
     void GetAppPreferencesFilePath(cIKWString& out) const override;
     cVX9FeatureManager* GetFeatureManager() override { return mpFeatureManager; }
     cIKWCheatCodeManager* GetCheatCodeManager() override { return mpCheatCodeManager; }
-    cIVX9Nation* GetNation() override { return nullptr; }
-    cIVX9Region* GetRegion() override { return nullptr; }
+    // The nation is read from the Regions folder when it is first asked for.
+    cIVX9Nation* GetNation() override;
+    cIVX9Region* GetRegion() override;
     cIVX9RegionalCity* GetRegionalCity() override;
     cIVX9City* GetCity() override { return mpCity; }
     VX9Preferences* GetPreferences() override { return mpPreferences.get(); }
@@ -460,4 +462,6 @@ private:
     cVX9MissingPluginDataReporter* mpMissingPluginReporter = nullptr; // held, started
     // The city view, drawn every idle pass while a city is open and a video mode is set.
     std::unique_ptr<cVX9CityViewFrame> mpCityView;
+    // The region: the nation, the region screen's maker and the host of its requests.
+    std::unique_ptr<cVX9AppRegion> mpRegionLink;
 };

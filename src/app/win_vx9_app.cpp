@@ -166,6 +166,8 @@ bool cWinVX9App::Init() {
     if (QP::spMS2 != nullptr) {
         QP::spMS2->AddNotification(static_cast<cIKWMessageTarget2*>(this), kVX9CheatEntryCommand);
         QP::spMS2->AddNotification(static_cast<cIKWMessageTarget2*>(this), kVX9QuitGameCommand);
+        QP::spMS2->AddNotification(static_cast<cIKWMessageTarget2*>(this), kVX9SaveCityCommand);
+        QP::spMS2->AddNotification(static_cast<cIKWMessageTarget2*>(this), kVX9RegionViewCommand);
         QP::spMS2->AddNotification(static_cast<cIKWMessageTarget2*>(this), kKWCanvasMessageType);
         mSubscribed = true;
     }
@@ -192,6 +194,8 @@ bool cWinVX9App::Shutdown() {
     if (mSubscribed && QP::spMS2 != nullptr) {
         QP::spMS2->RemoveNotification(static_cast<cIKWMessageTarget2*>(this), kVX9CheatEntryCommand);
         QP::spMS2->RemoveNotification(static_cast<cIKWMessageTarget2*>(this), kVX9QuitGameCommand);
+        QP::spMS2->RemoveNotification(static_cast<cIKWMessageTarget2*>(this), kVX9SaveCityCommand);
+        QP::spMS2->RemoveNotification(static_cast<cIKWMessageTarget2*>(this), kVX9RegionViewCommand);
         QP::spMS2->RemoveNotification(static_cast<cIKWMessageTarget2*>(this), kKWCanvasMessageType);
     }
     mSubscribed = false;
@@ -338,6 +342,17 @@ bool cWinVX9App::DoMessage(cIKWMessage2* message) {
     } else if (message->GetType() == kVX9QuitGameCommand && mpView3D == nullptr && QP::spVX9 != nullptr) {
         // Outside a city there is nothing to save: the game asks no question.
         QP::spVX9->RequestQuitFromRegion(false);
+    } else if (message->GetType() == kVX9SaveCityCommand && QP::spVX9 != nullptr &&
+               QP::spVX9->GetCity() != nullptr) {
+        // A save that fails tells the player itself; one that works says so on the console.
+        if (QP::spVX9->RequestSaveCity(false, false))
+            MacDebug::MessageToConsole("The city was saved.");
+    } else if (message->GetType() == kVX9RegionViewCommand && QP::spVX9 != nullptr &&
+               QP::spVX9->GetCity() != nullptr) {
+        // The city is saved first (a save that fails tells why, and the city stays open), so the
+        // way back asks nothing.
+        if (QP::spVX9->GetCity()->IsSaveDisabled() || QP::spVX9->RequestSaveCity(false, false))
+            QP::spVX9->RequestGoToRegionView(QP::spVX9->GetCity()->IsSaveDisabled());
     } else if (message->GetType() == kKWCanvasMessageType) {
         cJNAutoRefCount<cIKWCanvasMessage> canvas;
         if (message->QueryInterface(kIKWCanvasMessageIID, canvas.AsPPVoidParam()) && canvas &&
@@ -532,7 +547,8 @@ bool cWinVX9App::ShowRegionScreen() {
     cIKWWin* screen = nVX9Screens::CreateRegionScreen();
     if (screen == nullptr) {
         if (!mToldNoRegion)
-            MacDebug::MessageToConsole("The region view is not part of this build yet; the screen stays as it is.");
+            MacDebug::MessageToConsole(
+                "No region could be opened from the Regions folder; the screen stays as it is.");
         mToldNoRegion = true;
         return false;
     }

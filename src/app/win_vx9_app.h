@@ -26,6 +26,9 @@ inline constexpr uint32 kVX9CheatEntryCommand = 0x2a9496c9;
 // The game's quit command ("QuitGame"): the city view carries it out while it exists; before there is
 // a city view the game window does.
 inline constexpr uint32 kVX9QuitGameCommand = 0x6a935e3c;
+// The game's keys for saving the open city and for going back to the region screen with it saved.
+inline constexpr uint32 kVX9SaveCityCommand = 0x6a935e40;
+inline constexpr uint32 kVX9RegionViewCommand = 0x6a935e41;
 // The real-time clock cheat: its id and the text the player types; it opens the time display.
 inline constexpr uint32 kVX9CheatRealHour = 0xea5edb88;
 inline constexpr const char* kVX9CheatCodeShowRealTimeString = "RealHour";

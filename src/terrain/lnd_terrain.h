@@ -24,6 +24,7 @@
 
 #include <deque>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "city/city/vx9_city_component.h"
@@ -267,6 +268,9 @@ public:
 
     // --- Brushes (brushes/) ---
     bool ApplyBrush(uint32 brushId, tLNDBrushParameters& parameters) override;
+    // The same, saying in `reason` why it failed: no brush of that id, or a falloff texture that
+    // could not be loaded (what the components before it changed stays changed and redisplayed).
+    bool ApplyBrushOrSayWhy(uint32 brushId, tLNDBrushParameters& parameters, std::string& reason);
     bool GetBrushExemplarID(eLNDBrushType type, uint32& id) const override;
     void BeginBrushScrub(uint32 brushId, uint32 extra) override;
     void EndBrushScrub(uint32 brushId, uint32 extra) override;
@@ -389,7 +393,10 @@ private:
     bool SaveGround(cIKWPersistDBSegment* segment) const;
 
     // Brush helpers.
-    bool ApplyBrushComponents(tLNDBrushDescription& description, tLNDBrushParameters& parameters);
+    // False when the brush cell is off the grid or a falloff texture cannot be loaded; the texture's
+    // instance then in `missingFalloff` (0 otherwise).
+    bool ApplyBrushComponents(tLNDBrushDescription& description, tLNDBrushParameters& parameters,
+                              uint32& missingFalloff);
     void ApplyBrushAtLocation(tBrushFn fn, tBrushContext& context, LNDRect& rect, bool textured);
     void ApplyWaterErosionBrush(tBrushContext& context, int32 radius, LNDRect& rect);
     void InitFloraBrushInfo();

@@ -32,9 +32,19 @@ std::filesystem::path ScratchLog(const char* name) {
            (name + std::to_string(::getpid()) + ".log");
 }
 
+// Lines lost before the test (the last run of an earlier test's walk may lose the last line it
+// writes) are told before the next line that goes through: told here, into a pipe of the test's
+// own, so that the test counts what it loses from none, whichever tests ran before it.
+void TellEarlierLosses() {
+    StandardErrorPipe pipe;
+    EXPECT_TRUE(platform::WriteConsoleLine("lines lost before the test told"));
+    pipe.Taken();
+}
+
 // A line lost for want of memory while standard error takes nothing is told to standard error too
 // once it takes lines again, beside the count of those it did not take; the log file is told once.
 TEST(ConsoleLinesUnderFailingAllocations, ALineLostToMemoryWhileStandardErrorIsStuckIsToldToBoth) {
+    TellEarlierLosses();
     const auto log = ScratchLog("console_stuck_");
     std::filesystem::remove(log);
     ASSERT_TRUE(platform::SetConsoleLogFile(log.string()));
@@ -71,6 +81,7 @@ TEST(ConsoleLinesUnderFailingAllocations, ALineLostToMemoryWhileStandardErrorIsS
 }
 
 TEST(ConsoleLinesUnderFailingAllocations, ALineWithNoMemoryIsLostAndToldWithoutThrowing) {
+    TellEarlierLosses();
     const auto log = ScratchLog("console_lines_");
     std::filesystem::remove(log);
     ASSERT_TRUE(platform::SetConsoleLogFile(log.string()));

@@ -61,6 +61,8 @@
 #include "os/preferences_store.h"
 #include "persist/packed/packed_file_segment.h"
 #include "platform/loop/frame_loop.h"
+#include "os/preferences_store.h"
+#include "region/screen/vx9_win_region_screen.h"
 #include "scoped_locale.h"
 #include "ui/base/host/win_clock.h"
 #include "ui/base/manager/kw_win_mgr.h"
@@ -293,11 +295,11 @@ TEST_F(GameWindow, IntroOffInAnyCaseStartsAtTheSplashWithItsPicture) {
     // Centred in the screen.
     EXPECT_EQ(splash->ScriptWindow()->GetL(), (splash->GetW() - 640) / 2);
 
-    // No region view in this build: the splash stays, and a second screen is refused.
-    EXPECT_FALSE(window->ShowRegionScreen());
-    EXPECT_EQ(window->CurrentScreen(), splash);
+    // A second screen is refused while one is up; the region screen takes the splash's place.
     EXPECT_FALSE(window->CreateSplashScreen());
     EXPECT_FALSE(window->CreateIntroVideoScreen());
+    EXPECT_TRUE(window->ShowRegionScreen());
+    EXPECT_TRUE(ScreenIs(kIVX9WinRegionScreenIID));
     EXPECT_TRUE(window->DestroyCurrentScreen());
     EXPECT_EQ(window->CurrentScreen(), nullptr);
     EXPECT_FALSE(window->DestroyCurrentScreen());
@@ -330,8 +332,9 @@ TEST_F(GameWindow, KeysOnTheSplashPictureLeaveItInPlace) {
 }
 
 // The city's life cycle changes the game window's screens: a new city takes the splash down (no
-// city screen can be made in this build, so none takes its place) and the window ids of the
-// window filter are the windows' own. The dialogs are still not shown.
+// city screen can be made in this build, so none takes its place), going back to the region shows
+// the region screen, and the window ids of the window filter are the windows' own. The dialogs are
+// still not shown.
 TEST_F(GameWindow, TheCityLifeCycleChangesTheGameWindowsScreens) {
     Start("-AllowMultipleInstances -intro:off");
     ASSERT_TRUE(ScreenIs(kIVX9WinSplashScreenIID));
@@ -344,7 +347,7 @@ TEST_F(GameWindow, TheCityLifeCycleChangesTheGameWindowsScreens) {
     EXPECT_NE(app->GetCity(), nullptr);
     EXPECT_TRUE(app->RequestGoToRegionView(false));
     EXPECT_EQ(app->GetCity(), nullptr);
-    EXPECT_EQ(window->CurrentScreen(), nullptr) << "no region screen in this build";
+    EXPECT_TRUE(ScreenIs(kIVX9WinRegionScreenIID)) << "the region screen";
     EXPECT_FALSE(nVX9UI::CreateCityScreen());
 
     // The window manager's message 15 ends a window's modal run with the value as its result, as
@@ -2049,23 +2052,17 @@ TEST_F(GameWindow, WithoutTheLogoScriptTheIntroGoesOnToTheNextMovie) {
 }
 
 // A click on the splash screen asks for the region screen at once, without waiting for its timer:
-// the request goes out with the next tick of message server 2 (this build has no region view, and
-// the game window says so on the console).
+// the request goes out with the next tick of message server 2, and the region screen takes the
+// splash's place.
 TEST_F(GameWindow, AClickOnTheSplashScreenAsksForTheRegionScreenAtOnce) {
     Start("-AllowMultipleInstances -intro:off");
     ASSERT_TRUE(ScreenIs(kIVX9WinSplashScreenIID));
     auto* splash = static_cast<cVX9WinSplashScreen*>(window->CurrentScreen());
-    const std::string console = folder.root / "console.txt";
-    ASSERT_TRUE(platform::SetConsoleLogFile(console));
-    const AtScopeEnd undoConsoleLogFile([] { platform::SetConsoleLogFile(""); });
-    const char* told = "The region view is not part of this build yet";
     QP::spMS2->OnTick(0);
-    EXPECT_EQ(ReadFile(console).find(told), std::string::npos) << "nothing asked before the click";
+    EXPECT_TRUE(ScreenIs(kIVX9WinSplashScreenIID)) << "nothing asked before the click";
     EXPECT_FALSE(splash->KWOnMouseDownL(5, 5, 0));
     QP::spMS2->OnTick(0);
-    platform::SetConsoleLogFile("");
-    EXPECT_NE(ReadFile(console).find(told), std::string::npos);
-    EXPECT_EQ(window->CurrentScreen(), splash) << "without a region view the splash stays";
+    EXPECT_TRUE(ScreenIs(kIVX9WinRegionScreenIID));
 }
 
 // Receives the activation messages the game window passes on.

@@ -15,6 +15,7 @@
 #include "durable_io/cut_states.h"
 #include "framework/commands/log/kw_log_file_stream.h"
 #include "os/alerts.h"
+#include "util/io/io_test_folder.h"
 
 namespace {
 
@@ -23,15 +24,9 @@ namespace fs = std::filesystem;
 class AppendedFiles : public ::testing::Test {
 protected:
     AppendedFiles() {
-        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-        folder = (fs::path(tmp != nullptr ? tmp : "/tmp") / "appended_files").string();
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        folder = fs::canonical(folder).string();
         path = folder + "/game.log";
         std::ofstream(path) << kOld;
     }
-    ~AppendedFiles() override { fs::remove_all(folder); }
 
     // Runs `append` on the log and checks every cut state: the old lines come first, whole, and
     // the file is never replaced or cut short.
@@ -61,7 +56,8 @@ protected:
     }
 
     static constexpr const char* kOld = "the first session\nits second line\n";
-    std::string folder;
+    const TestFolder scratch{"appended_files"};
+    std::string folder = scratch.Canonical();
     std::string path;
 };
 

@@ -11,6 +11,7 @@
 
 #include "durable_io/call_log.h"
 #include "os/folders.h"
+#include "util/io/io_test_folder.h"
 
 namespace {
 
@@ -18,16 +19,8 @@ namespace fs = std::filesystem;
 
 class NewFolders : public ::testing::Test {
 protected:
-    NewFolders() {
-        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-        folder = (fs::path(tmp != nullptr ? tmp : "/tmp") / "new_folders").string();
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        folder = fs::canonical(folder).string();
-    }
-    ~NewFolders() override { fs::remove_all(folder); }
-
-    std::string folder;
+    const TestFolder scratch{"new_folders"};
+    std::string folder = scratch.Canonical();
 };
 
 // Sets an environment variable for the test's scope and puts back what was there.

@@ -14,6 +14,7 @@
 #include "durable_io/cut_states.h"
 #include "persist/packed/dbpf_store.h"
 #include "persist/packed/packed_file_segment.h"
+#include "util/io/io_test_folder.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -75,15 +76,9 @@ bool AnyCompressed(const std::string& path) {
 class PackedCopies : public ::testing::Test {
 protected:
     PackedCopies() {
-        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-        folder = (fs::path(tmp != nullptr ? tmp : "/tmp") / "packed_copies").string();
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        folder = fs::canonical(folder).string();
         source = folder + "/source.dat";
         target = folder + "/target.dat";
     }
-    ~PackedCopies() override { fs::remove_all(folder); }
 
     // Runs `change`, then reads every state a cut could leave with `read`.
     void ExpectEveryCutReadable(const std::function<bool()>& change, const std::function<Loaded()>& read) {
@@ -99,7 +94,9 @@ protected:
         EXPECT_EQ(read(), Loaded::kNew);
     }
 
-    std::string folder, source, target;
+    const TestFolder scratch{"packed_copies"};
+    std::string folder = scratch.Canonical();
+    std::string source, target;
     // Two records that are stored compressed and one that is not, besides the target's own.
     const Records moved{{1, Text(6000, 'a', true)}, {2, Text(900, 'b', false)}, {3, Text(20000, 'c', true)}};
     const Records kept{{9, Text(3000, 'k', true)}};

@@ -12,6 +12,7 @@
 #include "durable_io/call_log.h"
 #include "persist/packed/dbpf_index.h"
 #include "persist/packed/dbpf_store.h"
+#include "util/io/io_test_folder.h"
 #include "util/text/jn_string.h"
 
 namespace header_sync {
@@ -50,9 +51,8 @@ bool ReadAll(const std::string& path, Records& records) {
 }
 
 TEST(PackedHeaderSync, SpaceAHeaderWhoseSyncFailedNamesIsNotReusedBeforeALaterHeaderIsOnDisk) {
-    const fs::path folder = fs::path(testing::TempDir()) / "packed_header_sync";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const TestFolder scratch("packed_header_sync");
+    const fs::path folder = scratch.Canonical();
     const std::string path = folder / "city.dat";
     const Records before = {{1, Noise(120, 1)}, {2, Noise(90, 2)}};
     {
@@ -103,7 +103,6 @@ TEST(PackedHeaderSync, SpaceAHeaderWhoseSyncFailedNamesIsNotReusedBeforeALaterHe
     ASSERT_TRUE(ReadAll(path, onDisk));
     EXPECT_EQ(after, onDisk);
     ASSERT_TRUE(store.Close());
-    fs::remove_all(folder);
 }
 
 } // namespace header_sync

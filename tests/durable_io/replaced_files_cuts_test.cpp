@@ -26,6 +26,7 @@
 #include "os/preferences_store.h"
 #include "persist/packed/dbpf_store.h"
 #include "tools/data_packer/data_packer.h"
+#include "util/io/io_test_folder.h"
 #include "util/io/jn_ini_file.h"
 #include "util/text/jn_string.h"
 
@@ -37,13 +38,7 @@ using durable::Loaded;
 class ReplacedFiles : public ::testing::Test {
 protected:
     ReplacedFiles() {
-        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-        folder = (fs::path(tmp != nullptr ? tmp : "/tmp") / "replaced_files").string();
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        folder = fs::canonical(folder).string();
     }
-    ~ReplacedFiles() override { fs::remove_all(folder); }
 
     std::string In(const std::string& name) const { return folder + "/" + name; }
 
@@ -96,7 +91,8 @@ protected:
         }
     }
 
-    std::string folder;
+    const TestFolder scratch{"replaced_files"};
+    std::string folder = scratch.Canonical();
 };
 
 struct Released {

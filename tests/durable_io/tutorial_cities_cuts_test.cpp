@@ -15,6 +15,7 @@
 #include "durable_io/call_log.h"
 #include "durable_io/cut_states.h"
 #include "os/alerts.h"
+#include "util/io/io_test_folder.h"
 
 namespace {
 
@@ -24,18 +25,13 @@ using durable::Loaded;
 class TutorialCities : public ::testing::Test {
 protected:
     TutorialCities() {
-        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-        data = (fs::path(tmp != nullptr ? tmp : "/tmp") / "tutorial_cities").string();
-        fs::remove_all(data);
-        fs::create_directories(data + "/Regions/Timbuktu");
-        data = fs::canonical(data).string() + "/";
+        fs::create_directories(data + "Regions/Timbuktu");
         region = data + "Regions/Timbuktu/";
         temporary = region + "City - Making Money ___.vx9";
         final = region + "City - Making Money Tutorial.vx9";
         std::ofstream(temporary) << kNew;
         std::ofstream(final) << "an older tutorial city";
     }
-    ~TutorialCities() override { fs::remove_all(data); }
 
     // The tutorial city after a cut: the installed one under its final name (new), or under its
     // temporary name, still to be installed (old).
@@ -49,7 +45,9 @@ protected:
     }
 
     static constexpr const char* kNew = "the tutorial city as installed";
-    std::string data, region, temporary, final;
+    const TestFolder scratch{"tutorial_cities"};
+    std::string data = scratch.Canonical() + "/";
+    std::string region, temporary, final;
 };
 
 TEST_F(TutorialCities, EveryCutLeavesTheCityWholeUnderOneName) {

@@ -20,6 +20,7 @@
 #include "os/alerts.h"
 #include "standard_error_pipe.h"
 #include "util/io/file_size_limit.h"
+#include "util/io/io_test_folder.h"
 
 namespace {
 
@@ -65,10 +66,8 @@ TEST(ConsoleOnANonBlockingStandardError, AConsoleThatTakesNothingDropsLinesAndLa
 
 // A buffered log file let go of with lines in its buffer: the write of them, or the close, fails.
 TEST(LogFileLetGoOf, AFailedLastWriteOrCloseIsToldOnTheConsole) {
-    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-    const fs::path folder = fs::path(tmp != nullptr ? tmp : "/tmp") / "log_file_let_go_of";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const TestFolder scratch("log_file_let_go_of");
+    const fs::path folder = scratch.Canonical();
     const std::string path = (folder / "game.log").string();
     for (const Fault fault : {Fault::kNothingWritten, Fault::kCloseFails}) {
         SCOPED_TRACE(iofaults::NameOf(fault));
@@ -99,17 +98,14 @@ TEST(LogFileLetGoOf, AFailedLastWriteOrCloseIsToldOnTheConsole) {
         said = pipe.Taken();
     }
     EXPECT_EQ(said, "");
-    fs::remove_all(folder);
 }
 
 // A log written line by line (as the game's is unless asked to buffer) on a disk that fills up: the
 // lines from then on are lost, and the console says so once, as it happens, not only (or never) at
 // the end of the game.
 TEST(LogFileOnAFullDisk, TheFirstLostLineIsToldOnTheConsoleOnce) {
-    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-    const fs::path folder = fs::path(tmp != nullptr ? tmp : "/tmp") / "log_file_on_a_full_disk";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const TestFolder scratch("log_file_on_a_full_disk");
+    const fs::path folder = scratch.Canonical();
     const std::string path = (folder / "game.log").string();
     const std::string line = "a line of the session\n";
     const std::string told = "The log file " + path + " may have lost its last lines";
@@ -138,7 +134,6 @@ TEST(LogFileOnAFullDisk, TheFirstLostLineIsToldOnTheConsoleOnce) {
     std::error_code error;
     EXPECT_EQ(fs::file_size(path, error), line.size() * 2)
         << "the lines before the disk filled were not kept";
-    fs::remove_all(folder);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "interrupted_io/io_faults.h"
 #include "os/descriptor_calls.h"
 #include "util/io/file_size_limit.h"
+#include "util/io/io_test_folder.h"
 #include "util/io/jn_file.h"
 #include "util/text/jn_string.h"
 
@@ -24,13 +25,6 @@ namespace fs = std::filesystem;
 
 class FailureReasons : public ::testing::Test {
 protected:
-    FailureReasons() {
-        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-        folder = fs::path(tmp != nullptr ? tmp : "/tmp") / "interrupted_failure_reasons";
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    ~FailureReasons() override { fs::remove_all(folder); }
     // One close of a regular file, so that the next run's closes fall on the other half of those
     // the fault interrupts.
     void OneClose() const {
@@ -38,7 +32,8 @@ protected:
         ASSERT_GE(fd, 0);
         ::close(fd);
     }
-    fs::path folder;
+    const TestFolder scratch{"interrupted_failure_reasons"};
+    fs::path folder = scratch.Path();
 };
 
 TEST_F(FailureReasons, AnInterruptedCloseKeepsTheReasonOfTheFailureBeforeIt) {

@@ -18,6 +18,7 @@
 #include "interrupted_io/disturbances.h"
 #include "os/preferences_store.h"
 #include "persist/packed/dbpf_store.h"
+#include "util/io/io_test_folder.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -26,14 +27,8 @@ namespace fs = std::filesystem;
 
 class InterruptedFiles : public ::testing::TestWithParam<iofaults::Disturbance> {
 protected:
-    InterruptedFiles() {
-        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-        folder = fs::path(tmp != nullptr ? tmp : "/tmp") / "interrupted_files";
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    ~InterruptedFiles() override { fs::remove_all(folder); }
-    fs::path folder;
+    const TestFolder scratch{"interrupted_files"};
+    fs::path folder = scratch.Path();
 };
 
 // Lets go of a reference-counted object.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "interrupted_io/disturbances.h"
+#include "util/io/io_test_folder.h"
 #include "util/io/jn_file.h"
 #include "util/text/jn_string.h"
 
@@ -19,15 +20,11 @@ namespace fs = std::filesystem;
 class InterruptedPlainFiles : public ::testing::TestWithParam<iofaults::Disturbance> {
 protected:
     InterruptedPlainFiles() {
-        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-        folder = fs::path(tmp != nullptr ? tmp : "/tmp") / "interrupted_plain_files";
-        fs::remove_all(folder);
-        fs::create_directories(folder);
         for (size_t i = 0; i < content.size(); ++i)
             content[i] = char(i * 131 + i / 251);
     }
-    ~InterruptedPlainFiles() override { fs::remove_all(folder); }
-    fs::path folder;
+    const TestFolder scratch{"interrupted_plain_files"};
+    fs::path folder = scratch.Path();
     std::string content = std::string(70000, '\0');
 };
 

@@ -15,6 +15,7 @@
 #include "os/city_save_folder_lock.h"
 #include "os/clock.h"
 #include "platform/loop/frame_loop.h"
+#include "util/io/io_test_folder.h"
 #include "util/system/threads/jn_thread_signal.h"
 
 namespace {
@@ -43,9 +44,8 @@ TEST(InterruptedWaits, SleepsAndTimedWaitsLastTheirWholeTime) {
 }
 
 TEST(InterruptedWaits, ASaveWaitsItsWholeTimeForAFolderALoadHolds) {
-    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-    const std::string folder = std::string(tmp != nullptr ? tmp : "/tmp") + "/interrupted_waits_lock";
-    std::filesystem::create_directories(folder);
+    const TestFolder scratch("interrupted_waits_lock");
+    const std::string folder = scratch.Canonical();
     // A load elsewhere holds the folder for good; the save waits for it up to two seconds and then
     // goes on without it.
     const int held = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -59,7 +59,6 @@ TEST(InterruptedWaits, ASaveWaitsItsWholeTimeForAFolderALoadHolds) {
         waited = MsSince(start);
     }
     ::close(held);
-    std::filesystem::remove_all(folder);
     EXPECT_GE(waited, 1900.0) << "the signals cut the save's wait for the folder short";
 }
 

@@ -14,6 +14,7 @@
 #include "interrupted_io/io_faults.h"
 #include "os/alerts.h"
 #include "os/preferences_store.h"
+#include "util/io/io_test_folder.h"
 #include "util/io/jn_file.h"
 
 namespace {
@@ -22,14 +23,8 @@ namespace fs = std::filesystem;
 
 class WritesThatTakeNothing : public ::testing::Test {
 protected:
-    WritesThatTakeNothing() {
-        const char* tmp = std::getenv("VELDRANE_TEST_TMP");
-        folder = fs::path(tmp != nullptr ? tmp : "/tmp") / "writes_that_take_nothing";
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    ~WritesThatTakeNothing() override { fs::remove_all(folder); }
-    fs::path folder;
+    const TestFolder scratch{"writes_that_take_nothing"};
+    fs::path folder = scratch.Path();
 };
 
 TEST_F(WritesThatTakeNothing, EveryWriterGivesUpAtOnce) {

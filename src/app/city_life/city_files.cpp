@@ -236,8 +236,11 @@ bool cVX9App::Write(cIKWOStream& stream, cIKWPersistDBSegment* segment) {
     stream.SetUint16(kVX9AppRecordVersion);
     if (!VX9WriteKWSerializable(stream, mpCity))
         return false;
-    if (mpRegionalCitySlot != nullptr && *mpRegionalCitySlot)
+    if (mpRegionalCitySlot != nullptr && *mpRegionalCitySlot) {
+        // The record written holds the city as it is saved: its names, its state and its file.
+        (*mpRegionalCitySlot)->UpdateCityCache(mpCity);
         return VX9WriteRegionalCity(segment, mpRegionalCitySlot->get());
+    }
     return !stream.GetError();
 }
 
@@ -513,8 +516,12 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
         if (!saved)
             RemoveFoldersMadeForSave(missing);
         mpCity->SetCitySaveFilePath(saved ? newPath : oldPath);
-        if (saved)
+        if (saved) {
             mLastSavedCityPath = newPath;
+            // The tile's city now has its file: the region reads it back from there.
+            if (mpRegionalCitySlot != nullptr && *mpRegionalCitySlot)
+                (*mpRegionalCitySlot)->SetCitySaveFilePath(newPath);
+        }
         cJNString registered;
         mpCity->GetCitySaveFilePath(registered);
         RegisterCityFileAfterSave(*this, registered);
@@ -661,6 +668,9 @@ bool cVX9App::LoadCity(const cJNString& path, cJNAutoRefCount<cIVX9RegionalCity>
                         // The city's name-changed flag is its load's own: set when the city shows
                         // another name than the one its file was saved under.
                         mpCity->SetCitySaveFilePath(path);
+                        // The tile's record read from the file names that file.
+                        if (mpRegionalCitySlot != nullptr && *mpRegionalCitySlot)
+                            (*mpRegionalCitySlot)->SetCitySaveFilePath(path);
                         nVX9UI::DestroyCurrentScreen();
                         nVX9UI::CreateCityScreen();
                         screenMade = true;

@@ -11,6 +11,10 @@ void VX9SetScreenMaker(cIVX9ScreenMaker* maker) {
     gMaker = maker;
 }
 
+cIVX9ScreenMaker* VX9GetScreenMaker() {
+    return gMaker;
+}
+
 namespace nVX9Screens {
 
 cIKWWin* CreateRegionScreen() {

@@ -37,3 +37,6 @@ cIKWWin* CreateCheatCodeEntryDialog();
 bool ShowTimeDisplayMiniWindow();
 
 } // namespace nVX9Screens
+
+// The installed maker, null without one.
+cIVX9ScreenMaker* VX9GetScreenMaker();

@@ -528,13 +528,31 @@ bool cKWGraphicSystem::IsModeAvailable(uint32 driverIndex, uint32, uint32, uint3
     return GetGDriverByIndex(driverIndex) != nullptr;
 }
 
+// The driver is taken out and put back at the mode the index names: its size, its depth and its
+// window or full screen, which the canvas then opens. The game's size follows, so that the screen
+// buffer made again for the canvas has the mode's size.
 bool cKWGraphicSystem::SwitchToMode(uint32 driverIndex, uint32 modeIndex) {
     cIKWGDriver* driver = GetGDriverByIndex(driverIndex);
-    if (driver == nullptr || modeIndex >= driver->CountVideoModes())
+    sGDMode named;
+    if (driver == nullptr || modeIndex >= driver->CountVideoModes() || !driver->GetVideoModeInfo(modeIndex, named) ||
+        named.width == 0 || named.height == 0)
         return false;
     driver->AddRef(); // kept alive while it is taken out and put back
     SetGDriver(nullptr);
-    mCanvasRect = cJNRect(0, 0, 1024, 768);
+    {
+        std::lock_guard<std::recursive_mutex> hold(mModeLock);
+        mFullScreen = named.fullScreen != 0;
+        sDesiredMetrics.width = named.width;
+        sDesiredMetrics.height = named.height;
+        sDesiredMetrics.bitsPerPixel = named.bitsPerPixel;
+        const cJNRect area(0, 0, int32(std::min<uint32>(named.width, INT32_MAX)),
+                           int32(std::min<uint32>(named.height, INT32_MAX)));
+        if (area != mCanvasRect && mpScreenBuffer && mpScreenBuffer->IsInitialized())
+            mpScreenBuffer->ModifyAppWindow(area);
+        mCanvasRect = area;
+        // The canvas opens the mode of the screen's depth: the named mode's from now on.
+        DeterminePixelFormat(sDesiredMetrics, driver->GetKWCLSID());
+    }
     SetGDriver(driver);
     driver->Release();
     mRepaint = true;
@@ -927,6 +945,13 @@ void cKWGraphicSystem::OnCanvasInit() {
         return;
     static_cast<cIKWUnknown*>(out)->Release();
 
+    // The mode the driver opened decides between a window and full screen, not the one asked for:
+    // a full screen the display refuses comes back as a window of its size, and a canvas brought
+    // back after a shutdown (which left the flag cleared) may have opened full screen again.
+    sGDMode mode;
+    const bool haveMode = mpDriver && mpDriver->GetVideoModeInfo(mode);
+    if (haveMode && mode.index >= 0)
+        mFullScreen = mode.fullScreen != 0;
     if (!mFullScreen) {
         sDesiredPreferFlipping = false;
     } else {
@@ -934,17 +959,14 @@ void cKWGraphicSystem::OnCanvasInit() {
         SetFullScreenMode(true);
     }
     uint32 depth = 32;
-    if (mpDriver) {
-        sGDMode mode;
-        if (mpDriver->GetVideoModeInfo(mode)) {
-            mStretchedDirectBlit = mode.stretchedDirectBlit != 0;
-            mDirectBlit = mode.directBlit != 0;
-            mPixelFormat.words[1] = mode.alphaMask;
-            mPixelFormat.words[2] = mode.redMask;
-            mPixelFormat.words[3] = mode.greenMask;
-            mPixelFormat.words[4] = mode.blueMask;
-            depth = mode.bitsPerPixel;
-        }
+    if (haveMode) {
+        mStretchedDirectBlit = mode.stretchedDirectBlit != 0;
+        mDirectBlit = mode.directBlit != 0;
+        mPixelFormat.words[1] = mode.alphaMask;
+        mPixelFormat.words[2] = mode.redMask;
+        mPixelFormat.words[3] = mode.greenMask;
+        mPixelFormat.words[4] = mode.blueMask;
+        depth = mode.bitsPerPixel;
     }
     if (mScreenBufferEnabled && mpScreenBuffer) {
         const bool deep = depth > 16;

@@ -583,14 +583,12 @@ bool cKWDBSegmentPackedFile::WriteRecords(const cKWPersistResourceKey* keys, con
     while (writable < count && mOpenRecords.count(keys[writable]) == 0 &&
            (sizes[writable] == 0 || data[writable] != nullptr))
         ++writable;
+    // Out of memory the records are not written and std::bad_alloc goes on to the caller, whose
+    // save fails for want of memory as any other part of it does.
     std::vector<cKWDBPFKeyTGI> tgis;
-    try {
-        tgis.reserve(writable);
-        for (uint32 i = 0; i < writable; ++i)
-            tgis.push_back(ToTGI(keys[i]));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    tgis.reserve(writable);
+    for (uint32 i = 0; i < writable; ++i)
+        tgis.push_back(ToTGI(keys[i]));
     return mStore.StoreRecords(tgis.data(), data, sizes, writable, ahead, quick, fast) && writable == count;
 }
 

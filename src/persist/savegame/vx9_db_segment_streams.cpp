@@ -176,34 +176,34 @@ bool cVX9DBSegmentIStream::Skip(uint32 count) {
     return mGood;
 }
 
-bool cVX9DBSegmentIStream::GetSint8(int8& v) {
+bool cVX9DBSegmentIStream::LoadSint8(int8& v) {
     return Get(v, [](cIKWPersistDBSerialRecord& r, int8& x) { return r.GetFieldSint8(x); });
 }
-bool cVX9DBSegmentIStream::GetUint8(uint8& v) {
+bool cVX9DBSegmentIStream::LoadUint8(uint8& v) {
     return Get(v, [](cIKWPersistDBSerialRecord& r, uint8& x) { return r.GetFieldUint8(x); });
 }
-bool cVX9DBSegmentIStream::GetSint16(int16& v) {
+bool cVX9DBSegmentIStream::LoadSint16(int16& v) {
     return Get(v, [](cIKWPersistDBSerialRecord& r, int16& x) { return r.GetFieldSint16(x); });
 }
-bool cVX9DBSegmentIStream::GetUint16(uint16& v) {
+bool cVX9DBSegmentIStream::LoadUint16(uint16& v) {
     return Get(v, [](cIKWPersistDBSerialRecord& r, uint16& x) { return r.GetFieldUint16(x); });
 }
-bool cVX9DBSegmentIStream::GetSint32(int32& v) {
+bool cVX9DBSegmentIStream::LoadSint32(int32& v) {
     return Get(v, [](cIKWPersistDBSerialRecord& r, int32& x) { return r.GetFieldSint32(x); });
 }
-bool cVX9DBSegmentIStream::GetUint32(uint32& v) {
+bool cVX9DBSegmentIStream::LoadUint32(uint32& v) {
     return Get(v, [](cIKWPersistDBSerialRecord& r, uint32& x) { return r.GetFieldUint32(x); });
 }
-bool cVX9DBSegmentIStream::GetSint64(int64& v) {
+bool cVX9DBSegmentIStream::LoadSint64(int64& v) {
     return Get(v, [](cIKWPersistDBSerialRecord& r, int64& x) { return r.GetFieldSint64(x); });
 }
-bool cVX9DBSegmentIStream::GetUint64(uint64& v) {
+bool cVX9DBSegmentIStream::LoadUint64(uint64& v) {
     return Get(v, [](cIKWPersistDBSerialRecord& r, uint64& x) { return r.GetFieldUint64(x); });
 }
-bool cVX9DBSegmentIStream::GetFloat32(float& v) {
+bool cVX9DBSegmentIStream::LoadFloat32(float& v) {
     return Get(v, [](cIKWPersistDBSerialRecord& r, float& x) { return r.GetFieldFloat32(x); });
 }
-bool cVX9DBSegmentIStream::GetFloat64(double& v) {
+bool cVX9DBSegmentIStream::LoadFloat64(double& v) {
     return Get(v, [](cIKWPersistDBSerialRecord& r, double& x) { return r.GetFieldFloat64(x); });
 }
 bool cVX9DBSegmentIStream::GetKWStr(cIKWString& text) {
@@ -384,34 +384,34 @@ template <typename T> bool cVX9DBSegmentOStream::PutSlowly(T value) {
     return mGood;
 }
 
-bool cVX9DBSegmentOStream::SetSint8(int8 v) {
+bool cVX9DBSegmentOStream::StoreSint8(int8 v) {
     return Set(v, [](cIKWPersistDBSerialRecord& r, int8 x) { return r.SetFieldSint8(x); });
 }
-bool cVX9DBSegmentOStream::SetUint8(uint8 v) {
+bool cVX9DBSegmentOStream::StoreUint8(uint8 v) {
     return Set(v, [](cIKWPersistDBSerialRecord& r, uint8 x) { return r.SetFieldUint8(x); });
 }
-bool cVX9DBSegmentOStream::SetSint16(int16 v) {
+bool cVX9DBSegmentOStream::StoreSint16(int16 v) {
     return Set(v, [](cIKWPersistDBSerialRecord& r, int16 x) { return r.SetFieldSint16(x); });
 }
-bool cVX9DBSegmentOStream::SetUint16(uint16 v) {
+bool cVX9DBSegmentOStream::StoreUint16(uint16 v) {
     return Set(v, [](cIKWPersistDBSerialRecord& r, uint16 x) { return r.SetFieldUint16(x); });
 }
-bool cVX9DBSegmentOStream::SetSint32(int32 v) {
+bool cVX9DBSegmentOStream::StoreSint32(int32 v) {
     return Set(v, [](cIKWPersistDBSerialRecord& r, int32 x) { return r.SetFieldSint32(x); });
 }
-bool cVX9DBSegmentOStream::SetUint32(uint32 v) {
+bool cVX9DBSegmentOStream::StoreUint32(uint32 v) {
     return Set(v, [](cIKWPersistDBSerialRecord& r, uint32 x) { return r.SetFieldUint32(x); });
 }
-bool cVX9DBSegmentOStream::SetSint64(int64 v) {
+bool cVX9DBSegmentOStream::StoreSint64(int64 v) {
     return Set(v, [](cIKWPersistDBSerialRecord& r, int64 x) { return r.SetFieldSint64(x); });
 }
-bool cVX9DBSegmentOStream::SetUint64(uint64 v) {
+bool cVX9DBSegmentOStream::StoreUint64(uint64 v) {
     return Set(v, [](cIKWPersistDBSerialRecord& r, uint64 x) { return r.SetFieldUint64(x); });
 }
-bool cVX9DBSegmentOStream::SetFloat32(float v) {
+bool cVX9DBSegmentOStream::StoreFloat32(float v) {
     return Set(v, [](cIKWPersistDBSerialRecord& r, float x) { return r.SetFieldFloat32(x); });
 }
-bool cVX9DBSegmentOStream::SetFloat64(double v) {
+bool cVX9DBSegmentOStream::StoreFloat64(double v) {
     return Set(v, [](cIKWPersistDBSerialRecord& r, double x) { return r.SetFieldFloat64(x); });
 }
 bool cVX9DBSegmentOStream::SetKWStr(const cIKWString& text) {

@@ -76,16 +76,16 @@ public:
     uint32 Release() override;
 
     bool Skip(uint32 count) override;
-    bool GetSint8(int8& value) override;
-    bool GetUint8(uint8& value) override;
-    bool GetSint16(int16& value) override;
-    bool GetUint16(uint16& value) override;
-    bool GetSint32(int32& value) override;
-    bool GetUint32(uint32& value) override;
-    bool GetSint64(int64& value) override;
-    bool GetUint64(uint64& value) override;
-    bool GetFloat32(float& value) override;
-    bool GetFloat64(double& value) override;
+    bool LoadSint8(int8& value) override;
+    bool LoadUint8(uint8& value) override;
+    bool LoadSint16(int16& value) override;
+    bool LoadUint16(uint16& value) override;
+    bool LoadSint32(int32& value) override;
+    bool LoadUint32(uint32& value) override;
+    bool LoadSint64(int64& value) override;
+    bool LoadUint64(uint64& value) override;
+    bool LoadFloat32(float& value) override;
+    bool LoadFloat64(double& value) override;
     bool GetJNCharStr(char* buffer, uint32 size) override;
     bool GetKWStr(cIKWString& text) override;
     bool GetKWSerializable(cIKWSerializable& object) override;
@@ -139,16 +139,16 @@ public:
 
     // Data reaches the file when the record is closed.
     bool Flush() override { return true; }
-    bool SetSint8(int8 value) override;
-    bool SetUint8(uint8 value) override;
-    bool SetSint16(int16 value) override;
-    bool SetUint16(uint16 value) override;
-    bool SetSint32(int32 value) override;
-    bool SetUint32(uint32 value) override;
-    bool SetSint64(int64 value) override;
-    bool SetUint64(uint64 value) override;
-    bool SetFloat32(float value) override;
-    bool SetFloat64(double value) override;
+    bool StoreSint8(int8 value) override;
+    bool StoreUint8(uint8 value) override;
+    bool StoreSint16(int16 value) override;
+    bool StoreUint16(uint16 value) override;
+    bool StoreSint32(int32 value) override;
+    bool StoreUint32(uint32 value) override;
+    bool StoreSint64(int64 value) override;
+    bool StoreUint64(uint64 value) override;
+    bool StoreFloat32(float value) override;
+    bool StoreFloat64(double value) override;
     bool SetJNCharStr(const char* text) override;
     bool SetKWStr(const cIKWString& text) override;
     bool SetKWSerializable(const cIKWSerializable& object) override;

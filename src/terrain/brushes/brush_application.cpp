@@ -5,8 +5,11 @@
 //
 // Brush rotations and scatter draw from the terrain's generator (its seed seam): the same seed and
 // the same strokes give the same terrain. A falloff texture that cannot be loaded leaves its
-// component and the ones after it out of that application; the rest of the game goes on.
+// component and the ones after it out of that application, which fails; the rest of the game goes
+// on.
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "os/alerts.h"
 #include "terrain/lnd_terrain.h"
@@ -40,6 +43,12 @@ bool LoadFalloff(tLNDBrushComponent& c) {
                                c.textureInstance);
     c.textureFailed = true;
     return false;
+}
+
+std::string FormatHex(uint32 value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", value);
+    return text;
 }
 
 // A step of more than a turn (or a negative one) leaves the angle outside one turn after the single
@@ -119,18 +128,35 @@ void cLNDTerrain::EndBrushScrub(uint32 brushId, uint32 extra) {
 }
 
 bool cLNDTerrain::ApplyBrush(uint32 brushId, tLNDBrushParameters& parameters) {
+    std::string reason;
+    return ApplyBrushOrSayWhy(brushId, parameters, reason);
+}
+
+// A brush cell off the grid applies nothing and is no failure (a stroke may leave the map); a falloff
+// texture that cannot be loaded is: the brush did not do what it was asked to.
+bool cLNDTerrain::ApplyBrushOrSayWhy(uint32 brushId, tLNDBrushParameters& parameters, std::string& reason) {
+    reason.clear();
     auto& map = LNDBrushDescriptions();
     const auto found = map.find(brushId);
-    if (found == map.end())
+    if (found == map.end()) {
+        reason = "no brush 0x" + FormatHex(brushId);
         return false;
+    }
     parameters.changed = LNDRect::Empty();
-    ApplyBrushComponents(found->second, parameters);
+    uint32 missingFalloff = 0;
+    ApplyBrushComponents(found->second, parameters, missingFalloff);
     if (parameters.redisplay && !parameters.changed.IsEmpty())
         RedisplayTerrain(true, true, parameters.changed, parameters.redisplayFlags);
+    if (missingFalloff != 0) {
+        reason = "the falloff texture 0x" + FormatHex(missingFalloff) + " of brush 0x" + FormatHex(brushId) +
+                 " cannot be loaded";
+        return false;
+    }
     return true;
 }
 
-bool cLNDTerrain::ApplyBrushComponents(tLNDBrushDescription& d, tLNDBrushParameters& p) {
+bool cLNDTerrain::ApplyBrushComponents(tLNDBrushDescription& d, tLNDBrushParameters& p, uint32& missingFalloff) {
+    missingFalloff = 0;
     if (mVertices.empty() || !std::isfinite(p.currentX) || !std::isfinite(p.currentZ) ||
         !std::isfinite(p.previousX) || !std::isfinite(p.previousZ) || !std::isfinite(p.strength) ||
         !std::isfinite(p.size))
@@ -159,8 +185,10 @@ bool cLNDTerrain::ApplyBrushComponents(tLNDBrushDescription& d, tLNDBrushParamet
         d.dragAngle = std::atan2(p.currentZ - p.previousZ, p.currentX - p.previousX) + 1.5707963f;
 
     for (tLNDBrushComponent& c : d.components) {
-        if (c.textureInstance != 0 && !LoadFalloff(c))
+        if (c.textureInstance != 0 && !LoadFalloff(c)) {
+            missingFalloff = c.textureInstance;
             return false;
+        }
         tBrushContext context;
         context.currentX = p.currentX;
         context.currentZ = p.currentZ;

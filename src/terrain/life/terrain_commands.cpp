@@ -2,10 +2,14 @@
 // port, so every one is checked before it is used: a missing parameter, a position outside the
 // terrain (a vertex coordinate that is not an unsigned number among them) or an altitude that is not
 // a finite number (or a cell's height past 65535 either way) fails the command (status 2) and changes
-// nothing; a brush's strength and size multipliers are held to what a brush stroke can mean.
+// nothing; a brush's strength and size multipliers are held to what a brush stroke can mean. A brush
+// that cannot be applied (no such brush, a falloff texture that cannot be loaded) fails too, its
+// reason in the command log.
 #include <cmath>
+#include <string>
 
 #include "framework/commands/kw_command_server.h"
+#include "framework/commands/kw_command_set_log.h"
 #include "terrain/lnd_terrain.h"
 #include "util/data/jn_variant.h"
 
@@ -139,7 +143,10 @@ void cLNDTerrain::RunCommand(uint32 id, cIKWCommandParameterSet* in, cIKWCommand
         parameters.size = std::clamp(size, kMinBrushSize, kMaxBrushSize);
         parameters.redisplayFlags = 2;
         parameters.targetAltitude = GetAltitude(p[2], p[3]);
-        if (ApplyBrush(brush, parameters) && out)
+        std::string reason;
+        if (!ApplyBrushOrSayWhy(brush, parameters, reason))
+            KWCommandSetLog("ApplyTerrainBrush: %s", reason.c_str());
+        else if (out)
             out->SetStatusParameterValue(kKWCommandStatusDone);
         break;
     }

@@ -44,7 +44,7 @@ uint32 cJNIStream::Release() {
     return --mRefCount;
 }
 
-bool cJNIStream::GetSint8(int8& value) {
+bool cJNIStream::LoadSint8(int8& value) {
     uint8 byte;
     if (!GetVoid(&byte, 1))
         return false;
@@ -52,7 +52,7 @@ bool cJNIStream::GetSint8(int8& value) {
     return true;
 }
 
-bool cJNIStream::GetUint8(uint8& value) {
+bool cJNIStream::LoadUint8(uint8& value) {
     uint8 byte;
     if (!GetVoid(&byte, 1))
         return false;
@@ -60,7 +60,7 @@ bool cJNIStream::GetUint8(uint8& value) {
     return true;
 }
 
-bool cJNIStream::GetSint16(int16& value) {
+bool cJNIStream::LoadSint16(int16& value) {
     uint16 bits;
     if (!GetUint16(bits))
         return false;
@@ -68,7 +68,7 @@ bool cJNIStream::GetSint16(int16& value) {
     return true;
 }
 
-bool cJNIStream::GetUint16(uint16& value) {
+bool cJNIStream::LoadUint16(uint16& value) {
     uint8 bytes[2];
     if (!GetVoid(bytes, 2))
         return false;
@@ -76,7 +76,7 @@ bool cJNIStream::GetUint16(uint16& value) {
     return true;
 }
 
-bool cJNIStream::GetSint32(int32& value) {
+bool cJNIStream::LoadSint32(int32& value) {
     uint32 bits;
     if (!GetUint32(bits))
         return false;
@@ -84,7 +84,7 @@ bool cJNIStream::GetSint32(int32& value) {
     return true;
 }
 
-bool cJNIStream::GetUint32(uint32& value) {
+bool cJNIStream::LoadUint32(uint32& value) {
     uint8 bytes[4];
     if (!GetVoid(bytes, 4))
         return false;
@@ -92,7 +92,7 @@ bool cJNIStream::GetUint32(uint32& value) {
     return true;
 }
 
-bool cJNIStream::GetSint64(int64& value) {
+bool cJNIStream::LoadSint64(int64& value) {
     uint64 bits;
     if (!GetUint64(bits))
         return false;
@@ -100,7 +100,7 @@ bool cJNIStream::GetSint64(int64& value) {
     return true;
 }
 
-bool cJNIStream::GetUint64(uint64& value) {
+bool cJNIStream::LoadUint64(uint64& value) {
     uint8 bytes[8];
     if (!GetVoid(bytes, 8))
         return false;
@@ -108,7 +108,7 @@ bool cJNIStream::GetUint64(uint64& value) {
     return true;
 }
 
-bool cJNIStream::GetFloat32(float& value) {
+bool cJNIStream::LoadFloat32(float& value) {
     uint32 bits;
     if (!GetUint32(bits))
         return false;
@@ -116,7 +116,7 @@ bool cJNIStream::GetFloat32(float& value) {
     return true;
 }
 
-bool cJNIStream::GetFloat64(double& value) {
+bool cJNIStream::LoadFloat64(double& value) {
     uint64 bits;
     if (!GetUint64(bits))
         return false;

@@ -19,16 +19,16 @@ public:
     uint32 AddRef() override;
     uint32 Release() override;
 
-    bool GetSint8(int8& value) override;
-    bool GetUint8(uint8& value) override;
-    bool GetSint16(int16& value) override;
-    bool GetUint16(uint16& value) override;
-    bool GetSint32(int32& value) override;
-    bool GetUint32(uint32& value) override;
-    bool GetSint64(int64& value) override;
-    bool GetUint64(uint64& value) override;
-    bool GetFloat32(float& value) override;
-    bool GetFloat64(double& value) override;
+    bool LoadSint8(int8& value) override;
+    bool LoadUint8(uint8& value) override;
+    bool LoadSint16(int16& value) override;
+    bool LoadUint16(uint16& value) override;
+    bool LoadSint32(int32& value) override;
+    bool LoadUint32(uint32& value) override;
+    bool LoadSint64(int64& value) override;
+    bool LoadUint64(uint64& value) override;
+    bool LoadFloat32(float& value) override;
+    bool LoadFloat64(double& value) override;
     bool GetJNCharStr(char* buffer, uint32 size) override;
     bool GetKWStr(cIKWString& text) override;
     bool GetKWSerializable(cIKWSerializable& object) override;

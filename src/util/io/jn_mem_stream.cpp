@@ -53,32 +53,32 @@ cJNMemOStream::~cJNMemOStream() {
 
 bool cJNMemOStream::Init(bool byteSwap) {
     cJNOStream::Init(byteSwap);
-    mLimit = InlineLimit();
+    OpenWindow();
     return true;
 }
 
 void cJNMemOStream::Fail() {
     mError = true;
-    mLimit = InlineLimit();
+    OpenWindow();
 }
 
 void cJNMemOStream::Clear() {
-    mCursor = mBegin;
+    mPutNext = mBegin;
     mError = false;
-    mLimit = InlineLimit();
+    OpenWindow();
 }
 
 bool cJNMemOStream::Reserve(uint32 capacity) {
     if (capacity <= static_cast<uint32>(mCapacityEnd - mBegin))
         return true;
-    const size_t size = static_cast<size_t>(mCursor - mBegin);
+    const size_t size = static_cast<size_t>(mPutNext - mBegin);
     auto* grown = static_cast<uint8*>(std::realloc(mBegin, capacity));
     if (!grown)
         return false;
     mBegin = grown;
-    mCursor = grown + size;
+    mPutNext = grown + size;
     mCapacityEnd = grown + capacity;
-    mLimit = InlineLimit();
+    OpenWindow();
     return true;
 }
 
@@ -97,12 +97,12 @@ bool cJNMemOStream::SetVoid(const void* data, uint32 count) {
         return false;
     if (count == 0)
         return true;
-    if (!Grow(static_cast<uint64>(mCursor - mBegin) + count)) {
+    if (!Grow(static_cast<uint64>(mPutNext - mBegin) + count)) {
         Fail();
         return false;
     }
-    std::memcpy(mCursor, data, count);
-    mCursor += count;
+    std::memcpy(mPutNext, data, count);
+    mPutNext += count;
     return true;
 }
 
@@ -110,22 +110,28 @@ cJNMemIStream::cJNMemIStream(const void* data, uint32 size, bool byteSwap) : cJN
     Attach(data, size);
 }
 
+bool cJNMemIStream::Init(bool byteSwap) {
+    cJNIStream::Init(byteSwap);
+    OpenWindow();
+    return true;
+}
+
 bool cJNMemIStream::Skip(uint32 count) {
-    if (mError || count > static_cast<uint32>(mEnd - mCursor)) {
+    if (mError || count > static_cast<uint32>(mEnd - mGetNext)) {
         SetError();
         return false;
     }
-    mCursor += count;
+    mGetNext += count;
     return true;
 }
 
 bool cJNMemIStream::GetVoid(void* data, uint32 count) {
-    if (mError || count > static_cast<uint32>(mEnd - mCursor)) {
+    if (mError || count > static_cast<uint32>(mEnd - mGetNext)) {
         SetError();
         return false;
     }
     if (count > 0)
-        std::memcpy(data, mCursor, count);
-    mCursor += count;
+        std::memcpy(data, mGetNext, count);
+    mGetNext += count;
     return true;
 }

@@ -119,44 +119,44 @@ bool cJNOFStream::Close() {
     return ok;
 }
 
-bool cJNOFStream::SetSint8(int8 value) {
-    return mBinary ? cJNOStream::SetSint8(value) : cJNTextOStream::SetSint8(value);
+bool cJNOFStream::StoreSint8(int8 value) {
+    return mBinary ? cJNOStream::StoreSint8(value) : cJNTextOStream::StoreSint8(value);
 }
 
-bool cJNOFStream::SetUint8(uint8 value) {
-    return mBinary ? cJNOStream::SetUint8(value) : cJNTextOStream::SetUint8(value);
+bool cJNOFStream::StoreUint8(uint8 value) {
+    return mBinary ? cJNOStream::StoreUint8(value) : cJNTextOStream::StoreUint8(value);
 }
 
-bool cJNOFStream::SetSint16(int16 value) {
-    return mBinary ? cJNOStream::SetSint16(value) : cJNTextOStream::SetSint16(value);
+bool cJNOFStream::StoreSint16(int16 value) {
+    return mBinary ? cJNOStream::StoreSint16(value) : cJNTextOStream::StoreSint16(value);
 }
 
-bool cJNOFStream::SetUint16(uint16 value) {
-    return mBinary ? cJNOStream::SetUint16(value) : cJNTextOStream::SetUint16(value);
+bool cJNOFStream::StoreUint16(uint16 value) {
+    return mBinary ? cJNOStream::StoreUint16(value) : cJNTextOStream::StoreUint16(value);
 }
 
-bool cJNOFStream::SetSint32(int32 value) {
-    return mBinary ? cJNOStream::SetSint32(value) : cJNTextOStream::SetSint32(value);
+bool cJNOFStream::StoreSint32(int32 value) {
+    return mBinary ? cJNOStream::StoreSint32(value) : cJNTextOStream::StoreSint32(value);
 }
 
-bool cJNOFStream::SetUint32(uint32 value) {
-    return mBinary ? cJNOStream::SetUint32(value) : cJNTextOStream::SetUint32(value);
+bool cJNOFStream::StoreUint32(uint32 value) {
+    return mBinary ? cJNOStream::StoreUint32(value) : cJNTextOStream::StoreUint32(value);
 }
 
-bool cJNOFStream::SetSint64(int64 value) {
-    return mBinary ? cJNOStream::SetSint64(value) : cJNTextOStream::SetSint64(value);
+bool cJNOFStream::StoreSint64(int64 value) {
+    return mBinary ? cJNOStream::StoreSint64(value) : cJNTextOStream::StoreSint64(value);
 }
 
-bool cJNOFStream::SetUint64(uint64 value) {
-    return mBinary ? cJNOStream::SetUint64(value) : cJNTextOStream::SetUint64(value);
+bool cJNOFStream::StoreUint64(uint64 value) {
+    return mBinary ? cJNOStream::StoreUint64(value) : cJNTextOStream::StoreUint64(value);
 }
 
-bool cJNOFStream::SetFloat32(float value) {
-    return mBinary ? cJNOStream::SetFloat32(value) : cJNTextOStream::SetFloat32(value);
+bool cJNOFStream::StoreFloat32(float value) {
+    return mBinary ? cJNOStream::StoreFloat32(value) : cJNTextOStream::StoreFloat32(value);
 }
 
-bool cJNOFStream::SetFloat64(double value) {
-    return mBinary ? cJNOStream::SetFloat64(value) : cJNTextOStream::SetFloat64(value);
+bool cJNOFStream::StoreFloat64(double value) {
+    return mBinary ? cJNOStream::StoreFloat64(value) : cJNTextOStream::StoreFloat64(value);
 }
 
 bool cJNOFStream::SetJNCharStr(const char* text) {

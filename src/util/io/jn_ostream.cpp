@@ -46,19 +46,19 @@ uint32 cJNOStream::Release() {
     return --mRefCount;
 }
 
-bool cJNOStream::SetSint8(int8 value) {
+bool cJNOStream::StoreSint8(int8 value) {
     return SetVoid(&value, 1);
 }
 
-bool cJNOStream::SetUint8(uint8 value) {
+bool cJNOStream::StoreUint8(uint8 value) {
     return SetVoid(&value, 1);
 }
 
-bool cJNOStream::SetSint16(int16 value) {
+bool cJNOStream::StoreSint16(int16 value) {
     return SetUint16(static_cast<uint16>(value));
 }
 
-bool cJNOStream::SetUint16(uint16 value) {
+bool cJNOStream::StoreUint16(uint16 value) {
     uint8 bytes[2];
     if (mByteSwap)
         store_le16(bytes, value);
@@ -67,11 +67,11 @@ bool cJNOStream::SetUint16(uint16 value) {
     return SetVoid(bytes, 2);
 }
 
-bool cJNOStream::SetSint32(int32 value) {
+bool cJNOStream::StoreSint32(int32 value) {
     return SetUint32(static_cast<uint32>(value));
 }
 
-bool cJNOStream::SetUint32(uint32 value) {
+bool cJNOStream::StoreUint32(uint32 value) {
     uint8 bytes[4];
     if (mByteSwap)
         store_le32(bytes, value);
@@ -80,11 +80,11 @@ bool cJNOStream::SetUint32(uint32 value) {
     return SetVoid(bytes, 4);
 }
 
-bool cJNOStream::SetSint64(int64 value) {
+bool cJNOStream::StoreSint64(int64 value) {
     return SetUint64(static_cast<uint64>(value));
 }
 
-bool cJNOStream::SetUint64(uint64 value) {
+bool cJNOStream::StoreUint64(uint64 value) {
     uint8 bytes[8];
     if (mByteSwap)
         store_le64(bytes, value);
@@ -94,11 +94,11 @@ bool cJNOStream::SetUint64(uint64 value) {
 }
 
 // Floats travel as their bit patterns; no value is ever converted.
-bool cJNOStream::SetFloat32(float value) {
+bool cJNOStream::StoreFloat32(float value) {
     return SetUint32(std::bit_cast<uint32>(value));
 }
 
-bool cJNOStream::SetFloat64(double value) {
+bool cJNOStream::StoreFloat64(double value) {
     return SetUint64(std::bit_cast<uint64>(value));
 }
 

@@ -21,16 +21,16 @@ public:
     uint32 AddRef() override;
     uint32 Release() override;
 
-    bool SetSint8(int8 value) override;
-    bool SetUint8(uint8 value) override;
-    bool SetSint16(int16 value) override;
-    bool SetUint16(uint16 value) override;
-    bool SetSint32(int32 value) override;
-    bool SetUint32(uint32 value) override;
-    bool SetSint64(int64 value) override;
-    bool SetUint64(uint64 value) override;
-    bool SetFloat32(float value) override;
-    bool SetFloat64(double value) override;
+    bool StoreSint8(int8 value) override;
+    bool StoreUint8(uint8 value) override;
+    bool StoreSint16(int16 value) override;
+    bool StoreUint16(uint16 value) override;
+    bool StoreSint32(int32 value) override;
+    bool StoreUint32(uint32 value) override;
+    bool StoreSint64(int64 value) override;
+    bool StoreUint64(uint64 value) override;
+    bool StoreFloat32(float value) override;
+    bool StoreFloat64(double value) override;
     bool SetJNCharStr(const char* text) override;
     bool SetKWStr(const cIKWString& text) override;
     bool SetKWSerializable(const cIKWSerializable& object) override;

@@ -24,47 +24,47 @@ bool cJNTextOStream::WriteUnsigned(uint64 value) {
     return SetJNCharStr(text);
 }
 
-bool cJNTextOStream::SetSint8(int8 value) {
+bool cJNTextOStream::StoreSint8(int8 value) {
     return WriteSigned(value);
 }
 
-bool cJNTextOStream::SetUint8(uint8 value) {
+bool cJNTextOStream::StoreUint8(uint8 value) {
     return WriteUnsigned(value);
 }
 
-bool cJNTextOStream::SetSint16(int16 value) {
+bool cJNTextOStream::StoreSint16(int16 value) {
     return WriteSigned(value);
 }
 
-bool cJNTextOStream::SetUint16(uint16 value) {
+bool cJNTextOStream::StoreUint16(uint16 value) {
     return WriteUnsigned(value);
 }
 
-bool cJNTextOStream::SetSint32(int32 value) {
+bool cJNTextOStream::StoreSint32(int32 value) {
     return WriteSigned(value);
 }
 
-bool cJNTextOStream::SetUint32(uint32 value) {
+bool cJNTextOStream::StoreUint32(uint32 value) {
     return WriteUnsigned(value);
 }
 
-bool cJNTextOStream::SetSint64(int64 value) {
+bool cJNTextOStream::StoreSint64(int64 value) {
     return WriteSigned(value);
 }
 
-bool cJNTextOStream::SetUint64(uint64 value) {
+bool cJNTextOStream::StoreUint64(uint64 value) {
     return WriteUnsigned(value);
 }
 
 // std::to_chars in general form with precision 6 is the float format as the C locale prints it,
 // whatever locale the process runs in.
-bool cJNTextOStream::SetFloat32(float value) {
+bool cJNTextOStream::StoreFloat32(float value) {
     char text[kNumberTextSize];
     *std::to_chars(text, text + sizeof text - 1, value, std::chars_format::general, 6).ptr = '\0';
     return SetJNCharStr(text);
 }
 
-bool cJNTextOStream::SetFloat64(double value) {
+bool cJNTextOStream::StoreFloat64(double value) {
     char text[kNumberTextSize];
     *std::to_chars(text, text + sizeof text - 1, value, std::chars_format::general, 6).ptr = '\0';
     return SetJNCharStr(text);

@@ -21,17 +21,17 @@ public:
     cJNTextOStream() = default;
 
     // Each returns the result of the SetJNCharStr call that writes the text.
-    bool SetSint8(int8 value) override;
-    bool SetUint8(uint8 value) override;
-    bool SetSint16(int16 value) override;
-    bool SetUint16(uint16 value) override;
-    bool SetSint32(int32 value) override;
-    bool SetUint32(uint32 value) override;
-    bool SetSint64(int64 value) override;
-    bool SetUint64(uint64 value) override;
-    bool SetFloat32(float value) override;
+    bool StoreSint8(int8 value) override;
+    bool StoreUint8(uint8 value) override;
+    bool StoreSint16(int16 value) override;
+    bool StoreUint16(uint16 value) override;
+    bool StoreSint32(int32 value) override;
+    bool StoreUint32(uint32 value) override;
+    bool StoreSint64(int64 value) override;
+    bool StoreUint64(uint64 value) override;
+    bool StoreFloat32(float value) override;
     // The double itself, not rounded to single precision, with the float format.
-    bool SetFloat64(double value) override;
+    bool StoreFloat64(double value) override;
     // The string's characters, nothing before or after.
     bool SetKWStr(const cIKWString& text) override;
     // A hex dump: "\nHEXDUMP:\n", then each byte as two lower-case hex digits and a space, 25 to a

@@ -14,13 +14,18 @@
 
 #include "app/city_life/city_app_fixture.h"
 #include "app/city_life/saved_city_records.h"
+#include "at_scope_end.h"
 #include "city/city_clock_classes.h"
 #include "framework/core/qp_pointers.h"
+#include "framework/object/game_class_ids.h"
+#include "framework/object/game_directors.h"
+#include "framework/object/jn_com_dll_director.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "persist/savegame/vx9_com_serializer.h"
 #include "props/vx_property_holder.h"
+#include "region/region_classes.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
 #include "terrain/lnd_terrain.h"
 
@@ -95,6 +100,11 @@ protected:
 TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
     const std::string fixture = VELDRANE_TEST_DATA "/app/city_saved_by_earlier_build.vx9";
     const std::string path = CityPath("Compat");
+    // The neighbours simulator came after that build: a city saved with it holds one object more,
+    // and every object id after it moves. Without it the records must come back as they were.
+    VX9GetCOMDirector()->ReplaceCls(
+        kVX9NeighborsSimulatorCLSID, +[]() -> cIKWUnknown* { return nullptr; });
+    const AtScopeEnd restoreNeighbours([] { VX9RegisterRegionClasses(); });
     std::filesystem::create_directories(regionsFolder);
     std::filesystem::copy_file(fixture, path);
 
@@ -140,6 +150,13 @@ TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
         EXPECT_EQ(depth, tuned - city->GetTerrain()->GetAltitudeAtVertex(x, z)) << i;
     }
     again.erase(waterKey);
+    // The region view's thumbnails, which that build had no writer for: both sizes, each a picture
+    // and its alpha.
+    for (uint32 instance = 0; instance < 4; ++instance) {
+        const SavedRecordKey thumbnail{instance % 2 != 0 ? 0x2026960Bu : 0x8A2482B9u, 0x4A2482BBu, instance};
+        EXPECT_EQ(again.count(thumbnail), 1u) << instance;
+        again.erase(thumbnail);
+    }
     // The 24-hour clock's record, of version 2 then, is written as version 3: the same fields, then
     // the real time its clock gathered towards its next step since the city was loaded.
     SavedRecords before = SavedRecordsOf(fixture);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/seams/vx9_game_window_seam.h"
+#include "framework/object/game_directors.h"
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"
 #include "region/interfaces/vx9_region_seam.h"
@@ -166,6 +167,11 @@ inline void RegisterTestRegionalCity() {
     }();
     (void)added;
     JNGetCOMDllDirector()->AddDirector(&director);
+    // In place of the region's own class, which the game registers as it starts (the next start
+    // registers it again).
+    VX9GetCOMDirector()->ReplaceCls(
+        kRegionalCityClassID,
+        +[]() -> cIKWUnknown* { return static_cast<cIVX9RegionalCity*>(new TestRegionalCity); });
 }
 
 inline TestRegionalCity* AsTest(cIVX9RegionalCity* city) {

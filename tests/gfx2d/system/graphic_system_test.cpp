@@ -748,16 +748,40 @@ TEST_F(GraphicSystem, ModeSwitchAndDriverInformation) {
     EXPECT_FALSE(gs->GetDriverSignature(1, signature));
     EXPECT_TRUE(gs->IsModeAvailable(0, 0, 0, 0));
     EXPECT_FALSE(gs->IsModeAvailable(1, 0, 0, 0));
-    // The switch takes the driver out and puts it back at 1024 x 768, where the canvas opens the
-    // window again.
-    EXPECT_TRUE(gs->SwitchToMode(0, 0));
-    EXPECT_EQ(gs->CanvasRect(), cJNRect(0, 0, 1024, 768));
-    EXPECT_TRUE(canvas->IsInitialized());
     float rate = 1.0f;
     gs->GetRefreshRate(rate);
     EXPECT_EQ(rate, 0.0f);
     EXPECT_EQ(gs->VideoMemoryTotal(2), 16u << 20);
     EXPECT_EQ(gs->VideoMemoryFree(1), 0u);
+}
+
+// A switch takes the driver out and puts it back at the mode the index names, which the canvas
+// opens: its size (the canvas area and the screen buffer follow) and its window or full screen.
+// A mode the driver cannot open fails the switch.
+TEST_F(GraphicSystem, ASwitchOpensTheModeTheIndexNames) {
+    ASSERT_TRUE(Start(800, 600, true));
+    RecordingDriver& d = driver();
+    const struct {
+        uint32 index;
+        uint32 width, height;
+        bool fullScreen;
+    } switches[] = {{0, 1024, 768, true}, {3, 800, 600, false}, {1, 1024, 768, false}, {2, 800, 600, true}};
+    for (const auto& s : switches) {
+        SCOPED_TRACE(s.index);
+        d.Forget();
+        ASSERT_TRUE(gs->SwitchToMode(0, s.index));
+        EXPECT_EQ(d.Calls("SetVideoMode"),
+                  (std::vector<std::string>{"SetVideoMode -1", "SetVideoMode " + std::to_string(s.index)}));
+        EXPECT_EQ(gs->CanvasRect(), cJNRect(0, 0, int32(s.width), int32(s.height)));
+        EXPECT_EQ(gs->IsFullScreenMode(), s.fullScreen);
+        EXPECT_TRUE(canvas->IsInitialized());
+        ASSERT_NE(gs->ScreenBuffer(), nullptr);
+        EXPECT_EQ(gs->ScreenBuffer()->GetBufferWidthInPixels(), s.width);
+        EXPECT_EQ(gs->ScreenBuffer()->GetBufferHeightInPixels(), s.height);
+    }
+    d.failModes = true;
+    EXPECT_FALSE(gs->SwitchToMode(0, 3));
+    EXPECT_FALSE(canvas->IsInitialized());
 }
 
 } // namespace

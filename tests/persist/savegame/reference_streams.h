@@ -41,16 +41,16 @@ public:
     uint32 Release() override { return 1; }
 
     bool Flush() override { return true; }
-    bool SetSint8(int8 v) override { return mBytes.SetSint8(v); }
-    bool SetUint8(uint8 v) override { return mBytes.SetUint8(v); }
-    bool SetSint16(int16 v) override { return mBytes.SetSint16(v); }
-    bool SetUint16(uint16 v) override { return mBytes.SetUint16(v); }
-    bool SetSint32(int32 v) override { return mBytes.SetSint32(v); }
-    bool SetUint32(uint32 v) override { return mBytes.SetUint32(v); }
-    bool SetSint64(int64 v) override { return mBytes.SetSint64(v); }
-    bool SetUint64(uint64 v) override { return mBytes.SetUint64(v); }
-    bool SetFloat32(float v) override { return mBytes.SetFloat32(v); }
-    bool SetFloat64(double v) override { return mBytes.SetFloat64(v); }
+    bool StoreSint8(int8 v) override { return mBytes.SetSint8(v); }
+    bool StoreUint8(uint8 v) override { return mBytes.SetUint8(v); }
+    bool StoreSint16(int16 v) override { return mBytes.SetSint16(v); }
+    bool StoreUint16(uint16 v) override { return mBytes.SetUint16(v); }
+    bool StoreSint32(int32 v) override { return mBytes.SetSint32(v); }
+    bool StoreUint32(uint32 v) override { return mBytes.SetUint32(v); }
+    bool StoreSint64(int64 v) override { return mBytes.SetSint64(v); }
+    bool StoreUint64(uint64 v) override { return mBytes.SetUint64(v); }
+    bool StoreFloat32(float v) override { return mBytes.SetFloat32(v); }
+    bool StoreFloat64(double v) override { return mBytes.SetFloat64(v); }
     bool SetJNCharStr(const char* text) override { return mBytes.SetJNCharStr(text); }
     bool SetKWStr(const cIKWString& text) override { return mBytes.SetKWStr(text); }
     bool SetKWSerializable(const cIKWSerializable& object) override { return object.Write(*this); }
@@ -104,16 +104,16 @@ public:
     uint32 Release() override { return 1; }
 
     bool Skip(uint32 count) override { return mBytes.Skip(count); }
-    bool GetSint8(int8& v) override { return mBytes.GetSint8(v); }
-    bool GetUint8(uint8& v) override { return mBytes.GetUint8(v); }
-    bool GetSint16(int16& v) override { return mBytes.GetSint16(v); }
-    bool GetUint16(uint16& v) override { return mBytes.GetUint16(v); }
-    bool GetSint32(int32& v) override { return mBytes.GetSint32(v); }
-    bool GetUint32(uint32& v) override { return mBytes.GetUint32(v); }
-    bool GetSint64(int64& v) override { return mBytes.GetSint64(v); }
-    bool GetUint64(uint64& v) override { return mBytes.GetUint64(v); }
-    bool GetFloat32(float& v) override { return mBytes.GetFloat32(v); }
-    bool GetFloat64(double& v) override { return mBytes.GetFloat64(v); }
+    bool LoadSint8(int8& v) override { return mBytes.GetSint8(v); }
+    bool LoadUint8(uint8& v) override { return mBytes.GetUint8(v); }
+    bool LoadSint16(int16& v) override { return mBytes.GetSint16(v); }
+    bool LoadUint16(uint16& v) override { return mBytes.GetUint16(v); }
+    bool LoadSint32(int32& v) override { return mBytes.GetSint32(v); }
+    bool LoadUint32(uint32& v) override { return mBytes.GetUint32(v); }
+    bool LoadSint64(int64& v) override { return mBytes.GetSint64(v); }
+    bool LoadUint64(uint64& v) override { return mBytes.GetUint64(v); }
+    bool LoadFloat32(float& v) override { return mBytes.GetFloat32(v); }
+    bool LoadFloat64(double& v) override { return mBytes.GetFloat64(v); }
     bool GetJNCharStr(char* buffer, uint32 size) override { return mBytes.GetJNCharStr(buffer, size); }
     bool GetKWStr(cIKWString& text) override { return mBytes.GetKWStr(text); }
     bool GetKWSerializable(cIKWSerializable& object) override { return object.Read(*this); }

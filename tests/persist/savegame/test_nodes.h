@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ground/auto_ref_count.h"
+#include "framework/object/game_directors.h"
 #include "framework/object/jn_com_dll_director.h"
 #include "framework/object/kw_com_director.h"
 #include "ground/auto_ref_count.h"
@@ -222,6 +224,10 @@ inline void RegisterNodeClasses() {
     }();
     (void)added;
     JNGetCOMDllDirector()->AddDirector(&director);
+    // In place of the region's own class, which a game started earlier in the run registered in the
+    // game's director (found before this one); the next game's start registers it again.
+    VX9GetCOMDirector()->ReplaceCls(kRegionalCityClassID,
+                                    +[]() -> cIKWUnknown* { return static_cast<cIVX9RegionalCity*>(new cRegionalCity); });
 }
 
 // Clears the links of every node alive, so that reference cycles let go.

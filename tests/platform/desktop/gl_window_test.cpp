@@ -143,7 +143,12 @@ TEST_F(GLWindowTest, TheDebugOutputReportsTheDriversErrorsOnlyWhenAskedFor) {
     });
     using Enable = void (*)(unsigned);
     using GetError = unsigned (*)();
-    constexpr unsigned kNoSuchCapability = 0x7FFF;
+    // Each message is printed once a process. The driver's names the capability, so that a run of the
+    // test repeated in the same process meets a new one with one no earlier run used; the frame's
+    // is the same text every time, printed by the first run only.
+    static unsigned runs = 0;
+    const bool firstRun = runs == 0;
+    const unsigned kNoSuchCapability = 0x7FFF - runs++;
     for (const char* value : {"1", "0"}) {
         SCOPED_TRACE(value);
         ::setenv("VELDRANE_GL_DEBUG", value, 1);
@@ -167,7 +172,10 @@ TEST_F(GLWindowTest, TheDebugOutputReportsTheDriversErrorsOnlyWhenAskedFor) {
             const size_t first = printed.find("gl-debug api error ");
             ASSERT_NE(first, std::string::npos) << printed;
             EXPECT_EQ(printed.find("gl-debug api error ", first + 1), std::string::npos) << "printed once: " << printed;
-            EXPECT_NE(printed.find("glGetError after a frame: 0x0500"), std::string::npos) << printed;
+            if (firstRun)
+                EXPECT_NE(printed.find("glGetError after a frame: 0x0500"), std::string::npos) << printed;
+            else
+                EXPECT_EQ(printed.find("glGetError after a frame"), std::string::npos) << "printed once: " << printed;
             EXPECT_EQ(getError(), 0u) << "the frame's check took the error";
         } else {
             EXPECT_EQ(platform::GLDebugErrorCount(), start);

@@ -16,6 +16,7 @@
 #include "persist/records/kw_persist_db_record.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
 #include "persist/write_packed.h"
+#include "util/io/io_test_folder.h"
 
 namespace {
 
@@ -48,9 +49,6 @@ private:
 class ScriptTrustTest : public luatest::ScriptServerTest {
 protected:
     ScriptTrustTest() {
-        folder = std::filesystem::path(luatest::TempFolder()) / "script_trust";
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
         manager = new cKWPersistResourceManager;
         manager->AddRef();
         commands = new cKWMiscCommandSystemSupport;
@@ -99,7 +97,9 @@ protected:
 
     std::string Path(const char* name) const { return (folder / name).string(); }
 
-    std::filesystem::path folder;
+    // A folder of the test's own: the suite's tests may run side by side.
+    const TestFolder scratch{"script_trust"};
+    std::filesystem::path folder = scratch.Path();
     cKWPersistResourceManager* manager = nullptr;
     ManagerRecords records{nullptr};
     cKWMiscCommandSystemSupport* commands = nullptr;

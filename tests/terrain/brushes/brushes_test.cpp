@@ -300,11 +300,41 @@ TEST_F(Brushes, ScrubSoundsAndAMissingTextureLeaveTheComponentOut) {
     LNDSetSoundEvents(&sounds);
     terrain->BeginBrushScrub(kRaise, 7);
     tLNDBrushParameters p = At(128, 128);
-    EXPECT_TRUE(terrain->ApplyBrush(kRaise, p)) << "no falloff texture: nothing applied, nothing stopped";
+    EXPECT_FALSE(terrain->ApplyBrush(kRaise, p)) << "no falloff texture: nothing applied, and said so";
     EXPECT_EQ(Alt(8, 8), 50.0f);
+    EXPECT_TRUE(p.changed.IsEmpty());
     terrain->EndBrushScrub(kRaise, 7);
     EXPECT_EQ(sounds.events, (std::vector<std::vector<uint32>>{
                                  {0xEA451903, 0x51, kRaise}, {0x6A451908, kRaise, 0}, {0xEA451903, 0x52, kRaise + 1}}));
+}
+
+// The components before one whose texture cannot be loaded are applied and redisplayed; the
+// application still fails, and every later one too (the texture is not tried again). A stroke off
+// the map applies nothing and is no failure.
+TEST_F(Brushes, AMissingTextureAfterAComponentFailsTheApplicationButKeepsWhatItDid) {
+    Brush(kRaise, 0);
+    Brush(kTwoSlots, 0, "0x8A020400:{\"X\"}=Uint32:0:{0x78}\n0x8A020402:{\"S\"}=Float32:5:{64,64,64,64,64}\n"
+                        "0x8A020403:{\"T\"}=Float32:5:{1,1,1,1,1}\n0x8A020404:{\"R\"}=Uint8:0:{100}\n"
+                        "0x8A020405:{\"F\"}=Uint32:0:{0}\n",
+          5);
+    textures.Flat(0x77, 4, 4, 200);
+    Start(16, 16);
+    WithView();
+    Flat(50.0f);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const float before = Alt(8, 8);
+        view.lightingAsked = LNDRect::Empty();
+        tLNDBrushParameters p = At(128, 128);
+        p.redisplay = true;
+        EXPECT_FALSE(terrain->ApplyBrush(kTwoSlots, p));
+        EXPECT_GT(Alt(8, 8), before) << "the first component raised the ground";
+        EXPECT_FALSE(p.changed.IsEmpty());
+        EXPECT_FALSE(view.lightingAsked.IsEmpty()) << "what changed is drawn again";
+    }
+    tLNDBrushParameters off = At(1e6f, 1e6f);
+    EXPECT_TRUE(terrain->ApplyBrush(kRaise, off));
+    EXPECT_TRUE(off.changed.IsEmpty());
 }
 
 TEST_F(Brushes, TheSameSeedAndStrokesGiveTheSameTerrainBitForBit) {

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <string>
 
 #include "framework/commands/kw_command_parameter_set.h"
 #include "framework/commands/kw_command_server.h"
+#include "os/alerts.h"
 #include "terrain/terrain_classes.h"
 #include "terrain/terrain_world.h"
 #include "util/data/jn_variant.h"
@@ -191,6 +197,48 @@ TEST_F(TerrainCommands, ApplyTerrainBrushNeedsABrushAndTwoPoints) {
     EXPECT_EQ(Run(kApplyTerrainBrush, {10, 10, 20}, {0x1234}).status, kKWCommandStatusFailed) << "four parameters";
     EXPECT_EQ(Run(kApplyTerrainBrush, {10, 10, 20, 20}, {0x1234}).status, kKWCommandStatusFailed) << "no such brush";
     EXPECT_EQ(Run(kApplyTerrainBrush, {10, 10, 20, 999}, {0x1234}).status, kKWCommandStatusFailed) << "outside";
+}
+
+// A brush that cannot be applied fails the command, and the command log says why: no such brush,
+// or a falloff texture that cannot be loaded (the ground stays as it was). With its texture the
+// same brush is done.
+TEST_F(TerrainCommands, ApplyTerrainBrushSaysWhyABrushCannotBeApplied) {
+    FakeFalloffTextures textures;
+    LNDSetFalloffTextures(&textures);
+    for (const auto& [id, texture] : {std::pair<uint32, uint32>{0x100, 0x77}, {0x101, 0x78}}) {
+        std::string props = "0x8A020200:{\"Texture\"}=Uint32:0:{0x" + Hex(texture) + "}\n";
+        props += "0x8A020202:{\"Sizes\"}=Float32:5:{64,64,64,64,64}\n";
+        props += "0x8A020203:{\"Strengths\"}=Float32:5:{0.5,0.5,0.5,0.5,0.5}\n";
+        props += "0x8A020204:{\"Reference\"}=Uint8:0:{100}\n0x8A020205:{\"Function\"}=Uint32:0:{0}\n";
+        StoreExemplar({0x6534284A, kLNDBrushGroup, id}, props, 5);
+    }
+    textures.Flat(0x78, 4, 4, 200);
+    cLNDTerrain::StaticShutdown();
+    Start(16, 16);
+    const std::vector<float> before = Altitudes();
+
+    const char* tmp = std::getenv("VELDRANE_TEST_TMP");
+    const std::string log = std::string(tmp ? tmp : "/tmp") + "/terrain_brush_reasons_" +
+                            std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".log";
+    std::remove(log.c_str());
+    ASSERT_TRUE(platform::SetConsoleLogFile(log));
+    const Result missing = Run(kApplyTerrainBrush, {128, 128, 128, 128}, {0x100});
+    const Result unknown = Run(kApplyTerrainBrush, {128, 128, 128, 128}, {0x1234});
+    platform::SetConsoleLogFile("");
+    std::ifstream in(log);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(log.c_str());
+
+    EXPECT_EQ(missing.status, kKWCommandStatusFailed);
+    EXPECT_EQ(unknown.status, kKWCommandStatusFailed);
+    EXPECT_NE(said.find("ApplyTerrainBrush: the falloff texture 0x00000077 of brush 0x00000100 cannot be loaded"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("ApplyTerrainBrush: no brush 0x00001234"), std::string::npos) << said;
+    EXPECT_EQ(Altitudes(), before);
+
+    EXPECT_EQ(Run(kApplyTerrainBrush, {128, 128, 128, 128}, {0x101}).status, kKWCommandStatusDone);
+    EXPECT_NE(Altitudes(), before);
 }
 
 // Once the city is up the terrain starts its view and takes the camera's zoom, which picks the

@@ -1,5 +1,8 @@
-// A fresh folder under the test framework's temporary directory, removed with everything in it when
-// the object goes away.
+// A fresh folder of a test's own, removed with everything in it when the object goes away: made
+// under the tests' scratch folder (VELDRANE_TEST_TMP, which CTest and the scratch folder default
+// give every program), or the test framework's temporary directory without it. Its name is unique
+// (the given stem and a random tail), so tests that run side by side, in one program or in several,
+// never share or remove each other's files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,11 +17,14 @@
 
 class TestFolder {
 public:
-    TestFolder() {
-        std::string pattern = testing::TempDir();
+    explicit TestFolder(const std::string& stem = "jnio") {
+        const char* scratch = std::getenv("VELDRANE_TEST_TMP");
+        std::string pattern = scratch != nullptr && *scratch != '\0' ? scratch : testing::TempDir();
         if (pattern.empty() || pattern.back() != '/')
             pattern.push_back('/');
-        pattern += "jnio_XXXXXX";
+        std::error_code ignored;
+        std::filesystem::create_directories(pattern, ignored);
+        pattern += stem + "_XXXXXX";
         if (!mkdtemp(pattern.data()))
             ADD_FAILURE() << "cannot make a test folder from " << pattern;
         mPath = pattern + "/";
@@ -32,6 +38,9 @@ public:
 
     // The folder, ending in '/'.
     const std::string& Path() const { return mPath; }
+    // The folder without the '/' at its end, its links resolved (as a file's path is compared
+    // with what the code under test made of it).
+    std::string Canonical() const { return std::filesystem::canonical(mPath).string(); }
     std::string operator/(const std::string& name) const { return mPath + name; }
 
     void WriteFile(const std::string& name, const std::string& content) const {

@@ -181,4 +181,54 @@ TEST(JNMemOStream, ArrayWritesAreSingleWritesInARow) {
     EXPECT_EQ(big.GetData()[3], 0x04);
 }
 
+// Through the stream interfaces, as savers and loaders write and read: a failed write leaves every
+// later typed write failing and storing nothing, also with room reserved to spare; a change of
+// order between reads takes effect at the next value, whether the bytes left would serve it or not.
+TEST(JNMemOStream, AFailedWriteFailsEveryTypedWriteThroughTheInterface) {
+    cJNMemOStream memory;
+    ASSERT_TRUE(memory.Reserve(64));
+    cIKWOStream& out = memory;
+    ASSERT_TRUE(out.SetUint8(1));
+    const uint8 byte = 0;
+    // More than the 4 GiB - 1 a stream holds: refused before anything is read from `byte`.
+    EXPECT_FALSE(out.SetVoid(&byte, 0xFFFFFFFFu));
+    EXPECT_TRUE(out.GetError());
+    EXPECT_FALSE(out.SetUint8(2));
+    EXPECT_FALSE(out.SetSint16(3));
+    EXPECT_FALSE(out.SetUint32(4));
+    EXPECT_FALSE(out.SetFloat64(5.0));
+    EXPECT_EQ(memory.GetSize(), 1u);
+    // Clear forgets the error, and the typed writes store again.
+    memory.Clear();
+    EXPECT_TRUE(out.SetUint32(0x01020304u));
+    ASSERT_EQ(memory.GetSize(), 4u);
+    EXPECT_EQ(load_le32(memory.GetData()), 0x01020304u);
+}
+
+TEST(JNMemIStream, EachReadTakesTheOrderSetAtTheTimeThroughTheInterface) {
+    const uint8 bytes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "first little " << first);
+        cJNMemIStream memory(bytes, sizeof bytes, first);
+        cIKWIStream& in = memory;
+        uint32 word = 0;
+        ASSERT_TRUE(in.GetUint32(word));
+        EXPECT_EQ(word, first ? 0x04030201u : 0x01020304u);
+        ASSERT_TRUE(memory.Init(!first));
+        uint16 half = 0;
+        ASSERT_TRUE(in.GetUint16(half));
+        EXPECT_EQ(half, first ? 0x0506u : 0x0605u);
+        ASSERT_TRUE(memory.Init(first));
+        uint64 wide = 0;
+        ASSERT_TRUE(in.GetUint64(wide));
+        EXPECT_EQ(wide, first ? 0x0E0D0C0B0A090807ull : 0x0708090A0B0C0D0Eull);
+        // Two bytes left: a wider read fails, leaves its variable alone and sticks.
+        EXPECT_FALSE(in.GetUint32(word));
+        EXPECT_EQ(word, first ? 0x04030201u : 0x01020304u);
+        uint8 byte = 0;
+        EXPECT_FALSE(in.GetUint8(byte));
+        EXPECT_EQ(in.GetAvailable(), 0u);
+    }
+}
+
 } // namespace
