@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "region/thumbnails/vx9_city_thumbnails.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/cursors/cursor_file.h"
 #include "gfx2d/cursors/jn_cursor.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gfx2d::tCursorImage image;

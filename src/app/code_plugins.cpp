@@ -2,9 +2,6 @@
 // file ("Admin", "Enabled" = false or 0), handed to the object model, which loads them and makes
 // their classes reachable by class id. Code is loaded only from the two plug-in folders and the
 // game's own folder, only by a plain file name, and never when other users may change it.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <list>
@@ -17,6 +14,7 @@
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/kw_com_library.h"
 #include "os/alerts.h"
+#include "os/file_status.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_ini_file.h"
@@ -80,8 +78,8 @@ bool IsPlainFileName(const cJNString& name) {
 
 // Whether other users of the machine may change what `status` describes: write to it, or own it
 // (the superuser's files are the system's).
-bool OthersMayChange(const struct stat& status) {
-    return (status.st_mode & S_IWOTH) != 0 || (status.st_uid != ::geteuid() && status.st_uid != 0);
+bool OthersMayChange(const platform::cFileStatus& status) {
+    return status.OthersMayWrite() || (status.owner != platform::EffectiveUserId() && status.owner != 0);
 }
 
 // Only a regular file (through any links) is handed to the loader: opening a named pipe waits for a
@@ -89,8 +87,8 @@ bool OthersMayChange(const struct stat& status) {
 // that other users may change, or one in a folder they may change (they could put any library
 // there, under any name), is not loaded either.
 bool IsLoadableFile(const cJNString& path) {
-    struct stat status {};
-    if (::stat(path.ToChar(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    platform::cFileStatus status;
+    if (!platform::StatusOfPath(path.ToChar(), status) || !status.IsRegular()) {
         MacDebug::MessageToConsole("The code library \"%s\" is not a file; it was not loaded.",
                                    platform::ConsoleName(path.ToChar()).c_str());
         return false;
@@ -106,10 +104,10 @@ bool IsLoadableFile(const cJNString& path) {
     }
     std::string named = path.str();
     named.erase(named.rfind('/') + 1);
-    struct stat folderStatus {};
-    struct stat namedStatus {};
-    if (OthersMayChange(status) || folder.empty() || ::stat(folder.c_str(), &folderStatus) != 0 ||
-        OthersMayChange(folderStatus) || named.empty() || ::stat(named.c_str(), &namedStatus) != 0 ||
+    platform::cFileStatus folderStatus;
+    platform::cFileStatus namedStatus;
+    if (OthersMayChange(status) || folder.empty() || !platform::StatusOfPath(folder.c_str(), folderStatus) ||
+        OthersMayChange(folderStatus) || named.empty() || !platform::StatusOfPath(named.c_str(), namedStatus) ||
         OthersMayChange(namedStatus)) {
         MacDebug::MessageToConsole("The code library \"%s\" or its folder may be changed by other users of "
                                    "this computer; it was not "

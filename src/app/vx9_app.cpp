@@ -36,7 +36,7 @@
 #include "gameui/lnd_terrain_dialogs.h"
 #include "gdriver/gl/mac_display.h"
 #include "gfx2d/blit/alpha_blit_system.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "ground/auto_ref_count.h"
 #include "imagelib/factory/kw_dravo_factory.h"

@@ -1,5 +1,6 @@
 #include "os/descriptor_calls.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -17,6 +18,34 @@ int64_t MonotonicMs() {
 }
 
 } // namespace
+
+int64_t ReadOnce(int fd, void* data, size_t n) {
+    ssize_t got;
+    do
+        got = ::read(fd, data, n);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+int64_t ReadOnceAt(int fd, void* data, size_t n, int64_t position) {
+    ssize_t got;
+    do
+        got = ::pread(fd, data, n, static_cast<off_t>(position));
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+int64_t SeekDescriptor(int fd, int64_t position) {
+    return ::lseek(fd, static_cast<off_t>(position), SEEK_SET);
+}
+
+int64_t DescriptorPosition(int fd) {
+    return ::lseek(fd, 0, SEEK_CUR);
+}
+
+bool TruncateDescriptor(int fd, int64_t length) {
+    return ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+}
 
 bool WriteAll(int fd, const void* data, size_t n, size_t* written) {
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -68,6 +97,15 @@ bool WriteAllWaiting(int fd, const void* data, size_t n, int waitMs, size_t* wri
     if (written != nullptr)
         *written = done;
     return ok && done == n;
+}
+
+bool MakeDescriptorBlocking(int fd) {
+    const int current = ::fcntl(fd, F_GETFL);
+    return current >= 0 && ::fcntl(fd, F_SETFL, current & ~O_NONBLOCK) == 0;
+}
+
+void StartWritingRange(int fd, int64_t from, int64_t length) {
+    ::sync_file_range(fd, static_cast<off_t>(from), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
 }
 
 bool SyncDescriptor(int fd) {

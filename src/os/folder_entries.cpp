@@ -8,12 +8,19 @@ namespace platform {
 
 std::vector<std::string> FolderEntryNames(const char* folder) {
     std::vector<std::string> names;
-    if (DIR* const dir = ::opendir(folder)) {
-        const std::unique_ptr<DIR, int (*)(DIR*)> closing(dir, &::closedir);
-        while (const dirent* entry = ::readdir(dir))
-            names.emplace_back(entry->d_name);
-    }
+    ReadFolderEntryNames(folder, names);
     return names;
+}
+
+bool ReadFolderEntryNames(const char* folder, std::vector<std::string>& names) {
+    names.clear();
+    DIR* const dir = ::opendir(folder);
+    if (dir == nullptr)
+        return false;
+    const std::unique_ptr<DIR, int (*)(DIR*)> closing(dir, &::closedir);
+    while (const dirent* entry = ::readdir(dir))
+        names.emplace_back(entry->d_name);
+    return true;
 }
 
 } // namespace platform

@@ -13,4 +13,8 @@ namespace platform {
 // folder closed.
 std::vector<std::string> FolderEntryNames(const char* folder);
 
+// FolderEntryNames that tells a folder it could not open: false with errno set (ENOMEM when the
+// system had no memory to open it), `names` then empty.
+bool ReadFolderEntryNames(const char* folder, std::vector<std::string>& names);
+
 } // namespace platform

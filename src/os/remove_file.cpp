@@ -8,4 +8,8 @@ bool RemoveFile(const char* path) {
     return ::unlink(path) == 0;
 }
 
+bool RemoveEmptyFolder(const char* path) {
+    return ::rmdir(path) == 0;
+}
+
 } // namespace platform

@@ -6,8 +6,8 @@
 // to the destination.
 #pragma once
 
+#include "gfx2d/interfaces/kw_buffer_color_type.h"
 #include "ground/types.h"
-#include "softrender/kw_buffer_color_type.h"
 
 namespace nKWDrawSoftRender {
 

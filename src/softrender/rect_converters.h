@@ -4,8 +4,8 @@
 // written with its top bit set and an x888 one with 0xFF in its top byte.
 #pragma once
 
+#include "gfx2d/interfaces/kw_buffer_color_type.h"
 #include "softrender/blt_info.h"
-#include "softrender/kw_buffer_color_type.h"
 
 namespace nKWDrawSoftRender {
 

@@ -4,8 +4,8 @@
 // renderers hold no state; an object is its dispatch pointer alone.
 #pragma once
 
+#include "gfx2d/interfaces/kw_buffer_color_type.h"
 #include "softrender/blt_info.h"
-#include "softrender/kw_buffer_color_type.h"
 
 namespace nKWDrawSoftRender {
 

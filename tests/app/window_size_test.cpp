@@ -20,7 +20,7 @@
 #include "gameui/vx9_config_dialog.h"
 #include "gdriver/interfaces/kw_gdriver.h"
 #include "gdriver/interfaces/kw_gdriver_extensions.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "gfx2d/system/kw_canvas_interface.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "ground/auto_ref_count.h"

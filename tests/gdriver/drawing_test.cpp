@@ -33,7 +33,7 @@
 #include "gdriver/interfaces/kw_gdriver_extensions.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "gfx2d/texture/dxt_block_decoder.h"
 #include "ground/auto_ref_count.h"
 #include "live_heap.h"

@@ -8,7 +8,7 @@
 
 #include "gdriver/driver_fixture.h"
 #include "gdriver/interfaces/kw_gdriver_extensions.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 
 namespace {
 

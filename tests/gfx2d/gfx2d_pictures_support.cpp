@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "gfx2d/test_picture_folders.h"
 
 namespace gfx2dtest {

@@ -8,7 +8,7 @@
 
 #include "framework/object/game_directors.h"
 #include "framework/object/kw_com_director.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "util/text/jn_string.h"
 

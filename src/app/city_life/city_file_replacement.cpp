@@ -1,9 +1,5 @@
 #include "app/city_life/city_file_replacement.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +7,9 @@
 
 #include "os/alerts.h"
 #include "os/descriptor_calls.h"
+#include "os/file_status.h"
+#include "os/open_file.h"
+#include "os/remove_file.h"
 #include "os/rename_no_replace.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_same_file.h"
@@ -25,14 +24,13 @@ bool Allowed(eVX9CityFileStep step) {
 }
 
 bool Exists(const std::string& path) {
-    return ::access(path.c_str(), F_OK) == 0;
+    return platform::PathLeadsSomewhere(path.c_str());
 }
 
 // Only a file (or a link to one) is a saved city or its backup; a folder or anything else under
 // such a name is never renamed or removed.
 bool IsFile(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    return platform::IsRegularFileAtPath(path.c_str());
 }
 
 // Whether two names lead to one file: a file system that ignores case gives a file every spelling
@@ -44,7 +42,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 // Puts the file's content on the disk, so that the renames never expose a file whose data is not
 // written yet.
 bool SyncFile(const std::string& path, int& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = platform::OpenFile(path.c_str(), platform::kOpenRead);
     if (fd < 0) {
         error = errno;
         return false;
@@ -52,7 +50,7 @@ bool SyncFile(const std::string& path, int& error) {
     const bool synced = platform::SyncDescriptor(fd);
     if (!synced)
         error = errno;
-    ::close(fd);
+    platform::CloseDescriptor(fd);
     return synced;
 }
 
@@ -94,7 +92,7 @@ bool RenameToNewName(eVX9CityFileStep step, const std::string& from, const std::
 bool Remove(eVX9CityFileStep step, const std::string& path, int& error) {
     if (!Allowed(step))
         return false;
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+    if (platform::RemoveFile(path.c_str()) || errno == ENOENT)
         return true;
     error = errno;
     return false;
@@ -127,7 +125,7 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
         return false;
     int error = 0;
     if (!SyncFile(temporary, error)) {
-        ::unlink(temporary.c_str());
+        platform::RemoveFile(temporary.c_str());
         TellNotSaved(final, error);
         errno = error;
         return false;
@@ -140,7 +138,7 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
     }
     if (Exists(final) && !IsFile(final)) {
         // Something that is no file (a folder) has the city's name: it is not the city's to replace.
-        ::unlink(temporary.c_str());
+        platform::RemoveFile(temporary.c_str());
         MacDebug::MessageToConsole(
             "The city could not be saved to %s: something other than a file has that name",
             platform::ConsoleName(final.c_str()).c_str());
@@ -186,7 +184,7 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
         // The file under the city's earlier name goes, unless that name is the new file's own (a
         // city renamed only in the case of its letters, on a file system that ignores case).
         if (!previous.empty() && previous != final && Exists(previous) && !SameFile(previous, final))
-            ::unlink(previous.c_str());
+            platform::RemoveFile(previous.c_str());
         return true;
     }
     if (nameTaken) {
@@ -197,7 +195,7 @@ bool VX9ReplaceCityFile(const std::string& temporary, const std::string& final, 
     // A new file whose rename the disk did not confirm gives way to the old one; with no old file
     // it stays, complete, under the city's name.
     if (!moved)
-        ::unlink(temporary.c_str());
+        platform::RemoveFile(temporary.c_str());
     if (backedUp && ::rename(backup.c_str(), final.c_str()) == 0)
         JNSyncFolderOf(final);
     TellNotSaved(final, error);

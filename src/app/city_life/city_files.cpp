@@ -6,10 +6,6 @@
 // under the city's name or its backup name, and a load puts a backup left by a crash back first.
 // Every step of the save counts: a record, the objects, the close and flush of the file, the
 // renames. A failed save leaves the previous file where it was and the city's path unchanged.
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -36,9 +32,12 @@
 #include "ground/auto_ref_count.h"
 #include "os/alerts.h"
 #include "os/city_save_folder_lock.h"
+#include "os/file_status.h"
+#include "os/folder_entries.h"
 #include "os/folders.h"
 #include "os/frame_log.h"
 #include "os/leftover_files.h"
+#include "os/remove_file.h"
 #include "persist/interfaces/kw_persist_resource_manager.h"
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/savegame/vx9_auto_records.h"
@@ -128,11 +127,7 @@ void RemoveStaleSaveFiles(const std::string& path) {
     // it did not reach stay until the next load, and the loaded city is kept. The folder is read
     // through the system's calls: the library's directory iterator ends the program when it runs
     // out of memory (its forms that answer through an error code are declared not to throw).
-    if (DIR* const dir = ::opendir(folder.c_str())) {
-        const std::unique_ptr<DIR, int (*)(DIR*)> closing(dir, &::closedir);
-        while (const dirent* entry = ::readdir(dir))
-            names.push_back(entry->d_name);
-    }
+    names = platform::FolderEntryNames(folder.c_str());
     std::vector<std::string> stale;
     for (const std::string& name : names)
         if (JNIsUniqueFileNameOf(name, prefix, ".tmp"))
@@ -147,10 +142,11 @@ void RemoveStaleSaveFiles(const std::string& path) {
     const time_t now = std::time(nullptr);
     for (const std::string& name : stale) {
         const std::string file = folder + name;
-        struct stat status {};
-        if (::lstat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
-            (lock.Held() || now - status.st_mtime >= platform::kLeftoverFileAgeSeconds))
-            ::unlink(file.c_str());
+        platform::cFileStatus status;
+        if (platform::StatusOfLink(file.c_str(), status) && status.IsRegular() &&
+            status.owner == platform::EffectiveUserId() &&
+            (lock.Held() || now - status.modifiedSeconds >= platform::kLeftoverFileAgeSeconds))
+            platform::RemoveFile(file.c_str());
     }
 }
 
@@ -193,8 +189,8 @@ std::vector<std::string> MissingFoldersOf(std::string path) {
     std::vector<std::string> missing;
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
-    struct stat status;
-    while (path.size() > 1 && ::stat(path.c_str(), &status) != 0 && errno == ENOENT) {
+    platform::cFileStatus status;
+    while (path.size() > 1 && !platform::StatusOfPath(path.c_str(), status) && errno == ENOENT) {
         missing.push_back(path);
         const size_t slash = path.rfind('/');
         if (slash == std::string::npos)
@@ -210,8 +206,8 @@ std::vector<std::string> MissingFoldersOf(std::string path) {
 void RemoveFoldersMadeForSave(const std::vector<std::string>& made) {
     // One that is not there (the making stopped above it) is passed over for the one above.
     for (const std::string& folder : made) {
-        struct stat status {};
-        if (::rmdir(folder.c_str()) != 0 && ::lstat(folder.c_str(), &status) == 0)
+        platform::cFileStatus status;
+        if (!platform::RemoveEmptyFolder(folder.c_str()) && platform::StatusOfLink(folder.c_str(), status))
             break;
     }
 }

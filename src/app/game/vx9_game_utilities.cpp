@@ -19,7 +19,7 @@
 #include "framework/object/vx9_resource_lib_com_director.h"
 #include "gdriver/interfaces/kw_gdriver.h"
 #include "gdriver/interfaces/kw_gdriver_extensions.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "ground/auto_ref_count.h"
 #include "imagelib/factory/kw_dravo_factory.h"

@@ -1,12 +1,10 @@
 #include "app/platform/start_up.h"
 
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <utility>
@@ -14,8 +12,10 @@
 #include "app/platform/platform_preference_keys.h"
 #include "os/alerts.h"
 #include "os/descriptor_calls.h"
+#include "os/file_status.h"
 #include "os/folder_sync.h"
 #include "os/folders.h"
+#include "os/open_file.h"
 #include "os/open_file_limit.h"
 #include "os/preferences_store.h"
 #include "platform/desktop/display.h"
@@ -34,8 +34,7 @@ std::string gDataDirectory;
 std::function<bool()> gConfigurationDialog;
 
 bool IsDirectory(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return !path.empty() && platform::IsFolderAtPath(path.c_str());
 }
 
 std::string WithSlash(std::string path) {
@@ -206,7 +205,7 @@ void FinishInstallation(const std::string& dataFolder) {
         const std::string base = folder + "/City - " + city;
         const std::string temporary = base + " ___.vx9";
         const std::string final = base + " Tutorial.vx9";
-        if (::access(temporary.c_str(), F_OK) != 0)
+        if (!platform::PathLeadsSomewhere(temporary.c_str()))
             continue;
         // The installer's bytes reach the disk before the file takes the final name, and the name
         // before the game goes on, as every writer of the game's files does: a power cut leaves the
@@ -214,10 +213,8 @@ void FinishInstallation(const std::string& dataFolder) {
         // its temporary name and is tried again at the next start. rename replaces an existing
         // final file in one step. The open does not wait: a named pipe under the name would hold
         // start-up there until some writer came (its sync then fails, and it keeps its name).
-        int fd;
-        do {
-            fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        } while (fd < 0 && errno == EINTR);
+        const int fd = platform::OpenFileRetrying(temporary.c_str(),
+                                                  platform::kOpenRead | platform::kOpenNoFollow | platform::kOpenNoWait);
         bool synced = fd >= 0 && platform::SyncDescriptor(fd);
         if (fd >= 0)
             synced = platform::CloseDescriptor(fd) && synced;

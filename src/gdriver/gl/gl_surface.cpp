@@ -1,9 +1,5 @@
 #include "gdriver/gl/gl_surface.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -19,6 +15,9 @@
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/gl/mac_opengl.h"
 #include "gdriver/gl/screen_backend.h"
+#include "os/descriptor_calls.h"
+#include "os/folder_entries.h"
+#include "os/open_file.h"
 
 namespace {
 
@@ -52,15 +51,12 @@ uint32 BlockBytes(const sDDPixelFormat& format) {
 // its own: a file stream that finds no memory for its buffer says only that it cannot open the file,
 // and the card would go unnamed without a word.
 bool ReadHexFile(const std::string& path, uint32& value) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = platform::OpenFile(path.c_str(), platform::kOpenRead);
     if (fd < 0)
         return false;
     char text[64];
-    ssize_t got;
-    do
-        got = ::read(fd, text, sizeof text);
-    while (got < 0 && errno == EINTR);
-    ::close(fd);
+    const int64 got = platform::ReadOnce(fd, text, sizeof text);
+    platform::CloseDescriptor(fd);
     if (got <= 0)
         return false;
     size_t length = size_t(got);
@@ -84,21 +80,18 @@ bool ReadHexFile(const std::string& path, uint32& value) {
 void ReadPciIds(sDDDeviceIdentifier2& id) {
     const std::string root = DrmRoot().empty() ? std::string("/sys/class/drm") : DrmRoot();
     std::map<uint32, std::string> cards;
-    DIR* const dir = ::opendir(root.c_str());
+    std::vector<std::string> names;
     // A folder the system has no memory to open is no folder without cards.
-    if (dir == nullptr && errno == ENOMEM)
+    if (!platform::ReadFolderEntryNames(root.c_str(), names) && errno == ENOMEM)
         throw std::bad_alloc();
-    if (dir != nullptr) {
-        const std::unique_ptr<DIR, int (*)(DIR*)> closing(dir, &::closedir);
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string_view name(entry->d_name);
-            uint32 number = 0;
-            if (name.size() <= 4 || name.compare(0, 4, "card") != 0)
-                continue;
-            auto [stop, error] = std::from_chars(name.data() + 4, name.data() + name.size(), number);
-            if (error == std::errc() && stop == name.data() + name.size())
-                cards.emplace(number, root + "/" + std::string(name) + "/device");
-        }
+    for (const std::string& entry : names) {
+        const std::string_view name(entry);
+        uint32 number = 0;
+        if (name.size() <= 4 || name.compare(0, 4, "card") != 0)
+            continue;
+        auto [stop, error] = std::from_chars(name.data() + 4, name.data() + name.size(), number);
+        if (error == std::errc() && stop == name.data() + name.size())
+            cards.emplace(number, root + "/" + std::string(name) + "/device");
     }
     for (const auto& [number, device] : cards) {
         uint32 vendor = 0;

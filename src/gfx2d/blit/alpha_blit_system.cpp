@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "gfx2d/buffer/buffer_clip.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/buffer/saturate.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 
 namespace gfx2d {
 

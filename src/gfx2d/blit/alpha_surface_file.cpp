@@ -1,13 +1,12 @@
 #include "gfx2d/blit/alpha_surface_file.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "gfx2d/buffer/kw_buffer.h"
 #include "ground/auto_ref_count.h"
+#include "os/file_status.h"
 #include "util/io/jn_regular_file.h"
 
 namespace gfx2d {
@@ -32,10 +31,10 @@ bool ReadWholeFile(const char* path, std::vector<uint8>& bytes) {
     if (file == nullptr)
         return false;
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closing(file, &std::fclose);
-    struct stat status {};
-    if (::fstat(::fileno(file), &status) != 0 || status.st_size < 0 || uint64(status.st_size) > kMaxFileBytes)
+    platform::cFileStatus status;
+    if (!platform::StatusOfDescriptor(::fileno(file), status) || status.size > kMaxFileBytes)
         return false;
-    const size_t size = size_t(status.st_size);
+    const size_t size = size_t(status.size);
     bytes.resize(size);
     return std::fread(bytes.data(), 1, size, file) == size;
 }

@@ -5,8 +5,8 @@
 
 #include "gfx2d/blit/alpha_blit_system.h"
 #include "gfx2d/buffer/buffer_clip.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/buffer/saturate.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 
 namespace gfx2d {
 

@@ -4,7 +4,7 @@
 // except DrawRaisedRect's, which takes 8-bit channels and converts them itself.
 #pragma once
 
-#include "softrender/kw_buffer_color_type.h"
+#include "gfx2d/interfaces/kw_buffer_color_type.h"
 #include "util/data/jn_geometry.h"
 
 class cIKWBuffer;

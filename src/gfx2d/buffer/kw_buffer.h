@@ -10,7 +10,7 @@
 // memory. Sizes are limited to kMaxSide pixels on a side.
 #pragma once
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 
 class cKWBuffer : public cIKWBuffer, public cIKWBufferShader {
 public:

@@ -8,7 +8,7 @@
 // screen's colour type answers through the second slot instead.
 #pragma once
 
-#include "softrender/kw_buffer_color_type.h"
+#include "gfx2d/interfaces/kw_buffer_color_type.h"
 
 namespace gfx2d {
 

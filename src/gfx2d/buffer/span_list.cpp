@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/buffer/saturate.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 
 namespace {
 

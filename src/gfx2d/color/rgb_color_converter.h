@@ -7,8 +7,8 @@
 // A channel the source lacks (typically alpha) comes out at its largest value.
 #pragma once
 
+#include "gfx2d/interfaces/kw_buffer_color_type.h"
 #include "ground/types.h"
-#include "softrender/kw_buffer_color_type.h"
 
 class cJNRGBColorConverter {
 public:

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "framework/core/kw_framework_interface.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/buffer/saturate.h"
 #include "gfx2d/draw/kw_draw_system_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ground/auto_ref_count.h"
 
 cKWDrawContext::~cKWDrawContext() {

@@ -10,8 +10,8 @@
 #include <atomic>
 #include <memory>
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 
 inline constexpr uint32 kIKWDrawContextAsBufferIID = 0xab300b2b;
 

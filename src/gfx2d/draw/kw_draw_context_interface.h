@@ -14,8 +14,8 @@
 // last; spans handed to an engine are already clipped.
 #pragma once
 
+#include "gfx2d/interfaces/kw_buffer_color_type.h"
 #include "ground/kw_unknown.h"
-#include "softrender/kw_buffer_color_type.h"
 #include "util/data/jn_geometry.h"
 
 class cIKWBuffer;

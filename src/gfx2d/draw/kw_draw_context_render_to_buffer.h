@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "softrender/span_render.h"
 
 class cKWDrawContextRenderToBuffer : public cIKWDrawContextEngine, public cJNRefCount {

@@ -4,8 +4,8 @@
 // their own draw context).
 #pragma once
 
+#include "gfx2d/interfaces/kw_buffer_color_type.h"
 #include "ground/kw_unknown.h"
-#include "softrender/kw_buffer_color_type.h"
 
 class cIKWBuffer;
 class cIKWBufferHardwareCache;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "gdriver/interfaces/kw_gdriver_types.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/hardware/tile_setup.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ground/kw_unknown.h"
 
 class cIKWGDriver;

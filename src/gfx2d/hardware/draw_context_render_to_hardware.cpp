@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/buffer/saturate.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 
 namespace {
 

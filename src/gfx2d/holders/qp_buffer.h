@@ -5,8 +5,8 @@
 // it keeps a converted copy (without colour key) and leaves the shared buffer as it was.
 #pragma once
 
+#include "gfx2d/interfaces/kw_buffer_color_type.h"
 #include "persist/interfaces/kw_persist_resource_key.h"
-#include "softrender/kw_buffer_color_type.h"
 #include "util/text/jn_string.h"
 
 class cIKWBuffer;

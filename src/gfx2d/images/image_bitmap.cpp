@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 
 namespace gfx2d {
 

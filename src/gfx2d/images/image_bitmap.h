@@ -9,8 +9,8 @@
 
 #include <vector>
 
+#include "gfx2d/interfaces/kw_buffer_color_type.h"
 #include "ground/types.h"
-#include "softrender/kw_buffer_color_type.h"
 
 class cIKWBuffer;
 

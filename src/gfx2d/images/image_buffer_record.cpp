@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/images/image_bitmap.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "util/data/ref_compression.h"
 

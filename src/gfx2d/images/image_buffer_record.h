@@ -15,8 +15,8 @@
 // Pictures too large for a REF stream (16 MiB of pixels or more) are written as version 1.
 #pragma once
 
+#include "gfx2d/interfaces/kw_buffer_color_type.h"
 #include "ground/types.h"
-#include "softrender/kw_buffer_color_type.h"
 
 class cIKWBuffer;
 class cIKWPersistDBSerialRecord;

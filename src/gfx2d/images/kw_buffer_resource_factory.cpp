@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/images/kw_buffer_resource.h"
 #include "gfx2d/images/kw_db_record_bitmap_res.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "persist/savegame/vx9_memory_record.h"
 #include "util/io/jn_file.h"
 

@@ -7,8 +7,8 @@
 
 #include <deque>
 
+#include "gfx2d/interfaces/kw_buffer_color_type.h"
 #include "persist/resources/kw_persist_resource_factory_base.h"
-#include "softrender/kw_buffer_color_type.h"
 
 class cIKWBuffer;
 class cIKWString;

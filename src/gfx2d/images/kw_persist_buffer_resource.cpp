@@ -6,10 +6,10 @@
 
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/color/rgb_color_converter.h"
 #include "gfx2d/images/image_bitmap.h"
 #include "gfx2d/images/kw_buffer_resource.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 #include "softrender/native_pixel.h"
 #include "util/io/jn_file.h"

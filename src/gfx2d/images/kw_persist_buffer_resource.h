@@ -10,8 +10,8 @@
 
 #include <vector>
 
+#include "gfx2d/interfaces/kw_buffer_color_type.h"
 #include "persist/resources/kw_persist_resource_base.h"
-#include "softrender/kw_buffer_color_type.h"
 
 class cIKWBuffer;
 class cIKWPersistDBSerialRecord;

@@ -1,9 +1,9 @@
 #include "gfx2d/images/kw_persist_buffer_resource_factory.h"
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/images/image_buffer_record.h"
 #include "gfx2d/images/kw_buffer_resource.h"
 #include "gfx2d/images/kw_persist_buffer_resource.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "persist/records/kw_persist_db_serial_record.h"
 
 cIKWUnknown* CreatePersistBufferResourceFactory() {

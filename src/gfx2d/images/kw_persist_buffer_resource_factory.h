@@ -5,8 +5,8 @@
 // registers for the type; this one is made by class id.
 #pragma once
 
+#include "gfx2d/interfaces/kw_buffer_color_type.h"
 #include "persist/resources/kw_persist_resource_factory_base.h"
-#include "softrender/kw_buffer_color_type.h"
 
 class cIKWBuffer;
 class cIKWString;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gfx2d/buffer/buffer_extra.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 
 namespace gfx2d {
 

@@ -9,8 +9,8 @@
 // faces is their contract: operations are only ever added at the end. Main thread only.
 #pragma once
 
+#include "gfx2d/interfaces/kw_buffer_color_type.h"
 #include "ground/kw_unknown.h"
-#include "softrender/kw_buffer_color_type.h"
 #include "util/data/jn_geometry.h"
 
 class cIKWBuffer;

@@ -1,6 +1,6 @@
 #include "imagelib/factory/dravo_pixel_copy.h"
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 
 namespace {
 

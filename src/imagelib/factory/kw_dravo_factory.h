@@ -22,10 +22,10 @@
 
 #include <vector>
 
+#include "gfx2d/interfaces/kw_buffer_color_type.h"
 #include "imagelib/core/dravo_types.h"
 #include "imagelib/interfaces/kw_dravo_factory_interface.h"
 #include "persist/resources/kw_persist_resource_factory_base.h"
-#include "softrender/kw_buffer_color_type.h"
 #include "util/data/jn_geometry.h"
 
 class cIKWBuffer;

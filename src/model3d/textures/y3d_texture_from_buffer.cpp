@@ -4,7 +4,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "gdriver/interfaces/kw_gdriver_types.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "model3d/interfaces/y3d_texture_binding.h"
 #include "model3d/resources/y3d_texture_buffer_info.h"
 #include "util/data/jn_geometry.h"

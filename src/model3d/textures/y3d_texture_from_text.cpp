@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "framework/core/jn_service_accessors.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "ground/auto_ref_count.h"
 #include "model3d/math/y3d_bounding_box.h"

@@ -1,7 +1,5 @@
 #include "persist/packed/dbpf_store.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -14,6 +12,7 @@
 #include <utility>
 
 #include "os/alerts.h"
+#include "os/remove_file.h"
 #include "persist/packed/dbpf_compression.h"
 #include "persist/packed/dbpf_format.h"
 #include "util/data/ref_compression.h"
@@ -1180,7 +1179,7 @@ bool cKWDBPFStore::CompactDatabase() {
         if (!ok) {
             // The new file's reason is the compaction's.
             NoteSystemError(target.GetSystemError());
-            unlink(temporary.ToChar());
+            platform::RemoveFile(temporary.ToChar());
             return outOfMemory ? FailForMemory(eDBPFError::kWriteFailed) : Fail(eDBPFError::kWriteFailed);
         }
     }

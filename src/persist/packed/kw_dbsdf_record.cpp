@@ -1,12 +1,11 @@
 #include "persist/packed/kw_dbsdf_record.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <limits>
 #include <new>
 #include <string>
 
+#include "os/remove_file.h"
 #include "persist/records/segment_lock_hold.h"
 #include "util/io/jn_path_utils.h"
 
@@ -87,7 +86,7 @@ bool cKWDBSDFRecord::DropTemporary() {
     if (mTemporaryPath.empty())
         return true;
     // By the name as it stands: this also serves a record given up for want of memory.
-    const bool gone = unlink(mTemporaryPath.ToChar()) == 0 || errno == ENOENT;
+    const bool gone = platform::RemoveFile(mTemporaryPath.ToChar()) || errno == ENOENT;
     mTemporaryPath.Resize(0);
     return gone;
 }

@@ -1,8 +1,5 @@
 #include "persist/packed/packed_file_segment.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -11,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "os/file_probes.h"
 #include "persist/packed/dbpf_compression.h"
 #include "persist/packed/dbpf_format.h"
 #include "persist/packed/packed_file_records.h"
@@ -871,14 +869,9 @@ std::string PackedFileOpenFailureText(cIKWPersistDBSegment& segment, const cJNSt
         packed->Release();
     }
     // Opened, not only asked about: a file may be readable and still not open.
-    int error = 0;
-    const int fd = ::open(path.ToChar(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
+    const int error = platform::OpenForReadingError(path.ToChar());
+    if (error != 0)
         text += std::string(" (") + std::strerror(error) + ")";
-    } else {
-        ::close(fd);
-    }
     if (systemError != nullptr)
         *systemError = error;
     return text;

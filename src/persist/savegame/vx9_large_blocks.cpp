@@ -1,8 +1,5 @@
 #include "persist/savegame/vx9_large_blocks.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -10,6 +7,8 @@
 #include <mutex>
 #include <new>
 #include <vector>
+
+#include "os/memory_pages.h"
 
 // Under Valgrind's memcheck, a block kept for later cannot be touched and a block handed out holds
 // no bytes set, as the heap's blocks do: without this the spare blocks would hide a block used
@@ -24,7 +23,7 @@ constexpr std::size_t kHugePageSize = std::size_t(2) << 20;
 constexpr std::size_t kAdviseFreeSize = kHugePageSize;
 
 std::size_t PageRounded(std::size_t bytes) {
-    static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t page = platform::PageSize();
     return (bytes + page - 1) / page * page;
 }
 
@@ -72,31 +71,31 @@ void* TakeSpareBlock(std::size_t rounded) {
         spares.blocks.erase(best);
     }
     if (taken.bytes > rounded)
-        munmap(static_cast<char*>(taken.at) + rounded, taken.bytes - rounded);
+        platform::UnmapPages(static_cast<char*>(taken.at) + rounded, taken.bytes - rounded);
     return taken.at;
 }
 
 void AdviseHugePages(void* block, std::size_t rounded) {
     if (rounded >= kHugePageSize)
-        madvise(block, rounded, MADV_HUGEPAGE);
+        platform::AdviseHugePages(block, rounded);
 }
 
-// A new mapping of `rounded` bytes (page-rounded), or MAP_FAILED. One of a huge page or more starts
+// A new mapping of `rounded` bytes (page-rounded), or nullptr. One of a huge page or more starts
 // on a huge page's boundary, so that all of it, not just the huge pages that happen to lie within
 // it, can be backed with them.
 void* MapBlock(std::size_t rounded) {
     if (rounded < kHugePageSize)
-        return mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return platform::MapPages(rounded);
     const std::size_t mapped = rounded + kHugePageSize;
-    void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        return MAP_FAILED;
+    void* raw = platform::MapPages(mapped);
+    if (raw == nullptr)
+        return nullptr;
     const auto at = reinterpret_cast<std::uintptr_t>(raw);
     const std::uintptr_t start = (at + kHugePageSize - 1) & ~std::uintptr_t(kHugePageSize - 1);
     if (start > at)
-        munmap(raw, start - at);
+        platform::UnmapPages(raw, start - at);
     if (at + mapped > start + rounded)
-        munmap(reinterpret_cast<void*>(start + rounded), at + mapped - (start + rounded));
+        platform::UnmapPages(reinterpret_cast<void*>(start + rounded), at + mapped - (start + rounded));
     void* block = reinterpret_cast<void*>(start);
     AdviseHugePages(block, rounded);
     return block;
@@ -111,7 +110,7 @@ void* VX9AllocateLargeBlock(std::size_t bytes) {
         return spare;
     }
     void* block = MapBlock(rounded);
-    if (block == MAP_FAILED)
+    if (block == nullptr)
         throw std::bad_alloc();
     VALGRIND_MAKE_MEM_UNDEFINED(block, rounded);
     return block;
@@ -130,11 +129,11 @@ void* VX9GrowLargeBlock(void* block, std::size_t bytes, std::size_t newBytes, st
     }
     // The pages move into a place of the new size (on a huge page's boundary when that large).
     void* target = MapBlock(newRounded);
-    if (target == MAP_FAILED)
+    if (target == nullptr)
         throw std::bad_alloc();
-    void* moved = mremap(block, rounded, newRounded, MREMAP_MAYMOVE | MREMAP_FIXED, target);
-    if (moved == MAP_FAILED) {
-        munmap(target, newRounded);
+    void* moved = platform::MovePages(block, rounded, newRounded, target);
+    if (moved == nullptr) {
+        platform::UnmapPages(target, newRounded);
         throw std::bad_alloc();
     }
     AdviseHugePages(moved, newRounded);
@@ -148,14 +147,14 @@ void VX9FreeLargeBlock(void* block, std::size_t bytes) noexcept {
         return;
     const std::size_t rounded = PageRounded(bytes);
     if (rounded > kVX9MaxSpareBlockBytes) {
-        munmap(block, rounded);
+        platform::UnmapPages(block, rounded);
         return;
     }
     // Kept; the system may take back the memory of a large one without asking. (Telling it so costs
     // a call and a flush of the address translations: more than the few pages of a small block are
     // worth.)
     if (rounded >= kAdviseFreeSize)
-        madvise(block, rounded, MADV_FREE);
+        platform::AdviseFreePages(block, rounded);
     VALGRIND_MAKE_MEM_NOACCESS(block, rounded);
     std::array<cBlock, kVX9MaxSpareBlocks + 1> dropped;
     std::size_t droppedCount = 0;
@@ -173,7 +172,7 @@ void VX9FreeLargeBlock(void* block, std::size_t bytes) noexcept {
         spares.blocks.erase(spares.blocks.begin(), spares.blocks.begin() + std::ptrdiff_t(oldest));
     }
     for (std::size_t i = 0; i < droppedCount; ++i)
-        munmap(dropped[i].at, dropped[i].bytes);
+        platform::UnmapPages(dropped[i].at, dropped[i].bytes);
 }
 
 std::size_t VX9SpareLargeBlocks(std::size_t* bytes) {
@@ -188,7 +187,7 @@ void VX9FreeSpareLargeBlocks() noexcept {
     cSpareBlocks& spares = Spares();
     std::lock_guard<std::mutex> lock(spares.mutex);
     for (const cBlock& old : spares.blocks)
-        munmap(old.at, old.bytes);
+        platform::UnmapPages(old.at, old.bytes);
     spares.blocks.clear();
     spares.bytes = 0;
 }

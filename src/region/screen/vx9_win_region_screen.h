@@ -12,8 +12,8 @@
 #include <unordered_map>
 
 #include "framework/messages/kw_message2.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ground/auto_ref_count.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "region/screen/vx9_region_paint.h"
 #include "region/thumbnails/vx9_city_thumbnails.h"
 #include "ui/base/win/kw_win.h"

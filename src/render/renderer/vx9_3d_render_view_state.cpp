@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "gdriver/interfaces/kw_gdriver_extensions.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ground/auto_ref_count.h"
 #include "imagelib/factory/kw_dravo_factory.h"
 #include "model3d/camera/y3d_camera.h"

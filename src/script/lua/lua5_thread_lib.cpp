@@ -1,7 +1,5 @@
 #include "script/lua/lua5_thread_lib.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <new>
@@ -9,6 +7,7 @@
 
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
+#include "os/thread_stack.h"
 #include "script/lua/kw_lua5_thread.h"
 #include "script/lua/lua5_back_pointer.h"
 #include "script/lua/lua5_limits.h"
@@ -48,14 +47,9 @@ constexpr uintptr_t kResumeStackReserve = uintptr_t(4) << 20;
 // The lowest stack address the calling system thread may use safely, 0 when it is not known.
 uintptr_t StackFloor() {
     thread_local const uintptr_t floor = [] {
-        pthread_attr_t attr;
-        if (pthread_getattr_np(pthread_self(), &attr) != 0)
-            return uintptr_t(0);
         void* base = nullptr;
         size_t size = 0;
-        const bool known = pthread_attr_getstack(&attr, &base, &size) == 0;
-        pthread_attr_destroy(&attr);
-        if (!known || base == nullptr)
+        if (!platform::CurrentThreadStack(base, size) || base == nullptr)
             return uintptr_t(0);
         return reinterpret_cast<uintptr_t>(base) + std::min<uintptr_t>(kResumeStackReserve, size / 2);
     }();

@@ -9,7 +9,7 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ground/auto_ref_count.h"
 #include "imagelib/interfaces/kw_dravo_factory_interface.h"
 #include "os/alerts.h"

@@ -12,7 +12,7 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ground/auto_ref_count.h"
 #include "model3d/interfaces/y3d_texture_binding.h"
 #include "persist/interfaces/kw_persist_resource_key.h"

@@ -2,7 +2,7 @@
 
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ground/auto_ref_count.h"
 #include "imagelib/core/dravo_library.h"
 #include "imagelib/factory/kw_dravo_factory.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "framework/core/jn_service_accessors.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ui/controls/control_refs.h"
 #include "ui/interfaces/kw_font_interface.h"
 #include "ui/interfaces/kw_win_ctrl_mgr_interface.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ui/base/host/win_clock.h"
 #include "ui/controls/pointer_position.h"
 #include "util/base/int32_range.h"

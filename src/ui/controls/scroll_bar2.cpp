@@ -4,8 +4,8 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "gfx2d/blit/frame_blits.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/pointer_position.h"
 #include "ui/interfaces/kw_win_ctrl_mgr_interface.h"

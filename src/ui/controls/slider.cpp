@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "util/base/int32_range.h"
 
 namespace {

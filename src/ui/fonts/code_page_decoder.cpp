@@ -2,19 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iconv.h>
 
+#include "os/charset_converter.h"
 #include "util/text/jn_encoding.h"
 
-namespace {
-
-const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
-
-} // namespace
-
 cCodePageDecoder::~cCodePageDecoder() {
-    if (mConverter)
-        iconv_close(static_cast<iconv_t>(mConverter));
+    platform::CloseCharsetConverter(mConverter);
 }
 
 const char* cCodePageDecoder::CharsetName(int32 codePage) {
@@ -97,14 +90,13 @@ void cCodePageDecoder::Decode(const void* text, uint32 length, int32 codePage, s
 void cCodePageDecoder::DecodeWithIconv(const uint8* text, uint32 length, int32 codePage,
                                        std::vector<uint16>& units, std::vector<uint32>& starts) {
     if (codePage != mCodePage || (mConverter == nullptr && !mConverterFailed)) {
-        if (mConverter)
-            iconv_close(static_cast<iconv_t>(mConverter));
+        platform::CloseCharsetConverter(mConverter);
         mConverter = nullptr;
         mCodePage = codePage;
         mConverterFailed = false;
         const char* name = CharsetName(codePage);
-        iconv_t made = name ? iconv_open("UTF-16LE", name) : kNoConverter;
-        if (made == kNoConverter)
+        void* made = name ? platform::OpenCharsetConverter("UTF-16LE", name) : nullptr;
+        if (made == nullptr)
             mConverterFailed = true;
         else
             mConverter = made;
@@ -116,22 +108,22 @@ void cCodePageDecoder::DecodeWithIconv(const uint8* text, uint32 length, int32 c
         }
         return;
     }
-    auto cd = static_cast<iconv_t>(mConverter);
+    void* cd = mConverter;
     // One character at a time, from a fresh state: the shortest run of bytes that converts whole
     // is the character. Some converters (Hebrew, Vietnamese) hold a letter back to see whether a
     // mark follows and join the two; a held letter is flushed out, and is joined with the next
     // byte when the two convert to a single unit.
     auto convert = [&](uint32 at, uint32 bytes, uint16& unit, bool& held) -> int {
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        platform::ResetCharsetConverter(cd);
         char* in = reinterpret_cast<char*>(const_cast<uint8*>(text + at));
         size_t inLeft = bytes;
         unsigned char out[8] = {};
         char* outAt = reinterpret_cast<char*>(out);
         size_t outLeft = sizeof out;
-        if (iconv(cd, &in, &inLeft, &outAt, &outLeft) == size_t(-1))
+        if (!platform::ConvertCharset(cd, &in, &inLeft, &outAt, &outLeft))
             return errno == EINVAL ? 0 : -1; // 0: cut, one byte more may complete it
         held = outLeft == sizeof out;
-        iconv(cd, nullptr, nullptr, &outAt, &outLeft);
+        platform::FlushCharsetConverter(cd, &outAt, &outLeft);
         const size_t produced = sizeof out - outLeft;
         // A character above U+FFFF (two units), or one that gives nothing, reads as a replacement.
         unit = produced == 2 ? uint16(out[0] | out[1] << 8) : kReplacement;
@@ -162,7 +154,7 @@ void cCodePageDecoder::DecodeWithIconv(const uint8* text, uint32 length, int32 c
             }
             break;
         }
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        platform::ResetCharsetConverter(cd);
         units.push_back(unit);
         starts.push_back(at);
         at += step;

@@ -36,7 +36,7 @@ private:
     void DecodeWithIconv(const uint8* text, uint32 length, int32 codePage, std::vector<uint16>& units,
                          std::vector<uint32>& starts);
 
-    void* mConverter = nullptr; // an iconv_t for mCodePage
+    void* mConverter = nullptr; // the converter for mCodePage (os/charset_converter.h)
     int32 mCodePage = 0;
     bool mConverterFailed = false;
 };

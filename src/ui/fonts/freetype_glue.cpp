@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include FT_MODULE_H
 
+#include "os/file_status.h"
 #include "ui/fonts/font_record_format.h"
 #include "util/io/jn_regular_file.h"
 #include "util/text/jn_string.h"
@@ -167,8 +167,8 @@ FT_Error OpenFace(const char* path, FT_Long index, cFace& face) {
     std::FILE* file = JNOpenRegularFileToRead(path);
     if (file == nullptr)
         return kErrorCannotOpenResource;
-    struct stat info {};
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    platform::cFileStatus info;
+    if (!platform::StatusOfDescriptor(fileno(file), info) || !info.IsRegular()) {
         std::fclose(file);
         return kErrorCannotOpenResource;
     }
@@ -176,7 +176,7 @@ FT_Error OpenFace(const char* path, FT_Long index, cFace& face) {
     const size_t got = std::fread(head, 1, sizeof head, file);
     auto* holder = new tStreamHolder;
     holder->file = file;
-    const uint64 total = uint64(info.st_size);
+    const uint64 total = info.size;
     if (const FT_Error bad = Describe(*holder, head, got == sizeof head ? total : got)) {
         CloseStream(&holder->stream);
         return bad;
@@ -209,10 +209,7 @@ void AttachMetricsFile(FT_Face face, const char* path) {
         c = char(JNTolowerWImp(static_cast<unsigned char>(c)));
     if (extension != ".pfb" && extension != ".pfa")
         return;
-    auto exists = [](const std::string& p) {
-        struct stat info {};
-        return stat(p.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-    };
+    auto exists = [](const std::string& p) { return platform::IsRegularFileAtPath(p.c_str()); };
     const std::string afm = text.substr(0, dot) + ".afm";
     if (!exists(afm))
         return;

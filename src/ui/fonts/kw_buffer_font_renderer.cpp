@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 
 uint8 cKWBufferFontRenderer::fontBlendTable5Bit[32 * 32 * 32];
 bool cKWBufferFontRenderer::mbAlphaInitialized = false;

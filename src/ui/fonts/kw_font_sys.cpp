@@ -1,12 +1,12 @@
 #include "ui/fonts/kw_font_sys.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 #include "framework/object/game_class_ids.h"
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "os/alerts.h"
+#include "os/file_status.h"
 #include "ui/fonts/freetype_glue.h"
 #include "ui/fonts/kw_font.h"
 #include "util/io/jn_directory.h"
@@ -16,8 +16,7 @@
 namespace {
 
 bool IsRegularFile(const cIKWString& path) {
-    struct stat info {};
-    return stat(path.ToChar(), &info) == 0 && S_ISREG(info.st_mode);
+    return platform::IsRegularFileAtPath(path.ToChar());
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 // rule as a buffer made for "the screen's type": without a graphic system that is RGB565.
 #pragma once
 
-#include "softrender/kw_buffer_color_type.h"
+#include "gfx2d/interfaces/kw_buffer_color_type.h"
 
 namespace nKWFontColors {
 

@@ -1,11 +1,10 @@
 #include "util/data/jn_huge_page_pool.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <bit>
 
 #include "ground/sanitizers.h"
+#include "os/memory_pages.h"
 #include "util/base/memcheck.h"
 
 #ifndef RUNNING_ON_VALGRIND
@@ -72,24 +71,25 @@ bool cJNHugePagePool::AddChunk() noexcept {
     // The slots' bitmap and, after it, the summary of which of its words have a free slot.
     const uint32 words = BitmapWords() + SummaryWords();
     void* bits =
-        mmap(nullptr, BitmapBytes(words), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (bits == MAP_FAILED)
+        platform::MapPages(BitmapBytes(words));
+    if (bits == nullptr)
         return false;
     // Mapped twice as large and cut down to a chunk on a 2 MiB boundary, so that one huge page can
     // back all of it.
     const std::size_t mapped = 2 * kChunkBytes;
-    void* raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) {
-        munmap(bits, BitmapBytes(words));
+    void* raw = platform::MapPages(mapped);
+    if (raw == nullptr) {
+        platform::UnmapPages(bits, BitmapBytes(words));
         return false;
     }
     const auto at = reinterpret_cast<uintptr_t>(raw);
     const uintptr_t address = (at + kChunkBytes - 1) & ~uintptr_t(kChunkBytes - 1);
     if (address > at)
-        munmap(raw, address - at);
+        platform::UnmapPages(raw, address - at);
     if (at + mapped > address + kChunkBytes)
-        munmap(reinterpret_cast<void*>(address + kChunkBytes), at + mapped - (address + kChunkBytes));
-    madvise(reinterpret_cast<void*>(address), kChunkBytes, MADV_HUGEPAGE);
+        platform::UnmapPages(reinterpret_cast<void*>(address + kChunkBytes),
+                             at + mapped - (address + kChunkBytes));
+    platform::AdviseHugePages(reinterpret_cast<void*>(address), kChunkBytes);
     cChunk chunk;
     chunk.address = address;
     chunk.freeBits = static_cast<uint64*>(bits);
@@ -112,8 +112,8 @@ bool cJNHugePagePool::AddChunk() noexcept {
 }
 
 void cJNHugePagePool::ReleaseChunk(const cChunk& chunk) noexcept {
-    munmap(reinterpret_cast<void*>(chunk.address), kChunkBytes);
-    munmap(chunk.freeBits, BitmapBytes(BitmapWords() + SummaryWords()));
+    platform::UnmapPages(reinterpret_cast<void*>(chunk.address), kChunkBytes);
+    platform::UnmapPages(chunk.freeBits, BitmapBytes(BitmapWords() + SummaryWords()));
 }
 
 void* cJNHugePagePool::Allocate() noexcept {

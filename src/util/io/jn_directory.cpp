@@ -1,11 +1,5 @@
 #include "util/io/jn_directory.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <fnmatch.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -14,12 +8,15 @@
 #include <set>
 #include <string>
 
+#include "os/file_status.h"
+#include "os/folder_reader.h"
+#include "os/remove_file.h"
 #include "util/io/jn_path_utils.h"
 
 namespace {
 
-DIR* Handle(const JNFileFindData* data) {
-    return static_cast<DIR*>(data->handle);
+platform::cFolderReader* Handle(const JNFileFindData* data) {
+    return static_cast<platform::cFolderReader*>(data->handle);
 }
 
 bool IsDotName(const char* name) {
@@ -65,8 +62,13 @@ JNFileFindData* JNFileFindFirst(const cJNString& pattern) {
         data->pattern = cJNString(text.substr(slash + 1));
     }
     std::string folder;
-    DIR* handle = JNPathToSystem(data->directory, folder) ? opendir(folder.c_str()) : nullptr;
-    if (!handle) {
+    if (!JNPathToSystem(data->directory, folder)) {
+        delete data;
+        return nullptr;
+    }
+    auto* handle = new platform::cFolderReader;
+    if (!handle->Open(folder.c_str())) {
+        delete handle;
         delete data;
         return nullptr;
     }
@@ -81,21 +83,21 @@ JNFileFindData* JNFileFindFirst(const cJNString& pattern) {
 bool JNFileFindNext(JNFileFindData* data) {
     if (!data || !data->handle)
         return false;
-    DIR* handle = Handle(data);
+    platform::cFolderReader* handle = Handle(data);
     // Both sides lowered instead of FNM_CASEFOLD, which folds by the C library's locale.
     const std::string pattern = LowerCaseCopy(data->pattern.ToChar());
     for (;;) {
         errno = 0;
-        const dirent* entry = readdir(handle);
+        const char* entry = handle->Next();
         if (!entry)
             return false;
-        if (fnmatch(pattern.c_str(), LowerCaseCopy(entry->d_name).c_str(), 0) != 0)
+        if (!platform::MatchesPattern(pattern.c_str(), LowerCaseCopy(entry).c_str()))
             continue;
-        struct stat status;
-        if (fstatat(dirfd(handle), entry->d_name, &status, 0) != 0)
+        platform::cFileStatus status;
+        if (!handle->EntryStatus(entry, status))
             continue; // a dangling link or an entry removed meanwhile: not a usable entry
-        data->name = entry->d_name;
-        data->isDirectory = S_ISDIR(status.st_mode);
+        data->name = entry;
+        data->isDirectory = status.IsFolder();
         return true;
     }
 }
@@ -103,8 +105,7 @@ bool JNFileFindNext(JNFileFindData* data) {
 void JNFileFindFinish(JNFileFindData* data) {
     if (!data)
         return;
-    if (data->handle)
-        closedir(Handle(data));
+    delete Handle(data);
     delete data;
 }
 
@@ -115,26 +116,26 @@ bool JNFindPathIgnoringCase(const cJNString& path, cJNString& found) {
     const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
     if (name.empty() || name.find('\0') != std::string::npos || folder.find('\0') != std::string::npos)
         return false;
-    DIR* handle = opendir(folder.empty() ? "." : folder.c_str());
-    if (!handle)
+    platform::cFolderReader handle;
+    if (!handle.Open(folder.empty() ? "." : folder.c_str()))
         return false;
     std::string best;
     bool haveBest = false;
-    while (const dirent* entry = readdir(handle)) {
-        if (IsDotName(entry->d_name) || !EqualsIgnoringCase(name, entry->d_name))
+    while (const char* entry = handle.Next()) {
+        if (IsDotName(entry) || !EqualsIgnoringCase(name, entry))
             continue;
-        if (name == entry->d_name) {
-            best = entry->d_name;
+        if (name == entry) {
+            best = entry;
             haveBest = true;
             break;
         }
         // Several names may differ only in case; the choice must not depend on the listing order.
-        if (!haveBest || std::string(entry->d_name) < best) {
-            best = entry->d_name;
+        if (!haveBest || std::string(entry) < best) {
+            best = entry;
             haveBest = true;
         }
     }
-    closedir(handle);
+    handle.Close();
     if (!haveBest)
         return false;
     found = cJNString(folder + best);
@@ -247,8 +248,8 @@ bool cJNDirectory::ReadDirectoryDirectoryEntriesIntoStringList(std::list<cJNStri
 }
 
 struct cJNDirectory::FolderId {
-    dev_t device;
-    ino_t inode;
+    uint64 device;
+    uint64 inode;
     bool operator<(const FolderId& other) const {
         return device != other.device ? device < other.device : inode < other.inode;
     }
@@ -280,8 +281,8 @@ std::string ResolvedFolder(const std::string& systemPath) {
 bool IsLink(std::string path) {
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
-    struct stat status;
-    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+    platform::cFileStatus status;
+    return platform::StatusOfLink(path.c_str(), status) && status.kind == platform::cFileStatus::kLink;
 }
 
 } // namespace
@@ -306,11 +307,11 @@ bool cJNDirectory::CollectRecursive(const cJNString& path, std::list<cJNString>&
     // Each folder is entered once: a link back to an ancestor (or any folder reached twice) would
     // otherwise recurse without end.
     std::string systemPath;
-    struct stat status;
+    platform::cFileStatus status;
     if (!JNPathToSystem(path, systemPath) ||
-        stat(systemPath.empty() ? "/" : systemPath.c_str(), &status) != 0)
+        !platform::StatusOfPath(systemPath.empty() ? "/" : systemPath.c_str(), status))
         return false;
-    const FolderId id{status.st_dev, status.st_ino};
+    const FolderId id{status.device, status.inode};
     if (walk.visited.count(id) != 0)
         return false;
     // A link inside the tree to a folder outside it would take the walk anywhere (a link to "/" lists
@@ -407,21 +408,20 @@ bool cJNDirectory::CreateDirectoryA(const cJNString& path) {
         if (text[i] != '/')
             continue;
         const std::string prefix = text.substr(0, i + 1);
-        struct stat status;
-        if (stat(prefix.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        if (platform::IsFolderAtPath(prefix.c_str()))
             continue;
         // Not writable by others whatever the umask lets through: the game makes its plug-in
         // folders with this, and loads code from them.
-        if (mkdir(prefix.c_str(), 0755) == 0) {
+        if (platform::MakeFolder(prefix.c_str(), 0755)) {
             created.push_back(prefix);
             continue;
         }
         // Another process may have made it in the meantime.
-        if (errno == EEXIST && stat(prefix.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        if (errno == EEXIST && platform::IsFolderAtPath(prefix.c_str()))
             continue;
         const int error = errno;
         for (auto it = created.rbegin(); it != created.rend(); ++it)
-            rmdir(it->c_str());
+            platform::RemoveEmptyFolder(it->c_str());
         errno = error;
         return false;
     }
@@ -430,7 +430,7 @@ bool cJNDirectory::CreateDirectoryA(const cJNString& path) {
 
 bool cJNDirectory::RemoveDirectoryA(const cJNString& path, bool /*recursive*/) {
     std::string systemPath;
-    return JNPathToSystem(path, systemPath) && rmdir(systemPath.c_str()) == 0;
+    return JNPathToSystem(path, systemPath) && platform::RemoveEmptyFolder(systemPath.c_str());
 }
 
 bool cJNDirectory::SplitDirectoryPath(const cJNString& path, cJNString& last, cJNString& parent) {

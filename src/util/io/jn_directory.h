@@ -20,7 +20,7 @@ struct JNFileFindData {
 
     // Search state.
     cJNString directory;    // the folder searched, ending in '/'
-    void* handle = nullptr; // the open folder (a DIR*)
+    void* handle = nullptr; // the open folder (a platform::cFolderReader)
 };
 
 // Starts a search for "folder/pattern" ("./" when the text has no '/'). Returns the search

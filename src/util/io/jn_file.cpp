@@ -1,9 +1,5 @@
 #include "util/io/jn_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -15,8 +11,11 @@
 #include <utility>
 
 #include "os/descriptor_calls.h"
+#include "os/file_status.h"
 #include "os/folder_sync.h"
 #include "os/leftover_files.h"
+#include "os/open_file.h"
+#include "os/remove_file.h"
 #include "os/rename_no_replace.h"
 #include "util/io/jn_directory.h"
 #include "util/io/jn_path_utils.h"
@@ -27,7 +26,7 @@
 namespace {
 
 // 0xFFFFFFFF is the failure value of the 32-bit interface, so it is never a position.
-constexpr off_t kMaxPosition = 0xFFFFFFFE;
+constexpr int64 kMaxPosition = 0xFFFFFFFE;
 
 cJNString Adjusted(const cIKWString& path) {
     cJNString result(path);
@@ -44,22 +43,14 @@ uint32 NormaliseBufferSize(uint32 size) {
     return std::min(size, cJNFile::kMaxBufferSize);
 }
 
-ssize_t ReadSome(int fd, void* buffer, size_t n) {
-    ssize_t r;
-    do {
-        r = read(fd, buffer, n);
-    } while (r < 0 && errno == EINTR);
-    return r;
+int64 ReadSome(int fd, void* buffer, size_t n) {
+    return platform::ReadOnce(fd, buffer, n);
 }
 
 // Reads at a position without moving the descriptor: one system call where a seek and a read would
 // take two.
-ssize_t ReadSomeAt(int fd, void* buffer, size_t n, off_t position) {
-    ssize_t r;
-    do {
-        r = pread(fd, buffer, n, position);
-    } while (r < 0 && errno == EINTR);
-    return r;
+int64 ReadSomeAt(int fd, void* buffer, size_t n, int64 position) {
+    return platform::ReadOnceAt(fd, buffer, n, position);
 }
 
 // The folder part of a system path, with its '/' ("" for a bare name).
@@ -127,22 +118,21 @@ bool JNSyncFolderOf(const std::string& path) {
 
 sJNKeptAccess JNKeepGroupAndPermissions(const std::string& kept, const std::string& made) {
     sJNKeptAccess result;
-    struct stat status;
-    if (stat(kept.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    platform::cFileStatus status;
+    if (!platform::StatusOfPath(kept.c_str(), status) || !status.IsRegular())
         return result;
     result.found = true;
-    struct stat current;
-    const bool madeFound = stat(made.c_str(), &current) == 0;
-    result.group =
-        madeFound && (current.st_gid == status.st_gid || chown(made.c_str(), uid_t(-1), status.st_gid) == 0);
+    platform::cFileStatus current;
+    const bool madeFound = platform::StatusOfPath(made.c_str(), current);
+    result.group = madeFound && (current.group == status.group || platform::ChangeFileGroup(made.c_str(), status.group));
     // A set-id bit runs a program as the file's owner or group: on a file of another owner, or of
     // the writer's group where the old one's could not be given, it would name someone else.
-    mode_t mode = status.st_mode & 07777;
-    if (!madeFound || current.st_uid != status.st_uid)
-        mode &= ~mode_t(S_ISUID);
+    uint32 mode = status.mode & platform::kModeAllBits;
+    if (!madeFound || current.owner != status.owner)
+        mode &= ~platform::kModeSetUserId;
     if (!result.group)
-        mode &= ~mode_t(S_ISGID);
-    result.permissions = chmod(made.c_str(), mode) == 0;
+        mode &= ~platform::kModeSetGroupId;
+    result.permissions = platform::ChangeFileMode(made.c_str(), mode);
     return result;
 }
 
@@ -185,25 +175,25 @@ bool cJNFile::Open(int32 access, int32 creation, int32 share) {
     ClearLastError();
     if (IsOpen())
         return true;
-    int flags = O_CLOEXEC;
+    uint32 flags = 0;
     if (access == kAccessWrite)
-        flags |= O_WRONLY;
+        flags |= platform::kOpenWrite;
     else if (access == kAccessReadWrite)
-        flags |= O_RDWR;
+        flags |= platform::kOpenReadWrite;
     else
-        flags |= O_RDONLY;
+        flags |= platform::kOpenRead;
     switch (creation) {
     case kCreateNew:
-        flags |= O_CREAT | O_EXCL;
+        flags |= platform::kOpenCreate | platform::kOpenExclusive;
         break;
     case kCreateAlways:
-        flags |= O_CREAT | O_TRUNC;
+        flags |= platform::kOpenCreate | platform::kOpenTruncate;
         break;
     case kOpenAlways:
-        flags |= O_CREAT;
+        flags |= platform::kOpenCreate;
         break;
     case kTruncateExisting:
-        flags |= O_TRUNC;
+        flags |= platform::kOpenTruncate;
         break;
     default:
         break;
@@ -267,7 +257,7 @@ bool cJNFile::Close() {
     return ok;
 }
 
-uint32 cJNFile::Report(off_t position) const {
+uint32 cJNFile::Report(int64 position) const {
     return position >= 0 && position <= kMaxPosition ? static_cast<uint32>(position) : kJNInvalidSize;
 }
 
@@ -279,14 +269,14 @@ uint32 cJNFile::Length() {
     ClearLastError();
     if (!IsOpen())
         return kJNInvalidSize;
-    struct stat status;
-    if (fstat(mFd, &status) != 0) {
+    platform::cFileStatus status;
+    if (!platform::StatusOfDescriptor(mFd, status)) {
         RecordError(errno);
         return kJNInvalidSize;
     }
-    off_t length = status.st_size;
+    int64 length = int64(status.size);
     if (mWrite.count > 0)
-        length = std::max<off_t>(length, mWrite.offset + mWrite.count);
+        length = std::max<int64>(length, mWrite.offset + mWrite.count);
     if (length > kMaxPosition) {
         RecordError(EOVERFLOW);
         return kJNInvalidSize;
@@ -295,15 +285,15 @@ uint32 cJNFile::Length() {
 }
 
 void cJNFile::ResyncSystemPosition() {
-    const off_t position = lseek(mFd, 0, SEEK_CUR);
+    const int64 position = platform::DescriptorPosition(mFd);
     if (position >= 0)
         mSystemPosition = position;
 }
 
-bool cJNFile::MoveDescriptor(off_t position) {
+bool cJNFile::MoveDescriptor(int64 position) {
     if (mSystemPosition == position)
         return true;
-    if (lseek(mFd, position, SEEK_SET) < 0) {
+    if (platform::SeekDescriptor(mFd, position) < 0) {
         RecordError(errno);
         ResyncSystemPosition();
         return false;
@@ -333,8 +323,8 @@ bool cJNFile::WritePending() {
     if (!ok)
         RecordError(errno);
     NoteWritten(mWrite.offset, written);
-    mSystemPosition += static_cast<off_t>(written);
-    mWrite.offset += static_cast<off_t>(written);
+    mSystemPosition += static_cast<int64>(written);
+    mWrite.offset += static_cast<int64>(written);
     mWrite.count -= static_cast<uint32>(written);
     // Bytes the system did not take stay pending; nothing is dropped.
     if (mWrite.count > 0)
@@ -342,7 +332,7 @@ bool cJNFile::WritePending() {
     return ok;
 }
 
-uint32 cJNFile::SeekTo(off_t position) {
+uint32 cJNFile::SeekTo(int64 position) {
     if (position < 0 || position > kMaxPosition) {
         RecordError(position < 0 ? EINVAL : EOVERFLOW);
         return kJNInvalidSize;
@@ -354,7 +344,7 @@ uint32 cJNFile::SeekTo(off_t position) {
         mPosition = position;
         return static_cast<uint32>(position);
     }
-    if (lseek(mFd, position, SEEK_SET) < 0) {
+    if (platform::SeekDescriptor(mFd, position) < 0) {
         RecordError(errno);
         ResyncSystemPosition();
         mPosition = mSystemPosition;
@@ -372,16 +362,16 @@ uint32 cJNFile::Seek(int32 offset, int32 origin) {
         return Position();
     if (!WritePending())
         return kJNInvalidSize;
-    off_t base = 0;
+    int64 base = 0;
     if (origin == 1) {
         base = mPosition;
     } else if (origin == 2) {
-        struct stat status;
-        if (fstat(mFd, &status) != 0) {
+        platform::cFileStatus status;
+        if (!platform::StatusOfDescriptor(mFd, status)) {
             RecordError(errno);
             return kJNInvalidSize;
         }
-        base = status.st_size;
+        base = int64(status.size);
     }
     return SeekTo(base + offset);
 }
@@ -390,7 +380,7 @@ uint32 cJNFile::SeekToPosition(uint32 position) {
     ClearLastError();
     if (!IsOpen() || !WritePending())
         return kJNInvalidSize;
-    return SeekTo(static_cast<off_t>(position));
+    return SeekTo(static_cast<int64>(position));
 }
 
 bool cJNFile::SetLength(uint32 length) {
@@ -400,17 +390,17 @@ bool cJNFile::SetLength(uint32 length) {
     mRead.count = 0;
     if (!WritePending())
         return false;
-    if (static_cast<off_t>(length) > kMaxPosition) {
+    if (static_cast<int64>(length) > kMaxPosition) {
         RecordError(EOVERFLOW);
         return false;
     }
-    if (ftruncate(mFd, static_cast<off_t>(length)) != 0) {
+    if (!platform::TruncateDescriptor(mFd, static_cast<int64>(length))) {
         // The caller's position stays where it was.
         RecordError(errno);
         ResyncSystemPosition();
         return false;
     }
-    return SeekTo(static_cast<off_t>(length)) != kJNInvalidSize;
+    return SeekTo(static_cast<int64>(length)) != kJNInvalidSize;
 }
 
 bool cJNFile::Read(void* buffer, uint32 count) {
@@ -430,7 +420,7 @@ bool cJNFile::ReadWithCount(void* buffer, uint32& count) {
         return false;
     // Never read past the last position the interface can express.
     uint32 allowed = wanted;
-    if (mPosition + static_cast<off_t>(wanted) > kMaxPosition)
+    if (mPosition + static_cast<int64>(wanted) > kMaxPosition)
         allowed = static_cast<uint32>(kMaxPosition - mPosition);
     auto* out = static_cast<uint8*>(buffer);
     uint32 got = 0;
@@ -440,7 +430,7 @@ bool cJNFile::ReadWithCount(void* buffer, uint32& count) {
         // The system may give fewer bytes than asked before the end of the file: read on until
         // the count or the end.
         while (got < allowed) {
-            const ssize_t r = ReadSomeAt(mFd, out + got, allowed - got, mPosition);
+            const int64 r = ReadSomeAt(mFd, out + got, allowed - got, mPosition);
             if (r < 0) {
                 RecordError(errno);
                 ok = false;
@@ -463,7 +453,7 @@ bool cJNFile::ReadWithCount(void* buffer, uint32& count) {
                 continue;
             }
             mRead.count = 0;
-            const ssize_t r = ReadSomeAt(mFd, mRead.storage.get(), mRead.size, mPosition);
+            const int64 r = ReadSomeAt(mFd, mRead.storage.get(), mRead.size, mPosition);
             if (r < 0) {
                 RecordError(errno);
                 ok = false;
@@ -501,7 +491,7 @@ bool cJNFile::WriteWithCount(const void* data, uint32& count) {
         RecordError(EBADF);
         return false;
     }
-    if (mPosition + static_cast<off_t>(wanted) > kMaxPosition) {
+    if (mPosition + static_cast<int64>(wanted) > kMaxPosition) {
         RecordError(EOVERFLOW);
         return false;
     }
@@ -516,7 +506,7 @@ bool cJNFile::WriteWithCount(const void* data, uint32& count) {
         if (!ok)
             RecordError(errno);
         NoteWritten(mSystemPosition, written);
-        mSystemPosition += static_cast<off_t>(written);
+        mSystemPosition += static_cast<int64>(written);
         mPosition = mSystemPosition;
         count = static_cast<uint32>(written);
         return ok;
@@ -555,17 +545,17 @@ void cJNFile::SetWriteBehind(bool on) {
     mBehindFrom = mBehindTo = 0;
 }
 
-void cJNFile::NoteWritten(off_t offset, size_t count) {
+void cJNFile::NoteWritten(int64 offset, size_t count) {
     if (!mWriteBehind || count == 0)
         return;
     // Bytes written elsewhere start a new run; a short run left behind is left to Sync (one
     // request per MiB written at most).
     if (offset != mBehindTo)
         mBehindFrom = offset;
-    mBehindTo = offset + static_cast<off_t>(count);
+    mBehindTo = offset + static_cast<int64>(count);
     if (mBehindTo - mBehindFrom >= kWriteBehindSize) {
         // Only a request to start: Sync still waits for the bytes and reports what failed.
-        sync_file_range(mFd, mBehindFrom, mBehindTo - mBehindFrom, SYNC_FILE_RANGE_WRITE);
+        platform::StartWritingRange(mFd, mBehindFrom, mBehindTo - mBehindFrom);
         mBehindFrom = mBehindTo;
     }
 }
@@ -583,15 +573,15 @@ bool cJNFile::Sync() {
 
 bool cJNFile::GetIdentity(uint64& device, uint64& inode) {
     ClearLastError();
-    struct stat status;
+    platform::cFileStatus status;
     if (!IsOpen())
         return false;
-    if (fstat(mFd, &status) != 0) {
+    if (!platform::StatusOfDescriptor(mFd, status)) {
         RecordError(errno);
         return false;
     }
-    device = uint64(status.st_dev);
-    inode = uint64(status.st_ino);
+    device = status.device;
+    inode = status.inode;
     return true;
 }
 
@@ -635,7 +625,7 @@ bool cJNFile::Remove() {
     if (IsOpen())
         Close();
     std::string path;
-    if (!JNPathToSystem(mPath, path) || unlink(path.c_str()) != 0) {
+    if (!JNPathToSystem(mPath, path) || !platform::RemoveFile(path.c_str())) {
         RecordError(errno);
         return false;
     }
@@ -708,76 +698,79 @@ bool cJNFile::FileCreate(const cIKWString& path, bool truncate) {
     std::string systemPath;
     if (!JNPathToSystem(path, systemPath))
         return false;
-    const int fd = open(systemPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0600);
+    const int fd = platform::OpenFile(systemPath.c_str(),
+                                      platform::kOpenReadWrite | platform::kOpenCreate |
+                                          (truncate ? platform::kOpenTruncate : 0),
+                                      0600);
     return fd >= 0 && platform::CloseDescriptor(fd);
 }
 
 bool cJNFile::FileExists(const cIKWString& path) {
     std::string systemPath;
-    struct stat status;
-    return JNPathToSystem(path, systemPath) && stat(systemPath.c_str(), &status) == 0;
+    platform::cFileStatus status;
+    return JNPathToSystem(path, systemPath) && platform::StatusOfPath(systemPath.c_str(), status);
 }
 
 bool cJNFile::GetAttribute(const cIKWString& path, int32 bits) {
     std::string systemPath;
-    struct stat status;
-    if (!JNPathToSystem(path, systemPath) || stat(systemPath.c_str(), &status) != 0)
+    platform::cFileStatus status;
+    if (!JNPathToSystem(path, systemPath) || !platform::StatusOfPath(systemPath.c_str(), status))
         return false;
     const uint32 wanted = static_cast<uint32>(bits);
     if (wanted & ~0x101Fu)
         return false;
-    const mode_t mode = status.st_mode;
-    if ((wanted & 0x0001) && !(mode & S_IRUSR))
+    const uint32 mode = status.mode;
+    if ((wanted & 0x0001) && !(mode & platform::kModeOwnerRead))
         return false;
-    if ((wanted & 0x0002) && !(mode & S_IWUSR))
+    if ((wanted & 0x0002) && !(mode & platform::kModeOwnerWrite))
         return false;
-    if ((wanted & 0x0004) && !(mode & S_IXUSR))
+    if ((wanted & 0x0004) && !(mode & platform::kModeOwnerExecute))
         return false;
-    if ((wanted & 0x0008) && !S_ISDIR(mode))
+    if ((wanted & 0x0008) && !status.IsFolder())
         return false;
-    if ((wanted & 0x0010) && !(mode & 0xA000))
+    if ((wanted & 0x0010) && !(status.typeBits & 0xA000))
         return false;
-    if ((wanted & 0x1000) && (mode & S_IWUSR))
+    if ((wanted & 0x1000) && (mode & platform::kModeOwnerWrite))
         return false;
     return true;
 }
 
 bool cJNFile::SetAttribute(const cIKWString& path, int32 bits, bool set) {
     std::string systemPath;
-    struct stat status;
-    if (!JNPathToSystem(path, systemPath) || stat(systemPath.c_str(), &status) != 0)
+    platform::cFileStatus status;
+    if (!JNPathToSystem(path, systemPath) || !platform::StatusOfPath(systemPath.c_str(), status))
         return false;
     const uint32 wanted = static_cast<uint32>(bits);
     if (wanted & ~0x1007u)
         return false;
-    mode_t mode = S_IRUSR;
+    uint32 mode = platform::kModeOwnerRead;
     if ((wanted & 0x0001) && !set)
-        mode &= ~S_IRUSR;
+        mode &= ~platform::kModeOwnerRead;
     if ((wanted & 0x0002) && set)
-        mode |= S_IWUSR;
+        mode |= platform::kModeOwnerWrite;
     if ((wanted & 0x0004) && set)
-        mode |= S_IXUSR;
+        mode |= platform::kModeOwnerExecute;
     if (wanted & 0x1000) {
         if (set)
-            mode &= ~S_IWUSR;
+            mode &= ~platform::kModeOwnerWrite;
         else
-            mode |= S_IWUSR;
+            mode |= platform::kModeOwnerWrite;
     }
-    return chmod(systemPath.c_str(), mode) == 0;
+    return platform::ChangeFileMode(systemPath.c_str(), mode);
 }
 
 int64 cJNFile::GetTime(const cIKWString& path, TimeType type) {
     std::string systemPath;
-    struct stat status;
-    if (!JNPathToSystem(path, systemPath) || stat(systemPath.c_str(), &status) != 0)
+    platform::cFileStatus status;
+    if (!JNPathToSystem(path, systemPath) || !platform::StatusOfPath(systemPath.c_str(), status))
         return 0;
     switch (type) {
     case kTimeStatusChange:
-        return status.st_ctime;
+        return status.changedSeconds;
     case kTimeModification:
-        return status.st_mtime;
+        return status.modifiedSeconds;
     case kTimeAccess:
-        return status.st_atime;
+        return status.accessedSeconds;
     }
     return 0;
 }
@@ -787,24 +780,25 @@ bool cJNFile::IsFileWritable(const cIKWString& path) {
     if (!JNPathToSystem(path, systemPath))
         return false;
     if (FileExists(path)) {
-        const int fd = JNOpenWithoutWaiting(systemPath.c_str(), O_WRONLY | O_CLOEXEC, 0);
+        const int fd = JNOpenWithoutWaiting(systemPath.c_str(), platform::kOpenWrite, 0);
         if (fd < 0)
             return false;
-        close(fd);
+        platform::CloseDescriptor(fd);
         return true;
     }
     // Exclusive, so a file someone else makes meanwhile is never the one removed again.
-    const int fd = open(systemPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = platform::OpenFile(systemPath.c_str(),
+                                      platform::kOpenWrite | platform::kOpenCreate | platform::kOpenExclusive, 0600);
     if (fd < 0)
         return false;
-    close(fd);
-    unlink(systemPath.c_str());
+    platform::CloseDescriptor(fd);
+    platform::RemoveFile(systemPath.c_str());
     return true;
 }
 
 bool cJNFile::Remove(const cIKWString& path) {
     std::string systemPath;
-    return JNPathToSystem(path, systemPath) && unlink(systemPath.c_str()) == 0;
+    return JNPathToSystem(path, systemPath) && platform::RemoveFile(systemPath.c_str());
 }
 
 bool cJNFile::Rename(const cIKWString& oldPath, const cIKWString& newPath) {
@@ -827,39 +821,39 @@ bool cJNFile::Copy(const cIKWString& source, const cIKWString& destination, bool
         std::string to;
         if (!JNPathToSystem(source, from) || !JNPathToSystem(destination, to))
             return false;
-        struct stat destinationStatus;
-        const bool destinationExists = stat(to.c_str(), &destinationStatus) == 0;
+        platform::cFileStatus destinationStatus;
+        const bool destinationExists = platform::StatusOfPath(to.c_str(), destinationStatus);
         if (destinationExists && !overwrite) {
             errno = EEXIST;
             return false;
         }
-        in = JNOpenWithoutWaiting(from.c_str(), O_RDONLY | O_CLOEXEC, 0);
+        in = JNOpenWithoutWaiting(from.c_str(), platform::kOpenRead, 0);
         if (in < 0)
             return false;
-        struct stat sourceStatus;
+        platform::cFileStatus sourceStatus;
         int openError = 0;
-        if (fstat(in, &sourceStatus) != 0)
+        if (!platform::StatusOfDescriptor(in, sourceStatus))
             openError = errno;
-        else if (destinationExists && sourceStatus.st_dev == destinationStatus.st_dev &&
-                 sourceStatus.st_ino == destinationStatus.st_ino)
+        else if (destinationExists && sourceStatus.device == destinationStatus.device &&
+                 sourceStatus.inode == destinationStatus.inode)
             openError = EINVAL; // a file copied onto itself
         if (openError != 0) {
-            close(in);
+            platform::CloseDescriptor(in);
             errno = openError;
             return false;
         }
         if (!CreateSibling(to, temporary)) {
             const int error = errno;
-            close(in);
+            platform::CloseDescriptor(in);
             errno = error;
             return false;
         }
-        out = open(temporary.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        out = platform::OpenFile(temporary.c_str(), platform::kOpenWrite | platform::kOpenTruncate);
         bool ok = out >= 0;
         if (ok) {
             std::unique_ptr<uint8[]> block(new uint8[kCopyBlockSize]);
             for (;;) {
-                const ssize_t r = ReadSome(in, block.get(), kCopyBlockSize);
+                const int64 r = ReadSome(in, block.get(), kCopyBlockSize);
                 if (r <= 0) {
                     ok = r == 0;
                     break;
@@ -873,24 +867,24 @@ bool cJNFile::Copy(const cIKWString& source, const cIKWString& destination, bool
             ok = platform::CloseDescriptor(std::exchange(out, -1)) && ok;
         }
         int error = errno;
-        close(std::exchange(in, -1));
+        platform::CloseDescriptor(std::exchange(in, -1));
         if (ok) {
             ok = overwrite ? rename(temporary.c_str(), to.c_str()) == 0
                            : platform::RenameNoReplace(temporary, to);
             error = errno;
         }
         if (!ok) {
-            unlink(temporary.c_str());
+            platform::RemoveFile(temporary.c_str());
             errno = error;
         }
         return ok;
     } catch (const std::bad_alloc&) {
         if (out >= 0)
-            close(out);
+            platform::CloseDescriptor(out);
         if (in >= 0)
-            close(in);
+            platform::CloseDescriptor(in);
         if (!temporary.empty())
-            unlink(temporary.c_str());
+            platform::RemoveFile(temporary.c_str());
         errno = ENOMEM;
         return false;
     }
@@ -948,7 +942,7 @@ bool cJNFile::MakeTempFileName(const cIKWString& directory, cIKWString& name, co
     try {
         name.FromChar(path.data(), static_cast<uint32>(path.size()));
     } catch (...) { // out of memory: the file made is not left behind, unnamed to the caller
-        unlink(path.c_str());
+        platform::RemoveFile(path.c_str());
         throw;
     }
     return true;
@@ -962,7 +956,7 @@ bool cJNFile::MakeReplacementFile(const cIKWString& target, cIKWString& temporar
     try {
         temporaryPath.FromChar(temporary.data(), static_cast<uint32>(temporary.size()));
     } catch (...) { // out of memory: the file made is not left behind, unnamed to the caller
-        unlink(temporary.c_str());
+        platform::RemoveFile(temporary.c_str());
         throw;
     }
     return true;
@@ -978,10 +972,10 @@ bool cJNFile::MayReplaceFile(const cIKWString& target) {
     std::string to;
     if (!JNPathToSystem(target, to))
         return false;
-    struct stat status;
-    if (stat(to.c_str(), &status) != 0)
+    platform::cFileStatus status;
+    if (!platform::StatusOfPath(to.c_str(), status))
         return errno == ENOENT;
-    return S_ISREG(status.st_mode) && access(to.c_str(), W_OK) == 0;
+    return status.IsRegular() && platform::MayWriteAtPath(to.c_str());
 }
 
 bool cJNFile::CommitReplacementFile(const cIKWString& temporaryPath, const cIKWString& target) {
@@ -1000,7 +994,7 @@ bool cJNFile::CommitReplacementFile(const cIKWString& temporaryPath, const cIKWS
         // No memory for the paths: the new file goes by the name it has (a text holding a zero
         // byte names no file that could have been made).
         if (std::memchr(temporaryPath.Data(), '\0', temporaryPath.Strlen()) == nullptr)
-            unlink(temporaryPath.ToChar());
+            platform::RemoveFile(temporaryPath.ToChar());
         errno = ENOMEM;
         return false;
     }
@@ -1009,12 +1003,12 @@ bool cJNFile::CommitReplacementFile(const cIKWString& temporaryPath, const cIKWS
     bool ok = JNPathToSystem(target, to);
     if (ok) {
         const int fd = StepAllowed(eJNReplacementStep::kSyncFile, temporary)
-                           ? open(temporary.c_str(), O_RDONLY | O_CLOEXEC)
+                           ? platform::OpenFile(temporary.c_str(), platform::kOpenRead)
                            : -1;
         ok = fd >= 0 && platform::SyncDescriptor(fd);
         if (fd >= 0) {
             const int error = errno;
-            close(fd);
+            platform::CloseDescriptor(fd);
             errno = error;
         }
     }
@@ -1023,13 +1017,14 @@ bool cJNFile::CommitReplacementFile(const cIKWString& temporaryPath, const cIKWS
     // 0.16 for a saved city of 10^4 objects). Held, it is let go of on a worker while this thread
     // syncs the folder. A handle of the path alone opens nothing (a pipe or device named there is
     // not touched); a link is replaced, not followed.
-    const int replaced = ok ? open(to.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+    const int replaced =
+        ok ? platform::OpenFile(to.c_str(), platform::kOpenPathOnly | platform::kOpenNoFollow) : -1;
     ok = ok && StepAllowed(eJNReplacementStep::kRename, to) && rename(temporary.c_str(), to.c_str()) == 0;
     if (!ok) {
         const int error = errno;
         if (replaced >= 0)
-            close(replaced);
-        unlink(temporary.c_str());
+            platform::CloseDescriptor(replaced);
+        platform::RemoveFile(temporary.c_str());
         errno = error;
         return false;
     }
@@ -1041,13 +1036,13 @@ bool cJNFile::CommitReplacementFile(const cIKWString& temporaryPath, const cIKWS
         // Waits for the job, or runs it here when no worker took it.
         cJNBackgroundJobs jobs(1);
         if (replaced >= 0)
-            jobs.Add([replaced] { close(replaced); });
+            jobs.Add([replaced] { platform::CloseDescriptor(replaced); });
         synced = JNSyncFolderOf(to);
         error = errno;
     } catch (const std::bad_alloc&) {
         // No memory for the jobs (nothing else here throws): the old file is let go of here.
         if (replaced >= 0)
-            close(replaced);
+            platform::CloseDescriptor(replaced);
         synced = JNSyncFolderOf(to);
         error = errno;
     }
@@ -1074,7 +1069,7 @@ bool cJNFile::WriteReplacement(const cIKWString& target, const void* data, uint3
             return false;
         // The new file keeps the group and the permissions the user gave the one it replaces.
         JNKeepGroupAndPermissions(to, temporary.str());
-        const int fd = open(temporary.ToChar(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        const int fd = platform::OpenFile(temporary.ToChar(), platform::kOpenWrite | platform::kOpenTruncate);
         bool ok = fd >= 0 && platform::WriteAll(fd, data, size);
         if (fd >= 0)
             ok = platform::CloseDescriptor(fd) && ok;
@@ -1084,7 +1079,7 @@ bool cJNFile::WriteReplacement(const cIKWString& target, const void* data, uint3
         }
         if (!ok) {
             const int error = errno;
-            unlink(temporary.ToChar());
+            platform::RemoveFile(temporary.ToChar());
             errno = error;
             return false;
         }
@@ -1092,7 +1087,7 @@ bool cJNFile::WriteReplacement(const cIKWString& target, const void* data, uint3
             return false;
     } catch (const std::bad_alloc&) {
         if (!renamed && temporary.Strlen() != 0)
-            unlink(temporary.ToChar());
+            platform::RemoveFile(temporary.ToChar());
         errno = ENOMEM;
         return false;
     }

@@ -6,8 +6,6 @@
 // fit the 32-bit interface is refused rather than wrapped.
 #pragma once
 
-#include <sys/types.h>
-
 #include <memory>
 #include <string>
 
@@ -265,7 +263,7 @@ private:
         std::unique_ptr<uint8[]> storage;
         uint32 capacity = 0;              // allocated bytes
         uint32 size = kDefaultBufferSize; // configured size; 0 = unbuffered
-        off_t offset = 0;                 // file offset of the first byte
+        int64 offset = 0;                 // file offset of the first byte
         uint32 count = 0;                 // valid (read) or pending (write) bytes
     };
 
@@ -273,14 +271,14 @@ private:
     void RecordError(int error) { mLastError = static_cast<uint32>(error); }
     void ClearLastError() { mLastError = kErrorNone; }
     bool EnsureStorage(Buffer& buffer);
-    bool MoveDescriptor(off_t position);
+    bool MoveDescriptor(int64 position);
     void ResyncSystemPosition();
     bool WritePending();
     // Write-behind: notes the bytes the system took at `offset`, and starts writing them to the
     // disk once enough have come together.
-    void NoteWritten(off_t offset, size_t count);
-    uint32 SeekTo(off_t position);
-    uint32 Report(off_t position) const;
+    void NoteWritten(int64 offset, size_t count);
+    uint32 SeekTo(int64 position);
+    uint32 Report(int64 position) const;
 
     cJNString mPath;
     int mFd = -1;
@@ -290,12 +288,12 @@ private:
     int32 mShare = 0;
     uint32 mRefCount = 0;
     uint32 mLastError = kErrorNone;
-    off_t mPosition = 0;       // where the caller's next read or write takes place
-    off_t mSystemPosition = 0; // where the descriptor stands
+    int64 mPosition = 0;       // where the caller's next read or write takes place
+    int64 mSystemPosition = 0; // where the descriptor stands
     Buffer mRead;
     Buffer mWrite;
-    static constexpr off_t kWriteBehindSize = off_t(1) << 20;
+    static constexpr int64 kWriteBehindSize = int64(1) << 20;
     bool mWriteBehind = false;
-    off_t mBehindFrom = 0; // the bytes written and not yet handed to the disk
-    off_t mBehindTo = 0;
+    int64 mBehindFrom = 0; // the bytes written and not yet handed to the disk
+    int64 mBehindTo = 0;
 };

@@ -1,8 +1,5 @@
 #include "util/io/jn_ini_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -16,6 +13,8 @@
 #include <vector>
 
 #include "os/alerts.h"
+#include "os/file_status.h"
+#include "os/remove_file.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
 #include "util/system/threads/jn_thread.h"
@@ -154,9 +153,9 @@ bool MayPass(uint32 error) {
 // The file a link points to, so that replacing the file keeps the link.
 cJNString ReplacementTarget(const cJNString& path) {
     std::string systemPath;
-    struct stat status;
-    if (!JNPathToSystem(path, systemPath) || lstat(systemPath.c_str(), &status) != 0 ||
-        !S_ISLNK(status.st_mode))
+    platform::cFileStatus status;
+    if (!JNPathToSystem(path, systemPath) || !platform::StatusOfLink(systemPath.c_str(), status) ||
+        status.kind != platform::cFileStatus::kLink)
         return path;
     std::unique_ptr<char, decltype(&std::free)> resolved(realpath(systemPath.c_str(), nullptr), &std::free);
     return resolved ? cJNString(resolved.get()) : path;
@@ -591,11 +590,11 @@ bool cJNIniFile::ReplaceFile(const cJNString& target, const std::string& content
             ok = !kept.found || kept.permissions;
         }
     } catch (const std::bad_alloc&) {
-        unlink(temporary.ToChar());
+        platform::RemoveFile(temporary.ToChar());
         throw;
     }
     if (!ok) {
-        unlink(temporary.ToChar());
+        platform::RemoveFile(temporary.ToChar());
         return false;
     }
     if (!cJNFile::CommitReplacementFile(temporary, target))

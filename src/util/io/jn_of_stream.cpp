@@ -1,12 +1,11 @@
 #include "util/io/jn_of_stream.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <fstream>
 #include <new>
 
+#include "os/file_status.h"
+#include "os/remove_file.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_temp_name.h"
 #include "util/text/jn_string.h"
@@ -38,7 +37,7 @@ void cJNOFStream::OpenOrUndo(const char* path, bool byteSwap, bool append) {
         Open(path, byteSwap, append);
     } catch (...) {
         if (!mReplacementPath.empty())
-            unlink(mReplacementPath.c_str());
+            platform::RemoveFile(mReplacementPath.c_str());
         delete mFile;
         mFile = nullptr;
         throw;
@@ -58,15 +57,15 @@ void cJNOFStream::Open(const char* path, bool byteSwap, bool append) {
     } else {
         // Fail as opening the target itself would: a target that is not a regular file or that we
         // may not write is not replaced behind its back.
-        struct stat target {};
-        const bool exists = stat(mPath.c_str(), &target) == 0;
+        platform::cFileStatus target;
+        const bool exists = platform::StatusOfPath(mPath.c_str(), target);
         cJNString replacement;
-        if ((!exists || (S_ISREG(target.st_mode) && access(mPath.c_str(), W_OK) == 0)) &&
+        if ((!exists || (target.IsRegular() && platform::MayWriteAtPath(mPath.c_str()))) &&
             cJNFile::MakeReplacementFile(cJNString(mPath.c_str()), replacement)) {
             try {
                 mReplacementPath = replacement.ToChar();
             } catch (...) {
-                unlink(replacement.ToChar());
+                platform::RemoveFile(replacement.ToChar());
                 throw;
             }
             // The replaced file keeps its group and permissions.
@@ -74,7 +73,7 @@ void cJNOFStream::Open(const char* path, bool byteSwap, bool append) {
                 JNKeepGroupAndPermissions(mPath, mReplacementPath);
             mFile->open(mReplacementPath, mode);
             if (!mFile->is_open()) {
-                unlink(mReplacementPath.c_str());
+                platform::RemoveFile(mReplacementPath.c_str());
                 mReplacementPath.clear();
             }
         }
@@ -107,10 +106,10 @@ bool cJNOFStream::Close() {
                                                     cJNString(mPath.c_str()));
             } catch (const std::bad_alloc&) {
                 ok = false;
-                unlink(mReplacementPath.c_str());
+                platform::RemoveFile(mReplacementPath.c_str());
             }
         } else {
-            unlink(mReplacementPath.c_str());
+            platform::RemoveFile(mReplacementPath.c_str());
         }
         mReplacementPath.clear();
     }

@@ -1,7 +1,5 @@
 #include "util/io/jn_path_utils.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "os/file_status.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -140,11 +139,7 @@ bool FullpathCore(std::string_view relative, std::string_view base, std::string&
 }
 
 bool CurrentDirectory(std::string& out) {
-    char buffer[PATH_MAX];
-    if (!getcwd(buffer, sizeof buffer))
-        return false;
-    out.assign(buffer);
-    return true;
+    return platform::CurrentFolder(out);
 }
 
 char* DeliverFullpath(char* out, const std::string& result, uint32 size) {

@@ -1,36 +1,31 @@
 #include "util/io/jn_regular_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
-int JNOpenWithoutWaiting(const char* path, int flags, mode_t mode, bool* regular) {
-    int fd;
-    do {
-        fd = ::open(path, flags | O_NONBLOCK, mode);
-    } while (fd < 0 && errno == EINTR);
+#include "os/descriptor_calls.h"
+#include "os/file_status.h"
+
+int JNOpenWithoutWaiting(const char* path, uint32 flags, uint32 mode, bool* regular) {
+    const int fd = platform::OpenFileRetrying(path, flags | platform::kOpenNoWait, mode);
     if (fd < 0)
         return -1;
-    struct stat status {};
+    platform::cFileStatus status;
     int error = 0;
-    if (::fstat(fd, &status) != 0)
+    if (!platform::StatusOfDescriptor(fd, status))
         error = errno;
-    else if (S_ISFIFO(status.st_mode))
+    else if (status.kind == platform::cFileStatus::kPipe)
         error = ESPIPE;
-    else if (!S_ISREG(status.st_mode)) {
-        const int current = ::fcntl(fd, F_GETFL);
-        if (current < 0 || ::fcntl(fd, F_SETFL, current & ~O_NONBLOCK) != 0)
+    else if (!status.IsRegular()) {
+        if (!platform::MakeDescriptorBlocking(fd))
             error = errno;
     }
     if (error != 0) {
-        ::close(fd);
+        platform::CloseDescriptor(fd);
         errno = error;
         return -1;
     }
     if (regular != nullptr)
-        *regular = S_ISREG(status.st_mode);
+        *regular = status.IsRegular();
     return fd;
 }
 
@@ -40,7 +35,7 @@ std::FILE* JNOpenRegularFileToRead(const char* path) {
         return nullptr;
     }
     bool regular = false;
-    const int fd = JNOpenWithoutWaiting(path, O_RDONLY | O_CLOEXEC, 0, &regular);
+    const int fd = JNOpenWithoutWaiting(path, platform::kOpenRead, 0, &regular);
     if (fd < 0) {
         if (errno == ESPIPE)
             errno = EINVAL;
@@ -51,8 +46,7 @@ std::FILE* JNOpenRegularFileToRead(const char* path) {
         error = EINVAL;
     } else {
         // A regular file opened without waiting still carries the flag; reads from here on block.
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        if (!platform::MakeDescriptorBlocking(fd))
             error = errno;
     }
     if (error == 0) {
@@ -60,7 +54,7 @@ std::FILE* JNOpenRegularFileToRead(const char* path) {
             return file;
         error = errno;
     }
-    ::close(fd);
+    platform::CloseDescriptor(fd);
     errno = error;
     return nullptr;
 }

@@ -1,14 +1,14 @@
 #include "util/io/jn_same_file.h"
 
-#include <sys/stat.h>
+#include "os/file_status.h"
 
 bool JNSameFile(const char* first, const char* second, bool* isFolder) {
-    struct stat one;
-    struct stat other;
-    if (first == nullptr || second == nullptr || ::stat(first, &one) != 0 || ::stat(second, &other) != 0 ||
-        one.st_dev != other.st_dev || one.st_ino != other.st_ino)
+    platform::cFileStatus one;
+    platform::cFileStatus other;
+    if (first == nullptr || second == nullptr || !platform::StatusOfPath(first, one) ||
+        !platform::StatusOfPath(second, other) || one.device != other.device || one.inode != other.inode)
         return false;
     if (isFolder != nullptr)
-        *isFolder = S_ISDIR(one.st_mode);
+        *isFolder = one.IsFolder();
     return true;
 }

@@ -1,9 +1,5 @@
 #include "util/io/jn_temp_name.h"
 
-#include <fcntl.h>
-#include <sys/random.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -12,7 +8,10 @@
 #include <string>
 #include <utility>
 
+#include "os/descriptor_calls.h"
 #include "os/folders.h"
+#include "os/open_file.h"
+#include "os/system_random.h"
 #include "util/io/jn_path_utils.h"
 #include "util/io/vx9_directories.h"
 #include "util/text/jn_encoding.h"
@@ -26,7 +25,7 @@ int64 WallClockSeconds() {
 
 uint64 SystemRandom() {
     uint64 value = 0;
-    if (getrandom(&value, sizeof value, 0) == static_cast<ssize_t>(sizeof value))
+    if (platform::FillWithSystemRandom(&value, sizeof value))
         return value;
     std::random_device device;
     return (static_cast<uint64>(device()) << 32) ^ device();
@@ -140,9 +139,10 @@ bool JNCreateUniqueFile(const std::string& directory, const std::string& prefix,
         const std::string unique = UniquePart(seconds, random());
         std::string candidate =
             directory + KeptPrefix(prefix, unique.size(), extension.size()) + unique + extension;
-        const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd = platform::OpenFile(candidate.c_str(),
+                                          platform::kOpenWrite | platform::kOpenCreate | platform::kOpenExclusive, 0600);
         if (fd >= 0) {
-            close(fd);
+            platform::CloseDescriptor(fd);
             // Moved, not copied: a copy could run out of memory with the file made and its name lost.
             path = std::move(candidate);
             return true;

@@ -1,11 +1,5 @@
 #include "util/io/jn_version.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/sysinfo.h>
-#include <sys/utsname.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -14,7 +8,10 @@
 #include <vector>
 
 #include "os/alerts.h"
+#include "os/descriptor_calls.h"
 #include "os/folders.h"
+#include "os/open_file.h"
+#include "os/system_facts.h"
 #include "util/io/version_constants.h"
 #include "util/text/jn_encoding.h"
 
@@ -27,19 +24,17 @@ constexpr uint32 kFallbackFreeMemory = 16;
 // A small system file (the /proc files report no size) read whole, up to `limit` bytes.
 std::string ReadSystemFile(const char* path, size_t limit) {
     std::string text;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = platform::OpenFile(path, platform::kOpenRead);
     if (fd < 0)
         return text;
     char buffer[4096];
     while (text.size() < limit) {
-        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, limit - text.size()));
-        if (n < 0 && errno == EINTR)
-            continue;
+        const int64 n = platform::ReadOnce(fd, buffer, std::min(sizeof buffer, limit - text.size()));
         if (n <= 0)
             break;
         text.append(buffer, static_cast<size_t>(n));
     }
-    ::close(fd);
+    platform::CloseDescriptor(fd);
     return text;
 }
 
@@ -189,14 +184,15 @@ uint32 cJNVersion::GetModuleVersion(uint32 /*part*/) const {
 }
 
 bool cJNVersion::GetSystemVersion(cJNString& out) const {
-    utsname names{};
-    if (::uname(&names) != 0 || names.sysname[0] == '\0') {
+    std::string name;
+    std::string release;
+    if (!platform::KernelNameAndRelease(name, release) || name.empty()) {
         out = "";
         return false;
     }
-    std::string text = names.sysname;
-    if (names.release[0] != '\0')
-        text.append(" ").append(names.release);
+    std::string text = name;
+    if (!release.empty())
+        text.append(" ").append(release);
     out = cJNString(text);
     return true;
 }
@@ -220,10 +216,10 @@ bool cJNVersion::GetCPUName(cJNString& /*out*/) const {
 bool cJNVersion::GetSystemMemory(uint32& total, uint32& free) const {
     if (nJNVersion::MemoryFromMeminfo(ReadSystemFile("/proc/meminfo", 64 * 1024), total, free))
         return true;
-    struct sysinfo info {};
-    if (::sysinfo(&info) == 0 && info.totalram > 0) {
-        const uint64 unit = info.mem_unit ? info.mem_unit : 1;
-        ReportMemory(uint64(info.totalram) * unit, uint64(info.freeram) * unit, 0, total, free);
+    uint64_t totalBytes = 0;
+    uint64_t freeBytes = 0;
+    if (platform::SystemMemoryBytes(totalBytes, freeBytes)) {
+        ReportMemory(totalBytes, freeBytes, 0, total, free);
         return true;
     }
     total = kFallbackTotalMemory;
@@ -232,20 +228,19 @@ bool cJNVersion::GetSystemMemory(uint32& total, uint32& free) const {
 }
 
 bool cJNVersion::GetUserNameA(cJNString& out, const cJNString* fallback) const {
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
+    std::string comment;
+    std::string login;
     std::string name;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
-        name = nJNVersion::FullNameFromGecos(found->pw_gecos);
-        if (name.empty() && found->pw_name)
-            name = found->pw_name;
+    if (platform::UserAccountNames(comment, login)) {
+        name = nJNVersion::FullNameFromGecos(comment.c_str());
+        if (name.empty())
+            name = login;
     }
     return nJNVersion::NameAnswer(name.c_str(), out, fallback, "?");
 }
 
 bool cJNVersion::GetHostName(cJNString& out, const cJNString* fallback) const {
     char name[kNameAreaSize] = {};
-    const bool ok = ::gethostname(name, sizeof name - 1) == 0;
+    const bool ok = platform::HostName(name, sizeof name);
     return nJNVersion::NameAnswer(ok ? name : nullptr, out, fallback, "localhost");
 }

@@ -22,7 +22,7 @@
 #include "framework/core/qp_pointers.h"
 #include "gdriver/gl/gl_functions.h"
 #include "gdriver/gl/mac_display.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "gfx2d/system/kw_canvas.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "model3d/instance/y3d_model_instance.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gfx2d/blit/alpha_surface_file.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ground/auto_ref_count.h"
 #include "ground/types.h"
 #include "pipe_reader_wait.h"

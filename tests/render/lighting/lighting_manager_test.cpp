@@ -5,14 +5,14 @@
 #include <cmath>
 
 #include "framework/messages/jn_message2_standard.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/holders/qp_buffer.h"
 #include "gfx2d/images/kw_persist_buffer_resource_factory.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "persist/ram_record.h"
 #include "persist/resources/kw_persist_resource_manager_impl.h"
-#include "render/camera/vx9_camera_control.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
+#include "render/camera/vx9_camera_control.h"
 #include "render/lighting/lighting_world.h"
 
 using namespace lighttest;

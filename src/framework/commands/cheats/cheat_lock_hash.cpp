@@ -2,29 +2,19 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <sys/random.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 
+#include "os/system_random.h"
 #include "util/data/jn_compressed_block.h"
 #include "util/data/ref_compression.h"
 
 namespace {
 
 bool SystemRandom(uint8* out, std::size_t n) {
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t got = getrandom(out + done, n - done, 0);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
+    return platform::FillWithSystemRandom(out, n);
 }
 
 std::atomic<cCheatLockHash::RandomSource> gRandomSource{&SystemRandom};

@@ -1,14 +1,12 @@
 #include "framework/commands/log/kw_log_file_stream.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "os/alerts.h"
 #include "os/descriptor_calls.h"
+#include "os/file_status.h"
+#include "os/open_file.h"
 #include "util/text/jn_string.h"
 
 namespace nKWLog {
@@ -17,26 +15,25 @@ cFileStream::cFileStream(const std::string& systemPath, bool flushEachString, bo
     : cJNOStream(false), mPath(systemPath), mFlushEachString(flushEachString) {
     // Opened without waiting: a named pipe in the file's place would hold the open (and the game)
     // until some reader came. Only a regular file is written; anything else fails here.
-    const int flags =
-        O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (append ? 0 : O_TRUNC);
-    do {
-        mFd = ::open(systemPath.c_str(), flags, 0644);
-    } while (mFd < 0 && errno == EINTR);
+    const uint32_t flags = platform::kOpenWrite | platform::kOpenCreate | platform::kOpenAppend |
+                           platform::kOpenNoFollow | platform::kOpenNoWait |
+                           (append ? 0 : platform::kOpenTruncate);
+    mFd = platform::OpenFileRetrying(systemPath.c_str(), flags, 0644);
     // Without a reader the pipe fails the open; with one it is refused here. O_NONBLOCK changes
     // nothing for a regular file.
-    struct stat opened {};
+    platform::cFileStatus opened;
     if (mFd >= 0) {
-        const int error = ::fstat(mFd, &opened) != 0 ? errno : S_ISREG(opened.st_mode) ? 0 : EINVAL;
+        const int error = !platform::StatusOfDescriptor(mFd, opened) ? errno : opened.IsRegular() ? 0 : EINVAL;
         if (error != 0) {
-            ::close(mFd);
+            platform::CloseDescriptor(mFd);
             mFd = -1;
             errno = error;
         }
     }
     mError = mFd < 0;
     if (mFd >= 0) {
-        mDevice = static_cast<uint64>(opened.st_dev);
-        mInode = static_cast<uint64>(opened.st_ino);
+        mDevice = opened.device;
+        mInode = opened.inode;
     }
 }
 

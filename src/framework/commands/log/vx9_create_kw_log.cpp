@@ -1,7 +1,5 @@
 #include "framework/commands/log/vx9_create_kw_log.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "framework/commands/log/kw_log_back_ends.h"
@@ -9,6 +7,7 @@
 #include "framework/commands/user_data_path.h"
 #include "framework/core/kw_framework_interface.h"
 #include "ground/auto_ref_count.h"
+#include "os/file_status.h"
 #include "util/io/jn_file.h"
 #include "util/io/jn_path_utils.h"
 #include "util/text/jn_delimited_text.h"
@@ -37,7 +36,7 @@ private:
 // before the new log opened it: a link there is not followed) and that a new log of it takes the
 // place of: every one when the file was replaced (they would write on into the old, deleted file),
 // else those of the same groups (every line would go into the file twice).
-void RemoveLogsOfFile(nKWLog::cIService& service, const struct stat& entry, const cJNString& groups,
+void RemoveLogsOfFile(nKWLog::cIService& service, const platform::cFileStatus& entry, const cJNString& groups,
                       bool append) {
     for (const cJNString& name : service.OutputBackEndList()) {
         cJNAutoRefCount<nKWLog::cIOutputBackEnd> backEnd;
@@ -45,7 +44,7 @@ void RemoveLogsOfFile(nKWLog::cIService& service, const struct stat& entry, cons
             continue;
         const auto* log = dynamic_cast<const cFileLogBackEnd*>(backEnd.get());
         if (log != nullptr && (!append || log->Groups() == groups) &&
-            log->File().WritesFile(static_cast<uint64>(entry.st_dev), static_cast<uint64>(entry.st_ino))) {
+            log->File().WritesFile(entry.device, entry.inode)) {
             backEnd = nullptr;
             // The log closes here and writes what it still held.
             service.RemoveOutputBackEnd(name.ToChar());
@@ -117,11 +116,11 @@ bool VX9CreateKWLog(const cJNString& path, const cJNString& groups, bool buffere
         return false;
     // The file as it is before the new log opens it. The logs that append to it are let go only once
     // the new log has its file, so that a log that cannot be made leaves them writing.
-    struct stat entry {};
-    const bool existed = ::lstat(systemPath.c_str(), &entry) == 0;
+    platform::cFileStatus entry;
+    const bool existed = platform::StatusOfLink(systemPath.c_str(), entry);
     // Only a file is a log: a named pipe, a link, a folder or a device of that name is the player's
     // and stays as it is, whether the log would append to it or replace it.
-    if (existed && !S_ISREG(entry.st_mode))
+    if (existed && !entry.IsRegular())
         return false;
 
     // The old file goes away, so the new log is a fresh file even when something else still writes

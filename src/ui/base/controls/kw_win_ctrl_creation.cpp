@@ -2,7 +2,7 @@
 // most recently registered first), then the built-in table of kinds, which makes each control with
 // the toolkit's default look. A control that does not answer the interface asked for is released
 // again, so nothing is left alive.
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ground/auto_ref_count.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/controls/kw_win_ctrl_mgr.h"

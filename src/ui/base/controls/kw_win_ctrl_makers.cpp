@@ -1,7 +1,7 @@
 // The typed makers of the window control manager: each makes one control through the object model
 // and dresses it with the default look from the manager's tables (fonts, images, colours), so that
 // every control made this way looks alike. Missing defaults leave the control without them.
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ground/auto_ref_count.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/controls/kw_win_ctrl_mgr.h"

@@ -1,6 +1,6 @@
 #include "ui/base/controls/kw_win_ctrl_mgr.h"
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/base/host/win_sounds.h"
 #include "ui/interfaces/kw_font_interface.h"

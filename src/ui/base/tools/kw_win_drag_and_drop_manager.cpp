@@ -6,8 +6,8 @@
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/ref_slot.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ground/auto_ref_count.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 

@@ -7,7 +7,7 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "framework/object/ref_slot.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ui/base/host/win_cursors.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/base/keys/kw_win_key_accelerator_interface.h"

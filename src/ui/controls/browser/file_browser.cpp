@@ -9,7 +9,7 @@
 #include <list>
 #include <system_error>
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "os/folders.h"
 #include "ui/base/controls/grid_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "gfx2d/shapes/circle_flood_fill.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/controls/browser/file_browser.h"

@@ -4,9 +4,9 @@
 #include <unordered_map>
 
 #include "framework/core/jn_service_accessors.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/buffer/saturate.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ground/auto_ref_count.h"
 #include "ui/controls/buttons/button.h"
 #include "ui/controls/color_slots.h"

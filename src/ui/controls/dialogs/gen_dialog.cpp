@@ -2,8 +2,8 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "gfx2d/blit/frame_blits.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/tools/kw_win_utils.h"
 #include "ui/controls/combo_box.h"

@@ -7,7 +7,7 @@
 
 #include "gfx2d/blit/frame_blits.h"
 #include "gfx2d/buffer/buffer_extra.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ui/controls/graphs/graph_series.h"
 #include "ui/interfaces/kw_font_interface.h"
 #include "util/base/int32_range.h"

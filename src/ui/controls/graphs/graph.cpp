@@ -5,9 +5,9 @@
 
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "gfx2d/buffer/buffer_extra.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "gfx2d/draw/kw_draw_system_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ground/auto_ref_count.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/controls/control_refs.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "gfx2d/buffer/buffer_extra.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/graphs/graph.h"
 #include "ui/controls/graphs/graph_fonts.h"

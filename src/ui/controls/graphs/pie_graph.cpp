@@ -6,7 +6,7 @@
 
 #include "gfx2d/buffer/buffer_clip.h"
 #include "gfx2d/buffer/buffer_extra.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "gfx2d/shapes/circle_flood_fill.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/graphs/graph_fonts.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 
 namespace nKWGraphs {
 

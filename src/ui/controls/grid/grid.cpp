@@ -15,7 +15,7 @@
 #include <cmath>
 
 #include "framework/core/jn_service_accessors.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/interfaces/kw_font_interface.h"

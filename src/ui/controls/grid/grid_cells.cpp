@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ground/auto_ref_count.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/controls/control_refs.h"

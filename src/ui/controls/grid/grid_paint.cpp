@@ -12,8 +12,8 @@
 
 #include "framework/messages/kw_message.h"
 #include "gfx2d/blit/frame_blits.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ui/controls/grid/grid.h"
 #include "ui/controls/scroll_bar.h"
 #include "ui/interfaces/kw_font_interface.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "framework/core/jn_service_accessors.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/buffer/saturate.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ground/auto_ref_count.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/grid/grid.h"

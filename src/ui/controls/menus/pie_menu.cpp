@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "framework/core/jn_service_accessors.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ground/auto_ref_count.h"
 #include "ui/base/controls/control_faces.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"

@@ -6,7 +6,7 @@
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/kw_framework_interface.h"
 #include "framework/messages/kw_clipboard_manager.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ui/base/host/win_cursors.h"
 #include "ui/controls/control_refs.h"
 #include "ui/controls/controls_host.h"

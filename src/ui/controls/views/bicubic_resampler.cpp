@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 
 namespace nKWResample {
 

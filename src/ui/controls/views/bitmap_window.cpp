@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "gfx2d/blit/frame_blits.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ui/controls/control_refs.h"
 
 cKWWinBMP::~cKWWinBMP() {

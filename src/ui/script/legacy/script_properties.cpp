@@ -8,8 +8,8 @@
 
 #include "framework/core/jn_service_accessors.h"
 #include "framework/core/jn_sys_serv_ptr.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/images/kw_persist_buffer_resource.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "persist/interfaces/kw_persist_resource_manager.h"
 #include "ui/base/host/win_graphics.h"
 #include "ui/base/win/kw_win_interface.h"

@@ -8,7 +8,7 @@
 // (JoinScriptClass below), and the tests instantiate them with fakes.
 #pragma once
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ui/base/win/kw_win_interface.h"
 #include "ui/script/legacy/common_vocabulary.h"
 #include "ui/script/legacy/script_classes.h"

@@ -1,13 +1,12 @@
 #include "util/system/threads/jn_mutex.h"
 
-#include <pthread.h>
-
 #include <cstring>
 
+#include "os/system_mutex.h"
 #include "util/text/jn_string.h"
 
 struct cJNMutex::Impl {
-    pthread_mutex_t mutex;
+    platform::cSystemMutex mutex;
     bool valid = false;
     cJNString name;
 };
@@ -16,16 +15,12 @@ cJNMutex::cJNMutex(const cIKWString& name) : mImpl(new Impl) {
     mImpl->name.Copy(name);
     // Error-checking: a second Lock by the holder, or an Unlock by a thread that does not hold the
     // mutex, fails instead of hanging the thread or corrupting the mutex.
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_ERRORCHECK);
-    mImpl->valid = pthread_mutex_init(&mImpl->mutex, &attr) == 0;
-    pthread_mutexattr_destroy(&attr);
+    mImpl->valid = mImpl->mutex.Init(/*errorChecking=*/true) == 0;
 }
 
 cJNMutex::~cJNMutex() {
     if (mImpl->valid)
-        pthread_mutex_destroy(&mImpl->mutex);
+        mImpl->mutex.Destroy();
     delete mImpl;
 }
 
@@ -35,15 +30,15 @@ uint32 cJNMutex::Release() {
 }
 
 bool cJNMutex::Lock() {
-    return mImpl->valid && pthread_mutex_lock(&mImpl->mutex) == 0;
+    return mImpl->valid && mImpl->mutex.Lock() == 0;
 }
 
 bool cJNMutex::Unlock() {
-    return mImpl->valid && pthread_mutex_unlock(&mImpl->mutex) == 0;
+    return mImpl->valid && mImpl->mutex.Unlock() == 0;
 }
 
 bool cJNMutex::TryLock() {
-    return mImpl->valid && pthread_mutex_trylock(&mImpl->mutex) == 0;
+    return mImpl->valid && mImpl->mutex.TryLock() == 0;
 }
 
 bool cJNMutex::IsValid() {
@@ -51,6 +46,6 @@ bool cJNMutex::IsValid() {
 }
 
 bool cJNMutex::GetMutexHandle(void* out) {
-    std::memcpy(out, &mImpl->mutex, sizeof(pthread_mutex_t));
+    std::memcpy(out, mImpl->mutex.Native(), sizeof(*mImpl->mutex.Native()));
     return true;
 }

@@ -1,18 +1,16 @@
 #include "util/system/threads/jn_parallel_jobs.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
 
+#include "os/processor_count.h"
 #include "util/system/threads/jn_helper_crew.h"
 
 uint32 JNProcessorCount() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
-        return uint32(CPU_COUNT(&set));
+    if (const unsigned usable = platform::AffinityProcessorCount(); usable > 0)
+        return uint32(usable);
     const unsigned count = std::thread::hardware_concurrency();
     return count == 0 ? 1 : count;
 }

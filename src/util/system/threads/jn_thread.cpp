@@ -1,15 +1,11 @@
 #include "util/system/threads/jn_thread.h"
 
-#include <pthread.h>
-#include <semaphore.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 
 #include "os/clock.h"
+#include "os/system_thread.h"
 #include "util/system/threads/jn_critical_section.h"
 #include "util/text/jn_string.h"
 
@@ -18,16 +14,12 @@ namespace {
 constexpr uint32 kNoPriority = 0x12345678u;
 constexpr uint32 kNormalPriority = 3;
 
-uint32 CurrentKernelThreadId() {
-    return static_cast<uint32>(::syscall(SYS_gettid));
-}
-
 } // namespace
 
 // Shared by the thread object and, while it runs, its thread; whichever lets go last frees it.
 struct cJNThread::ThreadPlatformData {
     std::atomic<int32> exitStatus{0};
-    std::atomic<pthread_t> handle{0}; // 0 when no thread runs
+    std::atomic<platform::tSystemThread> handle{0}; // 0 when no thread runs
     std::atomic<uint32> threadId{0};
     uint32 priority = kNoPriority;
     cJNString name;
@@ -35,7 +27,7 @@ struct cJNThread::ThreadPlatformData {
     cJNCriticalSection lock;
     // The last started thread while nobody has joined or detached it, so that its resources are
     // given back even when nobody joins it.
-    pthread_t unjoined{};
+    platform::tSystemThread unjoined{};
     bool hasUnjoined = false;
 };
 
@@ -51,7 +43,7 @@ struct StartRecord {
     cIKWThread* thread;
     Block* block;
     // Begin waits until the new thread has published its id here.
-    sem_t* started;
+    platform::cSystemSemaphore* started;
     uint32* startedId;
 };
 
@@ -61,7 +53,7 @@ void ReleaseBlock(Block* block) {
     if (block->refCount <= 1) {
         // The last holder: no thread can be waiting to join through this block any more.
         if (block->hasUnjoined)
-            pthread_detach(block->unjoined);
+            platform::DetachSystemThread(block->unjoined);
         block->lock.Unlock();
         delete block;
         return;
@@ -83,8 +75,8 @@ void ThreadEnd(Block* block, int32 status) {
 void* InternalThreadStart(void* raw) {
     StartRecord record = *static_cast<StartRecord*>(raw);
     delete static_cast<StartRecord*>(raw);
-    *record.startedId = CurrentKernelThreadId();
-    sem_post(record.started); // Begin's record of the handshake is gone after this
+    *record.startedId = platform::CurrentKernelThreadId();
+    record.started->Post(); // Begin's record of the handshake is gone after this
 
     const uint32 result =
         record.startable ? record.startable->Run(record.thread) : record.function(record.argument);
@@ -122,26 +114,22 @@ bool cJNThread::Start(uint32 (*function)(void*), void* argument, cIKWThreadStart
         return false;
     if (block->hasUnjoined) {
         // The previous thread ended and nobody joined it: give its resources back now.
-        pthread_detach(block->unjoined);
+        platform::DetachSystemThread(block->unjoined);
         block->hasUnjoined = false;
     }
 
-    sem_t started;
-    sem_init(&started, 0, 0);
+    platform::cSystemSemaphore started;
     uint32 startedId = 0;
     auto* record = new StartRecord{function, argument, startable, this, block, &started, &startedId};
     ++block->refCount; // the thread's reference
 
-    pthread_t handle{};
-    if (pthread_create(&handle, nullptr, &InternalThreadStart, record) != 0) {
+    platform::tSystemThread handle{};
+    if (platform::StartSystemThread(handle, &InternalThreadStart, record) != 0) {
         --block->refCount; // the object still holds its own, so the block stays
         delete record;
-        sem_destroy(&started);
         return false;
     }
-    while (sem_wait(&started) != 0 && errno == EINTR) {
-    }
-    sem_destroy(&started);
+    started.Wait();
     block->threadId.store(startedId);
     block->handle.store(handle);
     block->unjoined = handle;
@@ -151,17 +139,17 @@ bool cJNThread::Start(uint32 (*function)(void*), void* argument, cIKWThreadStart
 
 void cJNThread::End(int32 status) {
     Block* block = mData;
-    const pthread_t self = pthread_self();
+    const platform::tSystemThread self = platform::CurrentSystemThread();
     {
         // Begin stores the new thread's handle under the lock after the thread has started: a
         // thread that ends itself at once waits here until it is known as the object's thread.
         cJNLock guard(block->lock);
-        const pthread_t running = block->handle.load();
-        if (running == 0 || !pthread_equal(running, self))
+        const platform::tSystemThread running = block->handle.load();
+        if (running == 0 || !platform::SameSystemThread(running, self))
             return;
     }
     ThreadEnd(block, status);
-    pthread_exit(reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32>(status))));
+    platform::ExitSystemThread(reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32>(status))));
 }
 
 bool cJNThread::Suspend() {
@@ -177,20 +165,20 @@ void cJNThread::Sleep(uint32 microseconds) {
 
 int32 cJNThread::Join(uint32 /*timeout*/) {
     Block* block = mData;
-    pthread_t target{};
+    platform::tSystemThread target{};
     {
         cJNLock guard(block->lock);
-        const pthread_t self = pthread_self();
-        const pthread_t running = block->handle.load();
-        if ((running != 0 && pthread_equal(running, self)) ||
-            (block->hasUnjoined && pthread_equal(block->unjoined, self)))
+        const platform::tSystemThread self = platform::CurrentSystemThread();
+        const platform::tSystemThread running = block->handle.load();
+        if ((running != 0 && platform::SameSystemThread(running, self)) ||
+            (block->hasUnjoined && platform::SameSystemThread(block->unjoined, self)))
             return 0; // a thread cannot wait for itself
         if (!block->hasUnjoined)
             return ESRCH;
         target = block->unjoined;
         block->hasUnjoined = false;
     }
-    return pthread_join(target, nullptr);
+    return platform::JoinSystemThread(target);
 }
 
 uint32 cJNThread::GetPriority() {
@@ -212,7 +200,7 @@ bool cJNThread::GetThreadId(uint32& out) {
 }
 
 bool cJNThread::GetThreadHandle(void* out) {
-    *static_cast<pthread_t*>(out) = mData->handle.load();
+    *static_cast<platform::tSystemThread*>(out) = mData->handle.load();
     return true;
 }
 
@@ -221,6 +209,6 @@ void cJNThread::SleepCurrentThread(uint32 microseconds) {
 }
 
 bool cJNThread::GetCurrentThreadId(uint32& out) {
-    out = CurrentKernelThreadId();
+    out = platform::CurrentKernelThreadId();
     return true;
 }

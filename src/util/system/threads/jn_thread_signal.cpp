@@ -1,11 +1,10 @@
 #include "util/system/threads/jn_thread_signal.h"
 
-#include <pthread.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 
+#include "os/system_mutex.h"
 #include "util/text/jn_string.h"
 
 // The condition variable waits on its own plain mutex. Waiters are counted, and each Signal owes one
@@ -14,8 +13,8 @@
 // waiter that began in an earlier one may take a wake-up: a wait begun after the signal cannot take
 // it over from the thread it was sent to.
 struct cJNThreadSignal::Impl {
-    pthread_mutex_t mutex;
-    pthread_cond_t cond;
+    platform::cSystemMutex mutex;
+    platform::cSystemCondition cond;
     int32 flag = 0;
     cJNString name;
     uint32 waiters = 0;
@@ -25,19 +24,15 @@ struct cJNThreadSignal::Impl {
 
 cJNThreadSignal::cJNThreadSignal(int32 flag) : mImpl(new Impl) {
     mImpl->flag = flag;
-    pthread_mutex_init(&mImpl->mutex, nullptr);
+    mImpl->mutex.Init(/*errorChecking=*/false);
     // Deadlines on the monotonic clock: a change of the wall clock neither shortens nor stretches
     // a wait.
-    pthread_condattr_t attr;
-    pthread_condattr_init(&attr);
-    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
-    pthread_cond_init(&mImpl->cond, &attr);
-    pthread_condattr_destroy(&attr);
+    mImpl->cond.InitMonotonic();
 }
 
 cJNThreadSignal::~cJNThreadSignal() {
-    pthread_cond_destroy(&mImpl->cond);
-    pthread_mutex_destroy(&mImpl->mutex);
+    mImpl->cond.Destroy();
+    mImpl->mutex.Destroy();
     delete mImpl;
 }
 
@@ -47,24 +42,24 @@ uint32 cJNThreadSignal::Release() {
 }
 
 bool cJNThreadSignal::Signal() {
-    pthread_mutex_lock(&mImpl->mutex);
+    mImpl->mutex.Lock();
     if (mImpl->wakeupsOwed < mImpl->waiters) {
         ++mImpl->wakeupsOwed;
         ++mImpl->generation;
     }
-    const int rc = pthread_cond_signal(&mImpl->cond);
-    pthread_mutex_unlock(&mImpl->mutex);
+    const int rc = mImpl->cond.Signal();
+    mImpl->mutex.Unlock();
     return rc == 0;
 }
 
 bool cJNThreadSignal::Broadcast() {
-    pthread_mutex_lock(&mImpl->mutex);
+    mImpl->mutex.Lock();
     if (mImpl->waiters > 0) {
         mImpl->wakeupsOwed = mImpl->waiters;
         ++mImpl->generation;
     }
-    const int rc = pthread_cond_broadcast(&mImpl->cond);
-    pthread_mutex_unlock(&mImpl->mutex);
+    const int rc = mImpl->cond.Broadcast();
+    mImpl->mutex.Unlock();
     return rc == 0;
 }
 
@@ -81,14 +76,14 @@ int32 cJNThreadSignal::TimedWait(uint32 milliseconds) {
         }
     }
 
-    pthread_mutex_lock(&mImpl->mutex);
+    mImpl->mutex.Lock();
     ++mImpl->waiters;
     const uint64 began = mImpl->generation;
     auto wokenUp = [&] { return mImpl->wakeupsOwed > 0 && mImpl->generation != began; };
     int rc = 0;
     while (!wokenUp()) {
-        rc = milliseconds == kJNWaitForever ? pthread_cond_wait(&mImpl->cond, &mImpl->mutex)
-                                            : pthread_cond_timedwait(&mImpl->cond, &mImpl->mutex, &deadline);
+        rc = milliseconds == kJNWaitForever ? mImpl->cond.Wait(mImpl->mutex)
+                                            : mImpl->cond.WaitUntil(mImpl->mutex, deadline);
         if (rc != 0 && rc != EINTR)
             break; // timed out (or the platform failed)
     }
@@ -98,11 +93,11 @@ int32 cJNThreadSignal::TimedWait(uint32 milliseconds) {
         rc = 0;
     }
     --mImpl->waiters;
-    pthread_mutex_unlock(&mImpl->mutex);
+    mImpl->mutex.Unlock();
     return 1 + rc;
 }
 
 bool cJNThreadSignal::GetEventHandle(void* out) {
-    std::memcpy(out, &mImpl->cond, sizeof(pthread_cond_t));
+    std::memcpy(out, mImpl->cond.Native(), sizeof(*mImpl->cond.Native()));
     return true;
 }

@@ -1,7 +1,5 @@
 #include "util/system/threads/jn_worker_pool.h"
 
-#include <pthread.h>
-
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -9,6 +7,7 @@
 #include <new>
 #include <thread>
 
+#include "os/fork_handlers.h"
 #include "util/system/threads/jn_parallel_jobs.h"
 
 namespace {
@@ -83,7 +82,7 @@ private:
 // with a pool of its own (the copy is left as it is). Null when there is no memory for one.
 cWorkerPool*& PoolSlot() {
     static cWorkerPool* pool = [] {
-        pthread_atfork(nullptr, nullptr, [] { PoolSlot() = new (std::nothrow) cWorkerPool; });
+        platform::RunInChildAfterFork([] { PoolSlot() = new (std::nothrow) cWorkerPool; });
         return new (std::nothrow) cWorkerPool;
     }();
     return pool;

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <functional>
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ui/base/tools/kw_win_drag_and_drop_manager.h"
 #include "ui/fakes/toolkit_world.h"
-#include "util/system/jn_keyboard.h"
 #include "util/data/jn_variant.h"
+#include "util/system/jn_keyboard.h"
 
 namespace {
 

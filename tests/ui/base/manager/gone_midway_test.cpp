@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ui/base/tools/kw_win_drag_and_drop_manager.h"
 #include "ui/fakes/toolkit_world.h"
 #include "util/data/jn_variant.h"

@@ -4,9 +4,9 @@
 
 #include <climits>
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
 #include "gfx2d/draw/kw_draw_system.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ui/fakes/toolkit_world.h"
 
 namespace {

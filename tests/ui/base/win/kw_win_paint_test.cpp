@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "gfx2d/buffer/kw_buffer_interface.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ui/base/win/kw_fade_tmp_win.h"
 #include "ui/fakes/toolkit_world.h"
 

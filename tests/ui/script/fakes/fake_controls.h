@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "framework/object/kw_win_proc.h"
-#include "gfx2d/buffer/kw_buffer_interface.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ui/base/win/kw_win.h"
 #include "ui/script/legacy/script_classes.h"
 #include "ui/script/legacy/script_properties.h"

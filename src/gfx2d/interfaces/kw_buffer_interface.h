@@ -11,8 +11,8 @@
 // coordinates are pixels, right and bottom edges exclusive.
 #pragma once
 
+#include "gfx2d/interfaces/kw_buffer_color_type.h"
 #include "ground/kw_unknown.h"
-#include "softrender/kw_buffer_color_type.h"
 #include "util/data/jn_geometry.h"
 
 inline constexpr uint32 kIKWBufferIID = 0x20732180;

@@ -2,9 +2,9 @@
 // colour type (colour mask, blitter row, bytes per pixel), and the description of a locked pixel
 // surface as the blitters and span renderers see it.
 //
-// They live here, beneath the 2D buffers, because the software renderer's routines are written
-// against them and the buffers (gfx2d/) blit through those routines. A type value above 9 behaves
-// like 0 in every table.
+// They live here, beside the buffer's face and beneath the software renderer, because its routines
+// are written against them, the buffers (gfx2d/) blit through those routines, and the terrain reads
+// pictures through the buffer's face. A type value above 9 behaves like 0 in every table.
 #pragma once
 
 #include "ground/types.h"
