@@ -1,14 +1,22 @@
 // The installed screen maker, and "not available" while there is none.
 #include "app/seams/vx9_screen_seam.h"
 
+#include "ui/base/win/kw_win_interface.h"
+#include "view/vx9_view3d_win_interface.h"
+
 namespace {
 
 cIVX9ScreenMaker* gMaker = nullptr;
+cIVX9View3DWin* gCityView = nullptr;
 
 } // namespace
 
 void VX9SetScreenMaker(cIVX9ScreenMaker* maker) {
     gMaker = maker;
+}
+
+void VX9SetCityViewWindow(cIVX9View3DWin* view) {
+    gCityView = view;
 }
 
 namespace nVX9Screens {
@@ -19,7 +27,14 @@ cIKWWin* CreateRegionScreen() {
 
 cIKWWin* CreateCityScreen(cIVX9View3DWin*& view) {
     view = nullptr;
-    return gMaker != nullptr ? gMaker->CreateCityScreen(view) : nullptr;
+    if (gMaker != nullptr)
+        return gMaker->CreateCityScreen(view);
+    cIKWWin* window = gCityView != nullptr ? gCityView->AsIKWWin() : nullptr;
+    if (window == nullptr)
+        return nullptr;
+    window->AddRef();
+    view = gCityView;
+    return window;
 }
 
 cIKWWin* CreateCheatCodeEntryDialog() {
