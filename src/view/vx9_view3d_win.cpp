@@ -48,6 +48,7 @@
 #include "ui/base/keys/jn_win_key_accelerator_res.h"
 #include "ui/base/keys/kw_win_key_accelerator_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
+#include "util/io/jn_mem_stream.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
 #include "view/vx9_view_host.h"
@@ -1088,16 +1089,27 @@ bool cVX9View3DWin::LoadViewState(cIKWPersistDBSegment* segment) {
 }
 
 void cVX9View3DWin::ApplyLoadedState() {
-    // The view's own camera control, renderer and model maker keep running: the saved camera
-    // control's zoom, turn and target are taken into the running one, and the saved triggers
-    // replace the view's.
+    // The view's own camera control, renderer and model maker keep running. The saved renderer's
+    // state (its viewport, its change stamps and, inside it, the camera control's zoom, turn and
+    // target) goes into the running renderer through its own record, so that a city saved again
+    // without playing writes the same bytes; the saved triggers replace the view's.
     mLoadedPending = false;
     mTriggers = mLoaded.triggers;
-    if (auto* saved = static_cast<cVX9CameraControl*>(mLoaded.cameraControl.get()); saved != nullptr) {
-        const cY3DVector3 target = saved->GetViewTargetPosition();
-        mControl->SetZoomAndRotation(saved->GetZoom(), saved->GetRotation());
+    if (cIKWSerializable* saved = mLoaded.renderer.get(); saved != nullptr && mRenderer != nullptr) {
+        cJNMemOStream bytes;
+        if (saved->Write(bytes)) {
+            cJNMemIStream in(bytes.GetData(), bytes.GetSize());
+            if (static_cast<cIKWSerializable*>(mRenderer)->Read(in)) {
+                // The saved target lies on the ground already.
+                mTargetOnGround = true;
+                mViewMoved = true;
+            }
+        }
+    } else if (auto* control = static_cast<cVX9CameraControl*>(mLoaded.cameraControl.get());
+               control != nullptr && mControl != nullptr) {
+        const cY3DVector3 target = control->GetViewTargetPosition();
+        mControl->SetZoomAndRotation(control->GetZoom(), control->GetRotation());
         mControl->SetViewTargetPosition(target);
-        // The saved target lies on the ground already.
         mTargetOnGround = true;
         mViewMoved = true;
     }
