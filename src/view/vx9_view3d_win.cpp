@@ -48,7 +48,6 @@
 #include "ui/base/keys/jn_win_key_accelerator_res.h"
 #include "ui/base/keys/kw_win_key_accelerator_interface.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
-#include "util/io/jn_mem_stream.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
 #include "view/vx9_view_host.h"
@@ -277,8 +276,10 @@ void cVX9View3DWin::DoMessage2(cIKWMessage2* message) {
     case kMsgViewChanged:
     case kMsgViewTargetMoved:
     case kMsgMagnificationChanged:
+        // A new picture is due. The hidden pause follows the player's own moves of the view (its
+        // scroll, zoom and turn calls), not every move of the camera: the city's set-up, a load or a
+        // script placing the camera leaves the simulation as it runs.
         mViewMoved = true;
-        DoTemporarySimHiddenPause();
         // The tools see the ground under a cursor that stayed where it was.
         if (message->GetType() == kMsgViewTargetMoved && mMouseInside && GetWindowManager() != nullptr) {
             int32 x = 0, y = 0;
@@ -1056,15 +1057,19 @@ void cVX9View3DWin::PostControlChange(cIVX9ViewInputControl* old, cIVX9ViewInput
 }
 
 bool cVX9View3DWin::SaveViewState(cIKWPersistDBSegment* segment) {
-    cIKWSerializable* simulator = nullptr;
-    if (QP::spSimulator != nullptr) {
-        void* face = nullptr;
-        if (QP::spSimulator->QueryInterface(kIKWSerializableIID, &face) && face != nullptr) {
-            simulator = static_cast<cIKWSerializable*>(face);
-            simulator->Release(); // the city holds the simulator
-        }
+    // The object references stay empty (see sVX9SavedView): the view the camera control shows goes
+    // after the triggers.
+    sVX9SavedView view;
+    if (mControl != nullptr) {
+        view.zoom = mControl->GetZoom();
+        view.rotation = mControl->GetRotation();
+        const cY3DVector3& target = mControl->GetViewTargetPosition();
+        view.target[0] = target.x;
+        view.target[1] = target.y;
+        view.target[2] = target.z;
     }
-    return VX9SaveViewState(segment, mControl, mRenderer, mModelMaker, simulator, mTriggers);
+    return VX9SaveViewState(segment, nullptr, nullptr, nullptr, nullptr, mTriggers,
+                            mControl != nullptr ? &view : nullptr);
 }
 
 bool cVX9View3DWin::LoadViewState(cIKWPersistDBSegment* segment) {
@@ -1089,27 +1094,22 @@ bool cVX9View3DWin::LoadViewState(cIKWPersistDBSegment* segment) {
 }
 
 void cVX9View3DWin::ApplyLoadedState() {
-    // The view's own camera control, renderer and model maker keep running. The saved renderer's
-    // state (its viewport, its change stamps and, inside it, the camera control's zoom, turn and
-    // target) goes into the running renderer through its own record, so that a city saved again
-    // without playing writes the same bytes; the saved triggers replace the view's.
+    // The view's own camera control, renderer and model maker keep running: the saved view (or a
+    // saved camera control's) goes into the running control, zoom and turn first, since a turn may
+    // move the target; the saved triggers replace the view's.
     mLoadedPending = false;
     mTriggers = mLoaded.triggers;
-    if (cIKWSerializable* saved = mLoaded.renderer.get(); saved != nullptr && mRenderer != nullptr) {
-        cJNMemOStream bytes;
-        if (saved->Write(bytes)) {
-            cJNMemIStream in(bytes.GetData(), bytes.GetSize());
-            if (static_cast<cIKWSerializable*>(mRenderer)->Read(in)) {
-                // The saved target lies on the ground already.
-                mTargetOnGround = true;
-                mViewMoved = true;
-            }
-        }
-    } else if (auto* control = static_cast<cVX9CameraControl*>(mLoaded.cameraControl.get());
-               control != nullptr && mControl != nullptr) {
-        const cY3DVector3 target = control->GetViewTargetPosition();
-        mControl->SetZoomAndRotation(control->GetZoom(), control->GetRotation());
-        mControl->SetViewTargetPosition(target);
+    bool has = mLoaded.hasView;
+    sVX9SavedView view = mLoaded.view;
+    if (auto* control = static_cast<cVX9CameraControl*>(mLoaded.cameraControl.get()); control != nullptr && !has) {
+        const cY3DVector3& target = control->GetViewTargetPosition();
+        view = {control->GetZoom(), control->GetRotation(), {target.x, target.y, target.z}};
+        has = true;
+    }
+    if (has && mControl != nullptr) {
+        mControl->SetZoomAndRotation(view.zoom, view.rotation);
+        mControl->SetViewTargetPosition(cY3DVector3(view.target[0], view.target[1], view.target[2]));
+        // The saved target lies on the ground already.
         mTargetOnGround = true;
         mViewMoved = true;
     }

@@ -1,6 +1,7 @@
 // Writing and reading the city view's saved state.
 #include "view/vx9_view_state_record.h"
 
+#include <cmath>
 #include "persist/records/kw_persist_db_segment.h"
 #include "persist/savegame/vx9_auto_records.h"
 #include "persist/savegame/vx9_db_segment_interfaces.h"
@@ -81,9 +82,40 @@ bool VX9ReadViewStateTriggers(cIKWIStream& in, tVX9EffectTriggers& out, std::str
     return true;
 }
 
+bool VX9WriteSavedView(cIKWOStream& out, const sVX9SavedView& view) {
+    bool good = out.SetSint32(view.zoom);
+    good = out.SetSint32(view.rotation) && good;
+    for (float v : view.target)
+        good = out.SetFloat32(v) && good;
+    return good;
+}
+
+bool VX9ReadSavedView(cIKWIStream& in, sVX9SavedView& out, std::string& why) {
+    sVX9SavedView view;
+    bool good = in.GetSint32(view.zoom) && in.GetSint32(view.rotation);
+    for (float& v : view.target)
+        good = good && in.GetFloat32(v);
+    if (!good) {
+        why = "the saved view is cut off";
+        return false;
+    }
+    if (view.zoom < 0 || view.zoom > 4 || view.rotation < 0 || view.rotation > 3) {
+        why = "the saved view's zoom " + std::to_string(view.zoom) + " or turn " + std::to_string(view.rotation) +
+              " is not one of the view's";
+        return false;
+    }
+    for (float v : view.target)
+        if (!std::isfinite(v)) {
+            why = "the saved view's target is not a point";
+            return false;
+        }
+    out = view;
+    return true;
+}
+
 bool VX9SaveViewState(cIKWPersistDBSegment* segment, cIKWSerializable* cameraControl, cIKWSerializable* renderer,
                       cIKWSerializable* modelMaker, cIKWSerializable* simulator,
-                      const tVX9EffectTriggers& triggers) {
+                      const tVX9EffectTriggers& triggers, const sVX9SavedView* view) {
     cVX9AutoSaveStream record(segment, kVX9ViewStateType, kVX9ViewStateGroup, kVX9ViewStateInstance,
                               kVX9ViewStateVersion);
     if (!record.IsOpen())
@@ -94,6 +126,8 @@ bool VX9SaveViewState(cIKWPersistDBSegment* segment, cIKWSerializable* cameraCon
     good = WriteReference(out, modelMaker) && good;
     good = WriteReference(out, simulator) && good;
     good = VX9WriteViewStateTriggers(out, triggers) && good;
+    if (view != nullptr)
+        good = VX9WriteSavedView(out, *view) && good;
     return record.Close() && good;
 }
 
@@ -114,6 +148,11 @@ eVX9ViewStateLoad VX9LoadViewState(cIKWPersistDBSegment* segment, sVX9ViewState&
         !ReadReference(in, kVX9ViewStateSimulatorClass, "simulator", read.simulator, why) ||
         !VX9ReadViewStateTriggers(in, read.triggers, why))
         return eVX9ViewStateLoad::kRefused;
+    if (in.GetAvailable() > 0) {
+        if (!VX9ReadSavedView(in, read.view, why))
+            return eVX9ViewStateLoad::kRefused;
+        read.hasView = true;
+    }
     out = std::move(read);
     return eVX9ViewStateLoad::kLoaded;
 }

@@ -34,6 +34,17 @@ inline constexpr uint32 kVX9ViewStateSimulatorClass = 0x8695664E;
 // Trigger id to the number of times it is asserted (never 0).
 using tVX9EffectTriggers = std::map<uint32, uint32>;
 
+// The view the camera control shows, written after the triggers: the object references of the
+// record would give the camera control an object id ahead of every object of the city and so
+// renumber them all, and the renderer's and model maker's saved forms hold per-run counters; the
+// references are written empty and the view travels here. A record without it (or with a camera
+// control reference) is read as before.
+struct sVX9SavedView {
+    int32 zoom = 0;
+    int32 rotation = 0;
+    float target[3] = {0.0f, 0.0f, 0.0f};
+};
+
 struct sVX9ViewState {
     // The objects the record names, each with one reference; null where the record names none.
     cJNAutoRefCount<cIKWSerializable> cameraControl;
@@ -41,6 +52,8 @@ struct sVX9ViewState {
     cJNAutoRefCount<cIKWSerializable> modelMaker;
     cJNAutoRefCount<cIKWSerializable> simulator;
     tVX9EffectTriggers triggers;
+    bool hasView = false;
+    sVX9SavedView view;
 };
 
 // The trigger part alone, over any stream: the count and the pairs. Reading fails (with `why`, and
@@ -55,10 +68,14 @@ enum class eVX9ViewStateLoad {
     kRefused, // a record that cannot be taken; `why` says which part
 };
 
-// Writes the record with references to the four objects (any may be null); false when the segment
-// could not take it.
+// The view after the triggers: zoom 0 to 4, rotation 0 to 3 and a finite target, else refused.
+bool VX9WriteSavedView(cIKWOStream& out, const sVX9SavedView& view);
+bool VX9ReadSavedView(cIKWIStream& in, sVX9SavedView& out, std::string& why);
+
+// Writes the record with references to the four objects (any may be null) and, when given, the
+// view; false when the segment could not take it.
 bool VX9SaveViewState(cIKWPersistDBSegment* segment, cIKWSerializable* cameraControl, cIKWSerializable* renderer,
                       cIKWSerializable* modelMaker, cIKWSerializable* simulator,
-                      const tVX9EffectTriggers& triggers);
+                      const tVX9EffectTriggers& triggers, const sVX9SavedView* view);
 // `out` is filled only when the record loads.
 eVX9ViewStateLoad VX9LoadViewState(cIKWPersistDBSegment* segment, sVX9ViewState& out, std::string& why);
