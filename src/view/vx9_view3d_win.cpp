@@ -606,6 +606,11 @@ namespace {
 constexpr uint32 kAcceleratorType = 0xA2E3D533;
 constexpr uint32 kAcceleratorGroup = 0x6A231EAA;
 constexpr uint32 kAcceleratorInstance = 0x6A9362EF;
+// The camera commands of the view's keys.
+constexpr uint32 kCommandZoomIn = 0x6A935CB7;
+constexpr uint32 kCommandZoomOut = 0x6A935CBA;
+constexpr uint32 kCommandRotateCW = 0x6A935CC9;
+constexpr uint32 kCommandRotateCCW = 0x6A935CCC;
 
 // The change of the current control: the old control as void 1 and as the message's object, the
 // new one as void 2, held by the message until it is delivered.
@@ -745,6 +750,24 @@ bool cVX9View3DWin::HandleUnhandledKey(const cKWMessage& message) {
     uint32 command = 0;
     if (mAccelerator == nullptr || !mAccelerator->TestForAccelerator(code, modifiers, down, command))
         return false;
+    // The view's own camera commands are the view's to carry out; the others go to the command
+    // server, which runs the tools' commands.
+    switch (command) {
+    case kCommandZoomIn:
+        ZoomIn();
+        return true;
+    case kCommandZoomOut:
+        ZoomOut();
+        return true;
+    case kCommandRotateCW:
+        RotateLeft();
+        return true;
+    case kCommandRotateCCW:
+        RotateRight();
+        return true;
+    default:
+        break;
+    }
     if (QP::spCommandServer != nullptr)
         QP::spCommandServer->ExecuteCommand(command, nullptr, nullptr);
     return true;
