@@ -1,7 +1,7 @@
 // The city view's saved state after its object references: the global effect triggers and the
-// view the camera showed. Whatever the bytes, reading ends with an answer; a part that reads must
-// write back to the bytes it was read from, its triggers each asserted at least once and in id
-// order, its view one the camera has.
+// view the camera showed. Whatever the bytes, reading ends with an answer; what reads has each
+// trigger asserted at least once and a view the camera has, and is written back in id order to as
+// many bytes, which read back the same (the very bytes, when the list was in order).
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -37,10 +37,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         consumed = static_cast<uint32>(size) - in.GetAvailable();
     }
+    // What was read is written in id order: the same size, and read back the same triggers and
+    // view; a list that was in order comes back byte for byte.
     if (out.GetSize() != consumed)
         std::abort();
-    for (uint32 i = 0; i < consumed; ++i)
-        if (out.GetData()[i] != data[i])
-            std::abort();
+    cJNMemIStream again(out.GetData(), out.GetSize());
+    tVX9EffectTriggers reread;
+    if (!VX9ReadViewStateTriggers(again, reread, why) || reread != triggers)
+        std::abort();
+    bool ordered = true;
+    uint32 previous = 0;
+    for (uint32 i = 0; i + 1 < (consumed - 4) / 8 + 1 && 4 + 8 * i + 4 <= consumed && i < triggers.size(); ++i) {
+        uint32 id = 0;
+        for (int b = 0; b < 4; ++b)
+            id |= uint32(data[4 + 8 * i + b]) << (8 * b);
+        ordered = ordered && (i == 0 || id > previous);
+        previous = id;
+    }
+    if (ordered)
+        for (uint32 i = 0; i < consumed; ++i)
+            if (out.GetData()[i] != data[i])
+                std::abort();
     return 0;
 }

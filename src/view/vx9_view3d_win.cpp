@@ -109,6 +109,7 @@ constexpr uint32 kMsgSaveRecords = 0x26C63344;
 constexpr uint32 kMsgViewChanged = 0xA6B79602;
 constexpr uint32 kMsgViewTargetMoved = 0xA6B79612;
 constexpr uint32 kMsgMagnificationChanged = 0xA6B79621;
+constexpr uint32 kCommandQuitGame = 0x6A935E3C;
 constexpr uint32 kViewMessages[] = {kMsgCityInited,  kVX9MsgClockVisualFiveMinutes, kMsgCityShuttingDown,
                                     kMsgLoadRead,    kMsgSaveBegin,                 kMsgSaveRecords,
                                     kMsgViewChanged, kMsgViewTargetMoved,           kMsgMagnificationChanged};
@@ -238,6 +239,12 @@ void cVX9View3DWin::ApplyDayNightMode() {
 }
 
 void cVX9View3DWin::DoMessage2(cIKWMessage2* message) {
+    // The game window leaves the quit command to the city screen while there is one.
+    if (message->GetType() == kCommandQuitGame) {
+        if (cIVX9ViewHost* host = VX9GetViewHost(); host != nullptr && GetFlag(kWinFlagInit))
+            host->Quit();
+        return;
+    }
     if (mRenderer == nullptr)
         return;
     auto* standard = static_cast<cIKWMessage2Standard*>(nullptr);
@@ -641,6 +648,7 @@ cVX9View3DWin::cVX9View3DWin() {
 
 cVX9View3DWin::~cVX9View3DWin() {
     Stop();
+    ReleaseScreenMessages();
     if (mAccelerator != nullptr)
         mAccelerator->Release();
 }
@@ -668,6 +676,12 @@ bool cVX9View3DWin::Init() {
         SetArea(0, 0, main->GetW(), main->GetH());
     ShowCursor(nullptr);
     LoadKeyAccelerator();
+    if (mScreenMessages == nullptr) {
+        mScreenMessages = new cMessages(this);
+        mScreenMessages->AddRef();
+        if (QP::spMS2 != nullptr)
+            QP::spMS2->AddNotification(mScreenMessages, kCommandQuitGame);
+    }
     ShowWindow();
     return true;
 }
@@ -692,8 +706,19 @@ bool cVX9View3DWin::Shutdown() {
     mRouting.RemoveAll(true);
     mRouting.RemoveAllPersistent();
     SetKeyAccelerator(nullptr);
+    ReleaseScreenMessages();
     mMouseInside = false;
     return cKWWin::Shutdown();
+}
+
+void cVX9View3DWin::ReleaseScreenMessages() {
+    if (mScreenMessages == nullptr)
+        return;
+    if (QP::spMS2 != nullptr)
+        QP::spMS2->RemoveNotification(mScreenMessages, kCommandQuitGame);
+    mScreenMessages->Detach();
+    mScreenMessages->Release();
+    mScreenMessages = nullptr;
 }
 
 bool cVX9View3DWin::KWPaint() {

@@ -184,6 +184,7 @@ private:
     void DoTemporarySimHiddenPause();
     void DoTemporarySimHiddenResume();
     void LoadKeyAccelerator();
+    void ReleaseScreenMessages();
 
     void StartAnimationAndModels();
     void StopAnimationAndModels();
@@ -232,6 +233,7 @@ private:
     cIKWGraphicSystem* mGraphics = nullptr;   // while the view is its scene; no reference held
     cIKWGraphicSystem2* mGraphics2 = nullptr; // the same service's second face
     cMessages* mMessages = nullptr;           // one reference; registered on message server 2
+    cMessages* mScreenMessages = nullptr;     // the same, for the city screen's commands
     bool mTargetOnGround = false;
     cVX93DRender* mRenderer = nullptr;
     cVX9CameraControl* mControl = nullptr;

@@ -14,6 +14,9 @@ public:
     virtual uint8 DayNightMode() const = 0;
     virtual bool EdgeScrolling() const = 0;
     virtual bool FullScreen() const = 0;
+    // The quit command heard while the city view is up: the application ends the game as it does
+    // from outside a city, until the view's own commands take the question over.
+    virtual void Quit() = 0;
 };
 
 // Installs the application's answers (not owned); null removes them.

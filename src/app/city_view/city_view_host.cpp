@@ -1,6 +1,7 @@
 // The city view's questions answered from the game's preferences.
 #include "app/city_view/city_view_host.h"
 
+#include "app/vx9_app_interface.h"
 #include "app/vx9_preferences.h"
 #include "framework/core/qp_pointers.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
@@ -19,6 +20,10 @@ public:
     bool FullScreen() const override {
         // The mode the game runs in, which a switch may have changed from the preference.
         return QP::spGS != nullptr && QP::spGS->IsFullScreenMode();
+    }
+    void Quit() override {
+        if (QP::spVX9 != nullptr)
+            QP::spVX9->RequestQuitFromRegion(false);
     }
 };
 

@@ -1,5 +1,6 @@
 // The application's answers to the city view: the player's day/night mode and edge-scrolling
-// preferences, read each time they are asked, and whether the game runs full screen. Installed while
+// preferences, read each time they are asked, whether the game runs full screen, and the quit heard
+// in the city view. Installed while
 // the application runs. Main thread only.
 #pragma once
 
