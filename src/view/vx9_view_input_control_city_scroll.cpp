@@ -28,7 +28,9 @@ constexpr uint32 kUIImageGroup = 0x46A006B0;
 constexpr int kRightButtonKey = 2;
 
 bool PlatformRightButtonHeld() {
-    return GetAsyncKeyState(kRightButtonKey) != 0;
+    // The state that came with the event being handled: a move seen with the button up ends the drag
+    // whatever the button does by the time the move is taken.
+    return GetKeyState(kRightButtonKey) != 0;
 }
 
 tVX9RightButtonHeld gRightButtonHeld = &PlatformRightButtonHeld;
