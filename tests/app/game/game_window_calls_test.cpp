@@ -21,6 +21,7 @@
 #include "app/game_folder.h"
 #include "app/seams/vx9_game_window_seam.h"
 #include "app/started_app.h"
+#include "city/city/vx9_city_interface.h"
 #include "framework/core/jn_service_accessors.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/controls/dialogs/message_box.h"
