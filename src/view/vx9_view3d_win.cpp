@@ -105,13 +105,12 @@ constexpr uint32 kMsgCityInited = 0x26D31EC1;
 constexpr uint32 kMsgCityShuttingDown = 0x26D31EC2;
 constexpr uint32 kMsgLoadRead = 0x26C63341;
 constexpr uint32 kMsgSaveBegin = 0x26C63343;
-constexpr uint32 kMsgSaveRecords = 0x26C63344;
 constexpr uint32 kMsgViewChanged = 0xA6B79602;
 constexpr uint32 kMsgViewTargetMoved = 0xA6B79612;
 constexpr uint32 kMsgMagnificationChanged = 0xA6B79621;
 constexpr uint32 kCommandQuitGame = 0x6A935E3C;
 constexpr uint32 kViewMessages[] = {kMsgCityInited,  kVX9MsgClockVisualFiveMinutes, kMsgCityShuttingDown,
-                                    kMsgLoadRead,    kMsgSaveBegin,                 kMsgSaveRecords,
+                                    kMsgLoadRead,    kMsgSaveBegin,
                                     kMsgViewChanged, kMsgViewTargetMoved,           kMsgMagnificationChanged};
 
 } // namespace
@@ -271,10 +270,6 @@ void cVX9View3DWin::DoMessage2(cIKWMessage2* message) {
         break;
     case kMsgSaveBegin:
         mRouting.RemoveAll(false);
-        break;
-    case kMsgSaveRecords:
-        if (segment != nullptr && !SaveViewState(segment))
-            MacDebug::MessageToConsole("The city view's state could not be written into the saved city.");
         break;
     case kMsgLoadRead:
         if (segment != nullptr)

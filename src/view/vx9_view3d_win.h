@@ -86,7 +86,8 @@ public:
     // Takes the starter props out of the city (false), so that a save does not keep them, and files
     // them in it again (true).
     void FileStarterProps(bool filed);
-    // The saved view state: written into a city being saved, taken from a city being loaded. A
+    // The saved view state: written into a city being saved (by the saver, whose save fails with
+    // it), taken from a city being loaded (when its loader says the saved objects were read). A
     // record that is missing or refused leaves the view as a new city has it (said on the console
     // for a refused one); false then.
     bool SaveViewState(cIKWPersistDBSegment* segment);

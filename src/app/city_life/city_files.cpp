@@ -465,6 +465,11 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
                     written = record.Close() && written;
                     saved = saved && written;
                 }
+                // The city view's state is part of the save. Its record is built in memory until
+                // the file is closed, so one that cannot be written is memory run short: the save
+                // fails as any step that runs out of memory does.
+                if (saved && mpCityView && !mpCityView->SaveViewState(segment))
+                    throw std::bad_alloc();
                 cJNAutoRefCount<cIVX9DBSegment> citySegment;
                 if (saved)
                     saved = segment->QueryInterface(kIVX9DBSegmentIID, citySegment.AsPPVoidParam()) &&
