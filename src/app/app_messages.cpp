@@ -5,7 +5,6 @@
 #include <new>
 
 #include "app/city_life/city_message_pumps.h"
-#include "app/city_view/city_view_frame.h"
 #include "app/commands/app_command_services.h"
 #include "app/game/vx9_game_utilities.h"
 #include "app/vx9_app.h"
@@ -23,6 +22,8 @@
 #include "util/io/jn_file.h"
 #include "util/system/threads/jn_thread.h"
 #include "util/text/jn_cmd_line.h"
+#include "os/jn_process.h"
+#include "view/vx9_view3d_win.h"
 
 namespace {
 

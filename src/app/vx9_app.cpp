@@ -3,13 +3,15 @@
 #include "app/app_names.h"
 #include "app/city_life/missing_pack_report.h"
 #include "app/city_life/vx9_app_region.h"
-#include "app/city_view/city_view_frame.h"
+#include "app_interface/vx9_new_city_specification.h"
+#include "app/city_view/city_view_host.h"
 #include "app/commands/advice_game_host.h"
 #include "app/commands/app_command_services.h"
 #include "app/game/game_window_calls.h"
 #include "app/game/vx9_game_utilities.h"
 #include "app/platform/start_up.h"
 #include "app/qp_hooks.h"
+#include "app/seams/vx9_screen_seam.h"
 #include "app/settings/command_line_switches.h"
 #include "app/settings/script_limit_settings.h"
 #include "app/vx9_feature_manager.h"
@@ -69,6 +71,7 @@
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_delimited_text.h"
 #include "util/text/jn_environment.h"
+#include "view/vx9_view3d_win.h"
 
 namespace {
 
@@ -529,7 +532,9 @@ bool cVX9App::PostFrameWorkInit() {
         return false;
     }
     RunStartupScripts();
-    mpCityView = std::make_unique<cVX9CityViewFrame>();
+    VX9InstallCityViewHost(true);
+    mpCityView = new cVX9View3DWin();
+    VX9SetCityViewWindow(mpCityView);
     return true;
 }
 
@@ -569,7 +574,9 @@ bool cVX9App::PreFrameWorkShutdown() {
     // A closed city's last messages (which hold the city) are delivered while their server runs.
     CloseCity();
     RunMessageServer2Pump(100, 500, 5000);
-    mpCityView.reset();
+    VX9SetCityViewWindow(nullptr);
+    mpCityView = nullptr;
+    VX9InstallCityViewHost(false);
     ShutdownWinCtrlMgr();
     // The saver writes its positions into the preferences record, so it goes before they are saved.
     ShutdownWinLocationSaver();

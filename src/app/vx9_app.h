@@ -18,6 +18,7 @@
 #include "app_interface/vx9_app_interface.h"
 #include "city/city/vx9_city_host.h"
 #include "framework/core/kw_app.h"
+#include "ground/auto_ref_count.h"
 #include "framework/messages/kw_message.h"
 #include "framework/messages/kw_message2.h"
 #include "os/single_instance_lock.h"
@@ -29,7 +30,7 @@ class cVX9GlyphTextureManager;
 
 class cVX9AdviceGameHost;
 class cVX9MissingPluginDataReporter;
-class cVX9CityViewFrame;
+class cVX9View3DWin;
 class cVX9AppCommandServices;
 class cIKWCOMLibrary;
 class cIKWIStream;
@@ -461,7 +462,7 @@ private:
     // Tells the player, once each city is ready, of the plug-in packs whose models it lacks.
     cVX9MissingPluginDataReporter* mpMissingPluginReporter = nullptr; // held, started
     // The city view, drawn every idle pass while a city is open and a video mode is set.
-    std::unique_ptr<cVX9CityViewFrame> mpCityView;
+    cJNAutoRefCount<cVX9View3DWin> mpCityView; // the city screen and its 3D view
     // The region: the nation, the region screen's maker and the host of its requests.
     std::unique_ptr<cVX9AppRegion> mpRegionLink;
 };

@@ -76,6 +76,7 @@
 #include "ui/interfaces/kw_font_sys_interface.h"
 #include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 #include "util/text/jn_cmd_line.h"
+#include "view/interfaces/vx9_view3d_win_interface.h"
 
 namespace {
 
@@ -331,10 +332,9 @@ TEST_F(GameWindow, KeysOnTheSplashPictureLeaveItInPlace) {
     }
 }
 
-// The city's life cycle changes the game window's screens: a new city takes the splash down (no
-// city screen can be made in this build, so none takes its place), going back to the region shows
-// the region screen, and the window ids of the window filter are the windows' own. The dialogs are
-// still not shown.
+// The city's life cycle changes the game window's screens: a new city takes the splash down and
+// the city view takes its place, going back to the region shows the region screen, and the window
+// ids of the window filter are the windows' own. The dialogs are still not shown.
 TEST_F(GameWindow, TheCityLifeCycleChangesTheGameWindowsScreens) {
     Start("-AllowMultipleInstances -intro:off");
     ASSERT_TRUE(ScreenIs(kIVX9WinSplashScreenIID));
@@ -343,12 +343,15 @@ TEST_F(GameWindow, TheCityLifeCycleChangesTheGameWindowsScreens) {
     EXPECT_EQ(nVX9UI::DoScriptedModalDialog(0x2a41436c, 0x27df05be), 0u);
 
     ASSERT_TRUE(app->NewCity());
-    EXPECT_EQ(window->CurrentScreen(), nullptr) << "the splash went";
+    EXPECT_TRUE(ScreenIs(kIVX9View3DWinIID)) << "the city view took the splash's place";
+    EXPECT_NE(window->View3D(), nullptr);
     EXPECT_NE(app->GetCity(), nullptr);
     EXPECT_TRUE(app->RequestGoToRegionView(false));
     EXPECT_EQ(app->GetCity(), nullptr);
     EXPECT_TRUE(ScreenIs(kIVX9WinRegionScreenIID)) << "the region screen";
-    EXPECT_FALSE(nVX9UI::CreateCityScreen());
+    EXPECT_EQ(window->View3D(), nullptr);
+    EXPECT_TRUE(nVX9UI::CreateCityScreen()) << "the city view is the city screen whenever one is asked for";
+    EXPECT_TRUE(nVX9UI::DestroyCurrentScreen());
 
     // The window manager's message 15 ends a window's modal run with the value as its result, as
     // the new-city dialog's filter ends its dialog.
@@ -1451,7 +1454,7 @@ TEST_F(GameWindow, ConfirmingTheConfigurationGoesOnToTheNewCityTheSwitchAsksFor)
     JN::MS()->RemoveNotification(confirm, kKWModalBeginMessage);
     DeliverPostedWindowMessages(); // what the confirmation posted
     EXPECT_NE(app->GetCity(), nullptr) << "the city the switch asks for";
-    EXPECT_EQ(window->CurrentScreen(), nullptr) << "no splash in between";
+    EXPECT_TRUE(ScreenIs(kIVX9View3DWinIID)) << "no splash in between: the city view";
 }
 
 // Confirms the configuration dialog as it opens, keeping the text of its heading.
@@ -1518,8 +1521,8 @@ TEST_F(GameWindow, KeysReachTheGameWindowAfterTheConfigurationDialog) {
     JN::MS()->RemoveNotification(confirm, kKWModalBeginMessage);
     manager->OnTick(0); // the new city
     ASSERT_NE(app->GetCity(), nullptr);
-    ASSERT_EQ(window->CurrentScreen(), nullptr);
-    EXPECT_EQ(JN::WM()->KWGetFocus(), static_cast<cIKWWin*>(window));
+    ASSERT_TRUE(ScreenIs(kIVX9View3DWinIID));
+    EXPECT_EQ(JN::WM()->KWGetFocus(), window->CurrentScreen()) << "the city view holds the keyboard";
     cIKWCanvasPlatformInput* input = gfx2d::GetCanvasPlatformInput();
     ASSERT_NE(input, nullptr);
     constexpr uint32 kControl = 0x1000; // the platform's modifier bit
@@ -1764,10 +1767,12 @@ TEST_F(GameWindow, OnlyAClickOnOKOrQuitEndsTheConfigurationDialog) {
 }
 
 // A key the player presses with no screen up to take it (a game started straight into a new city,
-// whose city screen this build cannot make) still climbs to the game window: control q quits.
+// its city screen taken down) still climbs to the game window: control q quits.
 TEST_F(GameWindow, KeysReachTheGameWindowWhenNoScreenHoldsTheKeyboard) {
     Start("-AllowMultipleInstances -NewCity");
     ASSERT_TRUE(app->NewCity());
+    ASSERT_TRUE(ScreenIs(kIVX9View3DWinIID));
+    ASSERT_TRUE(nVX9UI::DestroyCurrentScreen());
     ASSERT_EQ(window->CurrentScreen(), nullptr);
     cIKWCanvasPlatformInput* input = gfx2d::GetCanvasPlatformInput();
     ASSERT_NE(input, nullptr);

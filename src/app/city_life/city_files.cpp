@@ -19,7 +19,6 @@
 #include "app/city_life/city_life_ids.h"
 #include "app/city_life/city_message_pumps.h"
 #include "app/city_life/city_save_path.h"
-#include "app/city_view/city_view_frame.h"
 #include "app/commands/app_command_services.h"
 #include "app/game/vx9_game_utilities.h"
 #include "app/seams/vx9_game_window_seam.h"
@@ -55,6 +54,7 @@
 #include "util/io/jn_temp_name.h"
 #include "util/io/kw_stream.h"
 #include "util/text/jn_string.h"
+#include "view/vx9_view3d_win.h"
 
 namespace {
 
@@ -154,7 +154,7 @@ void RemoveStaleSaveFiles(const std::string& path) {
 // and a file that kept them would show them for good, and twice with the switch.
 class cStarterPropsOutOfSave {
 public:
-    explicit cStarterPropsOutOfSave(cVX9CityViewFrame* view) : mView(view) {
+    explicit cStarterPropsOutOfSave(cVX9View3DWin* view) : mView(view) {
         if (mView != nullptr)
             mView->FileStarterProps(false);
     }
@@ -166,7 +166,7 @@ public:
     cStarterPropsOutOfSave& operator=(const cStarterPropsOutOfSave&) = delete;
 
 private:
-    cVX9CityViewFrame* mView;
+    cVX9View3DWin* mView;
 };
 
 // Whether the parts of a saved city that keep their own records (the ground) were saved for a city
@@ -464,6 +464,11 @@ bool cVX9App::SaveCity(const cJNString& previousPath, bool saveFlag) {
                     written = record.Close() && written;
                     saved = saved && written;
                 }
+                // The city view's state is part of the save. Its record is built in memory until
+                // the file is closed, so one that cannot be written is memory run short: the save
+                // fails as any step that runs out of memory does.
+                if (saved && mpCityView && !mpCityView->SaveViewState(segment))
+                    throw std::bad_alloc();
                 cJNAutoRefCount<cIVX9DBSegment> citySegment;
                 if (saved)
                     saved = segment->QueryInterface(kIVX9DBSegmentIID, citySegment.AsPPVoidParam()) &&

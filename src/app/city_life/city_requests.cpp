@@ -17,7 +17,7 @@
 
 #include "app/city_life/city_life_ids.h"
 #include "app/city_life/city_message_pumps.h"
-#include "app/city_view/city_view_frame.h"
+#include "app_interface/vx9_new_city_specification.h"
 #include "app/commands/app_command_services.h"
 #include "app/game/vx9_game_utilities.h"
 #include "app/seams/vx9_game_window_seam.h"
@@ -41,6 +41,7 @@
 #include "util/io/jn_file.h"
 #include "util/system/jn_keyboard.h"
 #include "util/text/jn_string.h"
+#include "view/vx9_view3d_win.h"
 
 namespace {
 

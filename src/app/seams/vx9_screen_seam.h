@@ -2,7 +2,8 @@
 // the city screen with its 3D view, the cheat-code entry dialog and the time display mini window.
 // Each subsystem installs its maker once it exists; until then every answer is "not available":
 // no window is made, no dialog runs and the time display does not open. The game window then keeps
-// the screen it has.
+// the screen it has. The city screen is the exception: without a maker it is the application's own
+// city view window, once the application has one.
 #pragma once
 
 #include "ground/types.h"
@@ -27,6 +28,9 @@ public:
 
 // Installs the maker (not owned); null removes it. Main thread.
 void VX9SetScreenMaker(cIVX9ScreenMaker* maker);
+// The application's city view window, the city screen while no maker answers for it (not owned;
+// null removes it). Main thread.
+void VX9SetCityViewWindow(cIVX9View3DWin* view);
 
 namespace nVX9Screens {
 

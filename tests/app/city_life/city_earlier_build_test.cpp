@@ -28,6 +28,8 @@
 #include "region/region_classes.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
 #include "terrain/lnd_terrain.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
+#include "view/vx9_view_state_record.h"
 
 using namespace citylife;
 
@@ -157,6 +159,11 @@ TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
         EXPECT_EQ(again.count(thumbnail), 1u) << instance;
         again.erase(thumbnail);
     }
+    // The city view's saved state came later too: the earlier build kept no view, and the city is
+    // saved again with the one it was seen with (no object of the city is renumbered by it).
+    const SavedRecordKey viewKey{kVX9ViewStateType, kVX9ViewStateGroup, kVX9ViewStateInstance};
+    ASSERT_EQ(again.count(viewKey), 1u);
+    again.erase(viewKey);
     // The 24-hour clock's record, of version 2 then, is written as version 3: the same fields, then
     // the real time its clock gathered towards its next step since the city was loaded.
     SavedRecords before = SavedRecordsOf(fixture);

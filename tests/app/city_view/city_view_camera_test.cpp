@@ -74,7 +74,8 @@ TEST_F(CityViewCamera, ASmallCityIsSeenFromItsMiddleAndHeldWithinItsOwnCorners) 
         EXPECT_NEAR(target.z, turn.nearest[1], 2.0f) << "turn " << turn.rotation;
     }
 
-    // Read back from its file, the city is seen from its middle again.
+    // Read back from its file, the city is seen where the player left it: the last turn, with the
+    // target at that turn's nearest corner.
     ASSERT_TRUE(app->SaveCity(false));
     ASSERT_TRUE(app->LoadCity(cJNString(SavePathOfCity()), nullptr));
     renderer = static_cast<cVX93DRender*>(QP::spRenderer);
@@ -82,10 +83,12 @@ TEST_F(CityViewCamera, ASmallCityIsSeenFromItsMiddleAndHeldWithinItsOwnCorners) 
     for (int i = 0; i < 20 && renderer->GetDrawContext()->terrainView == nullptr; ++i)
         Run(1);
     Run(2);
-    ASSERT_TRUE(renderer->PickTerrain(int32(width / 2), int32(height / 2), ground, false, true))
-        << "no ground at the middle of the screen";
-    EXPECT_NEAR(ground[0], 512.0f, 96.0f);
-    EXPECT_NEAR(ground[2], 512.0f, 96.0f);
+    control = VX9CityCameraControl();
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetRotation(), 0);
+    EXPECT_EQ(control->GetZoom(), 2);
+    EXPECT_NEAR(control->GetViewTargetPosition().x, 1024.0f, 2.0f);
+    EXPECT_NEAR(control->GetViewTargetPosition().z, 1024.0f, 2.0f);
 }
 
 // An obliterated city is rebuilt under a view that starts afresh; the player goes on looking at
