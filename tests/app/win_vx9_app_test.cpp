@@ -350,6 +350,8 @@ TEST_F(GameWindow, TheCityLifeCycleChangesTheGameWindowsScreens) {
     EXPECT_EQ(app->GetCity(), nullptr);
     EXPECT_TRUE(ScreenIs(kIVX9WinRegionScreenIID)) << "the region screen";
     EXPECT_EQ(window->View3D(), nullptr);
+    EXPECT_FALSE(nVX9UI::CreateCityScreen()) << "never over another screen";
+    EXPECT_TRUE(nVX9UI::DestroyCurrentScreen());
     EXPECT_TRUE(nVX9UI::CreateCityScreen()) << "the city view is the city screen whenever one is asked for";
     EXPECT_TRUE(nVX9UI::DestroyCurrentScreen());
 

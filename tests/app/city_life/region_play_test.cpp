@@ -26,6 +26,7 @@
 #include "region/screen/vx9_win_region_screen.h"
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "ui/base/win/kw_win_interface.h"
+#include "view/interfaces/vx9_view3d_win_interface.h"
 
 namespace {
 
@@ -158,9 +159,13 @@ TEST_F(RegionPlay, AFoundedCitySavedFromItsViewShowsItsThumbnailBackInTheRegion)
     ASSERT_NE(found, nullptr);
     const auto [fx, fy] = Centre(found);
     Click(fx, fy);
-    // The city view: a city of the tile's size, no screen over it.
+    // The city view: a city of the tile's size, shown by the city screen.
     ASSERT_TRUE(Until([&] { return game->app->GetCity() != nullptr; }));
-    EXPECT_EQ(Screen(), nullptr);
+    ASSERT_NE(Screen(), nullptr);
+    void* view = nullptr;
+    EXPECT_TRUE(Screen()->QueryInterface(kIVX9View3DWinIID, &view)) << "the city view is the screen";
+    if (view != nullptr)
+        static_cast<cIVX9View3DWin*>(view)->Release();
     EXPECT_EQ(game->app->GetCity()->CellCountX(), 64);
     ASSERT_NE(game->app->GetRegionalCity(), nullptr);
     const uint32 serial = game->app->GetCity()->GetCitySerialNumber();
