@@ -1,5 +1,5 @@
 // 32-bit values written to and read from the memory streams, against a plain memcpy loop over the
-// same buffer (goal: within 1.5 times). The "Interface" cases call through cIKWOStream/cIKWIStream
+// same buffer and the same loop checking the room before each value (goal: within 1.5 times). The "Interface" cases call through cIKWOStream/cIKWIStream
 // as serialisable objects do; the others hold the concrete stream type, whose inline operations the
 // compiler can see; the "Array" cases move all the values with one call.
 //
@@ -146,6 +146,30 @@ void BM_Read32_Memcpy(benchmark::State& state) {
     Count(state);
 }
 BENCHMARK(BM_Read32_Memcpy);
+
+// The same read with the check any reader of stored bytes needs before each value (the bytes may
+// end early): the yardstick for the per-value cost of reading one value at a time, as the write
+// case has one. The unchecked loop above is summed in vector registers, which no per-value reader
+// of untrusted bytes can do.
+void BM_Read32_CheckedMemcpy(benchmark::State& state) {
+    const std::vector<uint8> buffer = Encoded();
+    const uint8* end = buffer.data() + buffer.size();
+    benchmark::DoNotOptimize(end);
+    for (auto _ : state) {
+        uint32 sum = 0;
+        const uint8* in = buffer.data();
+        for (uint32 i = 0; i < kValues; ++i, in += 4) {
+            if (end - in < 4)
+                break;
+            uint32 v;
+            __builtin_memcpy(&v, in, 4);
+            sum += v;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    Count(state);
+}
+BENCHMARK(BM_Read32_CheckedMemcpy);
 
 void BM_Read32_MemIStream(benchmark::State& state) {
     const std::vector<uint8> buffer = Encoded();
