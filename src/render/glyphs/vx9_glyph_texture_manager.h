@@ -21,7 +21,7 @@
 #include "framework/messages/kw_message2.h"
 #include "ground/auto_ref_count.h"
 #include "render/interfaces/vx9_glyph_texture_manager_interface.h"
-#include "render/interfaces/vx9_glyph_texture_records.h"
+#include "render/glyphs/vx9_glyph_texture_records.h"
 
 class cY3DTextureBinding;
 

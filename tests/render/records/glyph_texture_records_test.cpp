@@ -5,7 +5,7 @@
 #include <map>
 
 #include "ground/auto_ref_count.h"
-#include "render/interfaces/vx9_glyph_texture_records.h"
+#include "render/glyphs/vx9_glyph_texture_records.h"
 
 TEST(GlyphTextureRecords, KeysOrderByTextThenFont) {
     using K = VX9GlyphAndFontInfo;
