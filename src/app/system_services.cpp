@@ -197,6 +197,7 @@ void cVX9App::AddCOMDirectors() {
     VX9RegisterSimGridClasses();
     VX9RegisterOccupantClasses();
     VX9RegisterPropOccupantClasses();
+    VX9RegisterPropManagerClass();
     VX9RegisterPropDeveloperClasses();
     VX9RegisterNetworkPieceClasses();
     VX9RegisterTerrainClasses();

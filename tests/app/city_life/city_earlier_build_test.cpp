@@ -22,6 +22,7 @@
 #include "framework/object/jn_com_dll_director.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
+#include "occupants/props/prop_occupant_classes.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "persist/savegame/vx9_com_serializer.h"
 #include "props/vx_property_holder.h"
@@ -102,11 +103,22 @@ protected:
 TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
     const std::string fixture = VELDRANE_TEST_DATA "/app/city_saved_by_earlier_build.vx9";
     const std::string path = CityPath("Compat");
-    // The neighbours simulator came after that build: a city saved with it holds one object more,
-    // and every object id after it moves. Without it the records must come back as they were.
-    VX9GetCOMDirector()->ReplaceCls(
-        kVX9NeighborsSimulatorCLSID, +[]() -> cIKWUnknown* { return nullptr; });
-    const AtScopeEnd restoreNeighbours([] { VX9RegisterRegionClasses(); });
+    // The city's parts that came after that build: a city saved with one holds an object more, and
+    // every object id after it moves. Without them the records must come back as they were. Each
+    // part that lands as a city component joins this list.
+    const struct {
+        uint32 clsid;
+        bool (*registerAgain)();
+    } laterParts[] = {
+        {kVX9NeighborsSimulatorCLSID, &VX9RegisterRegionClasses},
+        {kVX9PropManagerCLSID, &VX9RegisterPropManagerClass},
+    };
+    for (const auto& part : laterParts)
+        VX9GetCOMDirector()->ReplaceCls(part.clsid, +[]() -> cIKWUnknown* { return nullptr; });
+    const AtScopeEnd registerAgain([&laterParts] {
+        for (const auto& part : laterParts)
+            part.registerAgain();
+    });
     std::filesystem::create_directories(regionsFolder);
     std::filesystem::copy_file(fixture, path);
 
