@@ -29,7 +29,9 @@
 #include "model3d/interfaces/y3d_model_instance_interface.h"
 #include "model3d/math/y3d_bounding_box.h"
 #include "model3d/instance/y3d_model_instance.h"
+#include "occupants/filters/view_occupant_filters.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
+#include "occupants/vx9_occupant_interface.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "occupants/vx9_placeable_object.h"
 #include "persist/interfaces/kw_persist_resource_manager.h"
@@ -42,6 +44,8 @@
 #include "render/maker/vx9_model_maker_services.h"
 #include "render/maker/vx9_model_maker_utility.h"
 #include "render/renderer/vx9_3d_render.h"
+#include "render/view/vx9_view_utilities.h"
+#include "sim/services/vx9_budget_simulator_interface.h"
 #include "render/interfaces/vx9_lighting_manager_interface.h"
 #include "render/interfaces/vx9_terrain_grid_interface.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
@@ -50,6 +54,7 @@
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
+#include "view/vx9_cursor_text_win.h"
 #include "view/vx9_view_host.h"
 #include "view/vx9_view_input_control_city_scroll.h"
 #include "view/vx9_view_input_control_interface.h"
@@ -256,6 +261,12 @@ void cVX9View3DWin::DoMessage2(cIKWMessage2* message) {
     auto* segment = standard != nullptr ? static_cast<cIKWPersistDBSegment*>(standard->GetVoid1()) : nullptr;
     switch (message->GetType()) {
     case kMsgCityInited:
+        if (mViewFilter == nullptr) {
+            auto* filter = new cVX9RealisticOccupantFilter();
+            filter->mShowEmptyLotBaseTextures = filter->mShowHiddenGroup = filter->mShowSignsAndTextDecals = true;
+            filter->AddRef();
+            mViewFilter = filter;
+        }
         TakeCitySize();
         ApplyDayNightMode();
         UpdateAmbientLightLevel();
@@ -267,6 +278,7 @@ void cVX9View3DWin::DoMessage2(cIKWMessage2* message) {
     case kMsgCityShuttingDown:
         mRouting.RemoveAll(true);
         mRouting.RemoveAllPersistent();
+        mCost.Clear(false);
         break;
     case kMsgSaveBegin:
         mRouting.RemoveAll(false);
@@ -509,7 +521,12 @@ void cVX9View3DWin::Stop() {
     mRouting.RemoveAll(true);
     mRouting.RemoveAllPersistent();
     mScrolling.Set(false, 0.0f, 0.0f);
+    mCost.Clear(false);
     DoTemporarySimHiddenResume();
+    if (mViewFilter != nullptr) {
+        mViewFilter->Release();
+        mViewFilter = nullptr;
+    }
     if (QP::spView3D == this)
         QP::spView3D = nullptr;
     if (QP::spView3DWin == this)
@@ -573,6 +590,9 @@ void cVX9View3DWin::Step() {
     const uint64 now = VX9ViewClockMicroseconds();
     const float seconds = now > mLastFrameMicroseconds ? float(double(now - mLastFrameMicroseconds) / 1e6) : 0.0f;
     mLastFrameMicroseconds = now;
+    // The rising figure wants the frames of its fade.
+    if (mCost.Update(std::min(seconds, cVX9ViewScrolling::kMaxStepSeconds)))
+        mViewMoved = true;
     if (mScrolling.IsScrolling()) {
         const float distance = mScrolling.Step(seconds);
         if (distance > 0.0f && mControl->ScrollByViewportAngle(mScrolling.Angle(), distance)) {
@@ -643,6 +663,7 @@ cVX9View3DWin::cVX9View3DWin() {
 
 cVX9View3DWin::~cVX9View3DWin() {
     Stop();
+    RemoveOverlays();
     ReleaseScreenMessages();
     if (mAccelerator != nullptr)
         mAccelerator->Release();
@@ -671,6 +692,7 @@ bool cVX9View3DWin::Init() {
         SetArea(0, 0, main->GetW(), main->GetH());
     ShowCursor(nullptr);
     LoadKeyAccelerator();
+    MakeOverlays();
     if (mScreenMessages == nullptr) {
         mScreenMessages = new cMessages(this);
         mScreenMessages->AddRef();
@@ -702,6 +724,7 @@ bool cVX9View3DWin::Shutdown() {
     mRouting.RemoveAllPersistent();
     SetKeyAccelerator(nullptr);
     ReleaseScreenMessages();
+    RemoveOverlays();
     mMouseInside = false;
     return cKWWin::Shutdown();
 }
@@ -850,6 +873,7 @@ bool cVX9View3DWin::KWOnMouseMove(int32 x, int32 y, uint32 modifiers) {
         mRightDrag = true;
     mRouting.MouseMove(x, y, modifiers);
     UpdateEdgeScrolling(x, y);
+    UpdateCursorTextPositions(x, y);
     return true;
 }
 
@@ -868,6 +892,7 @@ bool cVX9View3DWin::KWOnMouseExit(cIKWWin*) {
     mScrolling.SetEdge(0, 0);
     RecalcScrollVelocity();
     mRouting.MouseExit();
+    UpdateCursorTextPositions(-10000, -10000);
     return true;
 }
 
@@ -944,7 +969,197 @@ void cVX9View3DWin::KillKeyboardScrolling() {
 }
 
 bool cVX9View3DWin::PickTerrain(int32 x, int32 y, float* point, bool groundFallback) {
-    return mRenderer != nullptr && point != nullptr && mRenderer->PickTerrain(x, y, point, groundFallback, true);
+    if (point == nullptr)
+        return false;
+    if (mRenderer == nullptr) {
+        point[0] = point[1] = point[2] = 0.0f;
+        return false;
+    }
+    return mRenderer->PickTerrain(x, y, point, groundFallback, false);
+}
+
+bool cVX9View3DWin::PickOccupant(int32 x, int32 y, cIVX9Occupant*& occupant) {
+    occupant = nullptr;
+    if (mRenderer == nullptr)
+        return false;
+    cIY3DModelInstance* model = nullptr;
+    if (!mRenderer->Pick(x, y, nullptr, model) || model == nullptr)
+        return false;
+    cIKWUnknown* owner = model->GetOwner();
+    void* face = nullptr;
+    const bool found = owner != nullptr && owner->QueryInterface(kIVX9OccupantIID, &face) && face != nullptr;
+    model->Release();
+    if (found)
+        occupant = static_cast<cIVX9Occupant*>(face);
+    return found;
+}
+
+void cVX9View3DWin::MakeOverlays() {
+    if (mCursorTextWin == nullptr) {
+        auto* box = new cVX9CursorTextWin();
+        box->AddRef();
+        box->HideWindow();
+        if (ChildAdd(box))
+            mCursorTextWin = box;
+        else
+            box->Release();
+    }
+    mCost.Attach(this);
+    CursorTextChanged();
+}
+
+void cVX9View3DWin::RemoveOverlays() {
+    mCost.Detach();
+    if (mCursorTextWin != nullptr) {
+        cVX9CursorTextWin* box = mCursorTextWin;
+        mCursorTextWin = nullptr;
+        ChildRemove(box);
+        box->Shutdown();
+        box->Release();
+    }
+}
+
+cIKWWin* cVX9View3DWin::CursorTextWindow() const {
+    return mCursorTextWin;
+}
+
+void cVX9View3DWin::SetCursorText(uint32 id, uint32 priority, const cIKWString* title, const cIKWString* text,
+                                  CursorTextIcon icon) {
+    mCursorTexts.Set(id, priority, title, text, icon);
+    CursorTextChanged();
+}
+
+void cVX9View3DWin::ClearCursorText(uint32 id) {
+    mCursorTexts.Clear(id);
+    CursorTextChanged();
+}
+
+void cVX9View3DWin::CursorTextChanged() {
+    // Without the box the texts are kept, and shown once there is one.
+    if (mCursorTextWin == nullptr)
+        return;
+    const sVX9CursorText* shown = mCursorTexts.Shown();
+    if (shown == nullptr) {
+        if (mCursorTextWin->IsVisible()) {
+            mCursorTextWin->HideWindow();
+            InvalidateSelfAndParents();
+        }
+        return;
+    }
+    mCursorTextWin->SetTitleAndText(shown->title, shown->text);
+    if (!mCursorTextWin->IsVisible()) {
+        int32 x = -10000, y = -10000;
+        if (cIKWWinMgr* manager = GetWindowManager())
+            manager->GetCursorRelativePosition(this, x, y);
+        mCursorTextWin->SetPointOfInterest(x, y);
+        mCursorTextWin->ShowWindow();
+        ChildToFront(mCursorTextWin);
+    }
+}
+
+void cVX9View3DWin::UpdateCursorTextPositions(int32 x, int32 y) {
+    if (mCursorTextWin != nullptr && mCursorTextWin->IsVisible())
+        mCursorTextWin->SetPointOfInterest(x, y);
+    mCost.SetAnchor(x, y);
+}
+
+void cVX9View3DWin::SetCursorTextPosition3D(const cY3DVector3& point) {
+    VX9ViewUtilities* utilities = mRenderer != nullptr ? mRenderer->GetViewUtilities() : nullptr;
+    if (utilities == nullptr)
+        return;
+    float p[3] = {point.x, point.y, point.z};
+    utilities->ProjectPointToViewportCoordinates2D(p);
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
+        return;
+    UpdateCursorTextPositions(int32(std::clamp(p[0], -1e6f, 1e6f)), int32(std::clamp(p[1], -1e6f, 1e6f)));
+}
+
+void cVX9View3DWin::SetCostIndicator(int64 cost, int64 amount) {
+    const int64 funds = QP::spBudgetSim != nullptr ? QP::spBudgetSim->GetTotalFunds() : 0;
+    const bool wasShown = mCost.GetState() == cVX9CostIndicator::kShown;
+    mCost.Set(cost, amount, funds);
+    if (!wasShown && mCost.Window() != nullptr)
+        ChildToFront(mCost.Window());
+}
+
+void cVX9View3DWin::ClearCostIndicator(bool fade) {
+    mCost.Clear(fade);
+    if (fade)
+        mViewMoved = true;
+}
+
+bool cVX9View3DWin::GetCurrentViewFilterInfo(cVX9ViewFilterInformation& info) const {
+    info.filter = mViewFilter;
+    if (mViewFilter != nullptr)
+        mViewFilter->AddRef();
+    return true;
+}
+
+bool cVX9View3DWin::SetCurrentViewFilterInfo(const cVX9ViewFilterInformation& info) {
+    cVX9ViewFilterInformation old;
+    old.filter = mViewFilter;
+    // The old record keeps its filter while both messages go out.
+    if (old.filter != nullptr)
+        old.filter->AddRef();
+    const auto send = [&](uint32 type) {
+        if (QP::spMS2 == nullptr)
+            return;
+        cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
+        message->SetType(type);
+        message->SetVoid1(&old);
+        message->SetVoid2(const_cast<cVX9ViewFilterInformation*>(&info));
+        QP::spMS2->MessageSend(message);
+    };
+    send(kVX9MsgViewFilterWillChange);
+    if (info.filter != mViewFilter) {
+        if (info.filter != nullptr)
+            info.filter->AddRef();
+        if (mViewFilter != nullptr)
+            mViewFilter->Release();
+        mViewFilter = info.filter;
+    }
+    send(kVX9MsgViewFilterDidChange);
+    if (mRenderer != nullptr)
+        mRenderer->ForceFullRedraw();
+    mViewMoved = true;
+    if (old.filter != nullptr)
+        old.filter->Release();
+    return true;
+}
+
+bool cVX9View3DWin::IsOccupantInViewFilter(cIVX9Occupant* occupant) const {
+    return occupant != nullptr && mViewFilter != nullptr && mViewFilter->IsOccupantIncluded(occupant);
+}
+
+bool cVX9View3DWin::GetCurrentViewLevelInfo(cVX9ViewLevelInformation& info) const {
+    info.level = mViewLevel;
+    return true;
+}
+
+bool cVX9View3DWin::SetCurrentViewLevelInfo(const cVX9ViewLevelInformation& info) {
+    if (info.level == mViewLevel)
+        return true;
+    cVX9ViewLevelInformation old;
+    old.level = mViewLevel;
+    mViewLevel = info.level;
+    for (uint32 type : {kVX9MsgViewLevelWillChange, kVX9MsgViewLevelDidChange}) {
+        if (QP::spMS2 == nullptr)
+            break;
+        cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
+        message->SetType(type);
+        message->SetVoid1(&old);
+        message->SetVoid2(const_cast<cVX9ViewLevelInformation*>(&info));
+        QP::spMS2->MessageSend(message);
+    }
+    return true;
+}
+
+bool cVX9View3DWin::SetCurrentViewLevel(uint32 level) {
+    if (level == mViewLevel)
+        return true;
+    cVX9ViewLevelInformation info;
+    info.level = level;
+    return SetCurrentViewLevelInfo(info);
 }
 
 cIVX93DRender* cVX9View3DWin::GetRenderer() const {

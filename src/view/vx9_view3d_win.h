@@ -34,6 +34,8 @@
 #include "ui/base/win/kw_win.h"
 #include "ground/types.h"
 #include "view/interfaces/vx9_view3d_win_interface.h"
+#include "view/vx9_cost_indicator.h"
+#include "view/vx9_cursor_texts.h"
 #include "view/vx9_view_input_routing.h"
 #include "view/vx9_view_scrolling.h"
 #include "view/vx9_view_state_record.h"
@@ -44,6 +46,7 @@ class cIVX9AnimationTickManager;
 class cVX9PropOccupant;
 class cVX93DRender;
 class cVX9CameraControl;
+class cVX9CursorTextWin;
 class cY3DCamera;
 
 inline constexpr uint32 kVX9View3DWinID = 0x9A47B417;
@@ -127,6 +130,21 @@ public:
     void ScrollStop() override;
     void KillKeyboardScrolling() override;
     bool PickTerrain(int32 x, int32 y, float* point, bool groundFallback) override;
+    bool PickOccupant(int32 x, int32 y, cIVX9Occupant*& occupant) override;
+    void SetCursorText(uint32 id, uint32 priority, const cIKWString* title, const cIKWString* text,
+                       CursorTextIcon icon) override;
+    void ClearCursorText(uint32 id) override;
+    void SetCursorTextPosition3D(const cY3DVector3& point) override;
+    using cIVX9View3DWin::SetCostIndicator;
+    void SetCostIndicator(int64 cost, int64 amount) override;
+    void ClearCostIndicator(bool fade) override;
+    bool GetCurrentViewFilterInfo(cVX9ViewFilterInformation& info) const override;
+    bool SetCurrentViewFilterInfo(const cVX9ViewFilterInformation& info) override;
+    bool IsOccupantInViewFilter(cIVX9Occupant* occupant) const override;
+    bool GetCurrentViewLevelInfo(cVX9ViewLevelInformation& info) const override;
+    bool SetCurrentViewLevelInfo(const cVX9ViewLevelInformation& info) override;
+    uint32 GetCurrentViewLevel() const override { return mViewLevel; }
+    bool SetCurrentViewLevel(uint32 level) override;
     bool GetGlobalEffectTriggerState(uint32 triggerId) const override;
     void AssertGlobalEffectTrigger(uint32 triggerId) override;
     void RetractGlobalEffectTrigger(uint32 triggerId) override;
@@ -161,6 +179,10 @@ public:
     bool IsRightDragging() const { return mRightDrag; }
     bool IsHiddenPaused() const { return mHiddenPaused; }
     uint32 FramesRequested() const { return mFramesRequested; }
+    const cVX9CursorTexts& CursorTexts() const { return mCursorTexts; }
+    // The window showing the cursor text (null while the view's window is not up).
+    cIKWWin* CursorTextWindow() const;
+    const cVX9CostIndicator& CostIndicator() const { return mCost; }
 
 private:
     class cMessages;
@@ -180,6 +202,10 @@ private:
     void CentreOn(int32 x, int32 y);
     void UpdateEdgeScrolling(int32 x, int32 y);
     void RecalcScrollVelocity();
+    void CursorTextChanged();
+    void UpdateCursorTextPositions(int32 x, int32 y);
+    void MakeOverlays();
+    void RemoveOverlays();
     // The frame's own steps: the scroll, the hidden pause's end, the target and starter props.
     void Step();
     void DoTemporarySimHiddenPause();
@@ -201,6 +227,11 @@ private:
     void ApplyLoadedState();
 
     cVX9ViewInputRouting mRouting{*this};
+    cVX9CursorTexts mCursorTexts;
+    cVX9CursorTextWin* mCursorTextWin = nullptr; // one reference; a child of the view
+    cVX9CostIndicator mCost;
+    cIVX9OccupantFilter* mViewFilter = nullptr;  // one reference; made as the city is set up
+    uint32 mViewLevel = 1;
     cVX9ViewScrolling mScrolling;
     cIKWWinKeyAccelerator* mAccelerator = nullptr; // one reference
     uint32 mLastModifiers = 0;

@@ -1,6 +1,7 @@
 // The city view's questions answered from the game's preferences.
 #include "app/city_view/city_view_host.h"
 
+#include "app/game/vx9_game_utilities.h"
 #include "app_interface/vx9_app_interface.h"
 #include "app_interface/vx9_preferences.h"
 #include "framework/core/qp_pointers.h"
@@ -25,6 +26,7 @@ public:
         if (QP::spVX9 != nullptr)
             QP::spVX9->RequestQuitFromRegion(false);
     }
+    bool MakeMoneyString(int64 amount, cIKWString& out) const override { return VX9MakeMoneyString(amount, out); }
 };
 
 cCityViewHost gHost;
