@@ -189,14 +189,13 @@ void cVX9CostIndicator::Render() {
         mBuffer->Fill(0, nullptr);
         mBuffer->Unlock(0x8001);
     }
-    mText = cJNString();
+    VX9ViewMoneyText(mCost, mText);
     nJNSysServ::tWinCtrlMgr controls;
     cIKWFont* font = controls ? controls->SystemFont(kFont) : nullptr;
     if (font == nullptr && controls)
         font = controls->SystemFont(kFallbackFont);
     if (font == nullptr)
         return; // the buffer stays clear
-    VX9ViewMoneyText(mCost, mText);
     const uint32 length = mText.Strlen();
     cJNRect area(0, 0, 0, 0);
     font->CalculateTextArea(mText.Data(), length, area, false, false);

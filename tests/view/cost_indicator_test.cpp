@@ -151,7 +151,7 @@ TEST_F(CostIndicator, WithoutAFontTheBufferIsClearedAndWithoutAWindowNothingHapp
     buffer->Fill(0xFFFFFFFFu, nullptr);
     indicator.Set(10, 10, 100);
     EXPECT_EQ(indicator.GetState(), cVX9CostIndicator::kShown);
-    EXPECT_EQ(indicator.Text().Strlen(), 0u);
+    EXPECT_STREQ(indicator.Text().ToChar(), "10");
     EXPECT_EQ(buffer->GetPixel(64, 16), 0u) << "cleared, without text";
 
     cVX9CostIndicator loose;
