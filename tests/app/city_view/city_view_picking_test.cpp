@@ -11,6 +11,7 @@
 #include "app/city_view/city_camera.h"
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
+#include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "props/vx_property.h"
 #include "render/context/vx9_draw_context.h"
