@@ -152,7 +152,9 @@ bool cVX9CostIndicator::Update(float seconds) {
         SetAlpha(uint8(255.0f * mRemaining / kFadeMilliseconds));
         moving = true;
     }
-    Place();
+    // A hidden figure is placed as it shows again.
+    if (mState != kHidden)
+        Place();
     return moving;
 }
 

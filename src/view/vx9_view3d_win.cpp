@@ -664,6 +664,8 @@ cVX9View3DWin::cVX9View3DWin() {
 cVX9View3DWin::~cVX9View3DWin() {
     Stop();
     RemoveOverlays();
+    if (mViewFilter != nullptr)
+        mViewFilter->Release();
     ReleaseScreenMessages();
     if (mAccelerator != nullptr)
         mAccelerator->Release();
