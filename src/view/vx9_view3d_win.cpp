@@ -114,9 +114,12 @@ constexpr uint32 kMsgViewChanged = 0xA6B79602;
 constexpr uint32 kMsgViewTargetMoved = 0xA6B79612;
 constexpr uint32 kMsgMagnificationChanged = 0xA6B79621;
 constexpr uint32 kCommandQuitGame = 0x6A935E3C;
+// The budget simulator's monthly pass found the city bankrupt.
+constexpr uint32 kMsgBudgetFailure = 0xAA5CF1E3;
 constexpr uint32 kViewMessages[] = {kMsgCityInited,  kVX9MsgClockVisualFiveMinutes, kMsgCityShuttingDown,
                                     kMsgLoadRead,    kMsgSaveBegin,
-                                    kMsgViewChanged, kMsgViewTargetMoved,           kMsgMagnificationChanged};
+                                    kMsgViewChanged, kMsgViewTargetMoved,           kMsgMagnificationChanged,
+                                    kMsgBudgetFailure};
 
 } // namespace
 
@@ -275,7 +278,11 @@ void cVX9View3DWin::DoMessage2(cIKWMessage2* message) {
     case kVX9MsgClockVisualFiveMinutes:
         UpdateAmbientLightLevel();
         break;
+    case kMsgBudgetFailure:
+        DeferBudgetFailure(message);
+        break;
     case kMsgCityShuttingDown:
+        DropDeferredMessages();
         mRouting.RemoveAll(true);
         mRouting.RemoveAllPersistent();
         mCost.Clear(false);
@@ -522,6 +529,7 @@ void cVX9View3DWin::Stop() {
     mRouting.RemoveAllPersistent();
     mScrolling.Set(false, 0.0f, 0.0f);
     mCost.Clear(false);
+    DropDeferredMessages();
     DoTemporarySimHiddenResume();
     if (mViewFilter != nullptr) {
         mViewFilter->Release();
@@ -576,13 +584,51 @@ bool cVX9View3DWin::Draw() {
             mGraphics2->RequestFrame();
         }
         mViewMoved = false;
-        return mGraphics->Draw();
+        const bool drawn = mGraphics->Draw();
+        ShowDeferredMessage();
+        return drawn;
     }
     mViewMoved = false;
     ++mFramesRequested;
     PaintScene();
     QP::spGDriver->Flush();
+    ShowDeferredMessage();
     return true;
+}
+
+void cVX9View3DWin::DeferBudgetFailure(cIKWMessage2* message) {
+    cIVX9ViewHost* host = VX9GetViewHost();
+    if (host != nullptr && host->PopupModalDialogsSafe()) {
+        host->ShowBudgetFailure();
+        return;
+    }
+    for (cIKWMessage2* waiting : mDeferred)
+        if (waiting->GetType() == message->GetType())
+            return;
+    mDeferred.reserve(mDeferred.size() + 1);
+    message->AddRef();
+    mDeferred.push_back(message);
+}
+
+void cVX9View3DWin::ShowDeferredMessage() {
+    // At the end of a frame, once a dialog may open: the first waiting message goes out again (and
+    // comes back to the view, which shows it now), or is dropped when the player allows no pop-ups.
+    if (mDeferred.empty())
+        return;
+    cIVX9ViewHost* host = VX9GetViewHost();
+    if (host == nullptr || !host->PopupModalDialogsSafe())
+        return;
+    cIKWMessage2* message = mDeferred.front();
+    mDeferred.erase(mDeferred.begin());
+    if (host->PopupModalDialogsEnabled() && QP::spMS2 != nullptr)
+        QP::spMS2->MessagePost(message, false);
+    message->Release();
+}
+
+void cVX9View3DWin::DropDeferredMessages() {
+    for (cIKWMessage2* message : mDeferred)
+        message->Release();
+    mDeferred.clear();
 }
 
 void cVX9View3DWin::Step() {
@@ -663,6 +709,7 @@ cVX9View3DWin::cVX9View3DWin() {
 
 cVX9View3DWin::~cVX9View3DWin() {
     Stop();
+    DropDeferredMessages();
     RemoveOverlays();
     if (mViewFilter != nullptr)
         mViewFilter->Release();

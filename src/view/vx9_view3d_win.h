@@ -183,6 +183,8 @@ public:
     // The window showing the cursor text (null while the view's window is not up).
     cIKWWin* CursorTextWindow() const;
     const cVX9CostIndicator& CostIndicator() const { return mCost; }
+    // The budget failures waiting for a moment when a dialog may open.
+    size_t DeferredMessageCount() const { return mDeferred.size(); }
 
 private:
     class cMessages;
@@ -205,6 +207,9 @@ private:
     void CursorTextChanged();
     void UpdateCursorTextPositions(int32 x, int32 y);
     void MakeOverlays();
+    void DeferBudgetFailure(cIKWMessage2* message);
+    void ShowDeferredMessage();
+    void DropDeferredMessages();
     void RemoveOverlays();
     // The frame's own steps: the scroll, the hidden pause's end, the target and starter props.
     void Step();
@@ -230,6 +235,7 @@ private:
     cVX9CursorTexts mCursorTexts;
     cVX9CursorTextWin* mCursorTextWin = nullptr; // one reference; a child of the view
     cVX9CostIndicator mCost;
+    std::vector<cIKWMessage2*> mDeferred; // one reference each, at most one of a type
     cIVX9OccupantFilter* mViewFilter = nullptr;  // one reference; made as the city is set up
     uint32 mViewLevel = 1;
     cVX9ViewScrolling mScrolling;
