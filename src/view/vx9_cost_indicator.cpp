@@ -46,7 +46,13 @@ bool cVX9CostIndicator::Attach(cIKWWin* parent) {
     cIKWWinBMP* window = controls->CreateWinBMP(kVX9CostIndicatorWinID, buffer.get(), true);
     if (window == nullptr)
         return false;
-    const bool attached = Attach(parent, buffer.get(), window);
+    bool attached = false;
+    try {
+        attached = Attach(parent, buffer.get(), window);
+    } catch (...) {
+        window->Release();
+        throw;
+    }
     window->Release();
     return attached;
 }

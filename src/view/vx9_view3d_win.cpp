@@ -36,7 +36,11 @@
 #include "occupants/vx9_placeable_object.h"
 #include "persist/interfaces/kw_persist_resource_manager.h"
 #include "os/alerts.h"
+#include "props/rules/vx9_render_properties.h"
 #include "props/vx_property.h"
+#include "props/vx_property_help.h"
+#include "props/vx_res_exemplar_interfaces.h"
+#include "render/properties/vx9_render_property_ids.h"
 #include "render/animation/vx9_animation_tick_manager.h"
 #include "render/camera/vx9_camera_control.h"
 #include "render/context/vx9_draw_context.h"
@@ -116,6 +120,25 @@ constexpr uint32 kMsgMagnificationChanged = 0xA6B79621;
 constexpr uint32 kCommandQuitGame = 0x6A935E3C;
 // The budget simulator's monthly pass found the city bankrupt.
 constexpr uint32 kMsgBudgetFailure = 0xAA5CF1E3;
+// Posted as a scroll starts and as it ends, for the subsystems that do less while the view moves.
+constexpr uint32 kMsgScrollBegin = 0xCAD61E00;
+constexpr uint32 kMsgScrollEnd = 0xEAD61E16;
+// The view's tuning exemplar and its scroll properties.
+constexpr uint32 kTuningType = 0x6534284A;
+constexpr uint32 kTuningGroup = 0x690F693F;
+constexpr uint32 kTuningInstance = 0xE90F6C84;
+constexpr uint32 kTuningStopFactor = 0x4975DD20;
+constexpr uint32 kTuningRelativeStop = 0x4975DD25;
+constexpr uint32 kTuningEdgeSpeed = 0x49E5522F;
+constexpr uint32 kTuningKeyboardSpeed = 0xA9E581FB;
+
+void PostPlainMessage(uint32 type) {
+    if (QP::spMS2 == nullptr)
+        return;
+    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
+    message->SetType(type);
+    QP::spMS2->MessagePost(message, false);
+}
 constexpr uint32 kViewMessages[] = {kMsgCityInited,  kVX9MsgClockVisualFiveMinutes, kMsgCityShuttingDown,
                                     kMsgLoadRead,    kMsgSaveBegin,
                                     kMsgViewChanged, kMsgViewTargetMoved,           kMsgMagnificationChanged,
@@ -273,6 +296,7 @@ void cVX9View3DWin::DoMessage2(cIKWMessage2* message) {
         TakeCitySize();
         ApplyDayNightMode();
         UpdateAmbientLightLevel();
+        ReadScrollTuning();
         SetZoomLimits(0, 5);
         break;
     case kVX9MsgClockVisualFiveMinutes:
@@ -528,6 +552,7 @@ void cVX9View3DWin::Stop() {
     mRouting.RemoveAll(true);
     mRouting.RemoveAllPersistent();
     mScrolling.Set(false, 0.0f, 0.0f);
+    SyncScrollDetail();
     mCost.Clear(false);
     DropDeferredMessages();
     DoTemporarySimHiddenResume();
@@ -646,6 +671,7 @@ void cVX9View3DWin::Step() {
             DoTemporarySimHiddenPause();
         }
     }
+    SyncScrollDetail();
     if (mHiddenPaused && now - mLastCameraMoveMicroseconds > uint64(kVX9HiddenPauseHoldMilliseconds) * 1000)
         DoTemporarySimHiddenResume();
     // The target and the props wait for the terrain's view: until it is there the view cannot tell
@@ -741,7 +767,6 @@ bool cVX9View3DWin::Init() {
         SetArea(0, 0, main->GetW(), main->GetH());
     ShowCursor(nullptr);
     LoadKeyAccelerator();
-    MakeOverlays();
     if (mScreenMessages == nullptr) {
         mScreenMessages = new cMessages(this);
         mScreenMessages->AddRef();
@@ -1001,11 +1026,95 @@ void cVX9View3DWin::RecalcScrollVelocity() {
     mScrolling.Recalculate(mControl != nullptr ? mControl->GetVirtualZoom() : 0);
     if (mScrolling.IsScrolling() != was)
         mViewMoved = true;
+    SyncScrollDetail();
 }
 
 void cVX9View3DWin::SetScrolling(bool on, float angle, float speed) {
     mScrolling.Set(on, angle, speed);
     mViewMoved = true;
+    SyncScrollDetail();
+}
+
+void cVX9View3DWin::SyncScrollDetail() {
+    if (mScrolling.IsScrolling() && !mScrollBegun)
+        DoScrollBegin();
+    else if (!mScrolling.IsScrolling() && mScrollBegun)
+        DoScrollEnd();
+}
+
+void cVX9View3DWin::DoScrollBegin() {
+    mScrollBegun = true;
+    PostPlainMessage(kMsgScrollBegin);
+    // Where the renderer keeps no partial copies of its picture, a scroll draws everything anew each
+    // frame: it draws less while the view moves, and the light turns a little yellow.
+    cIVX9RenderProperties* properties = QP::spRenderProperties;
+    if (properties == nullptr || !properties->BoolValue(kRPNoPartialBackingStoreCopies))
+        return;
+    mDetailReduced = true;
+    mSavedShadows = properties->BoolValue(kRPRenderShadows);
+    mSavedDecals = properties->BoolValue(kRPRenderDecals);
+    mSavedAutomata = properties->BoolValue(kRPRenderAutomata);
+    mSavedParticles = properties->BoolValue(kRPRenderParticleEffects);
+    mSavedModelThreshold = properties->FloatValue(kRPRenderModelThreshold);
+    properties->SetBoolValue(kRPRenderShadows, false);
+    properties->SetBoolValue(kRPRenderDecals, false);
+    properties->SetBoolValue(kRPRenderAutomata, false);
+    properties->SetBoolValue(kRPRenderParticleEffects, false);
+    properties->SetFloatValue(kRPRenderModelThreshold, properties->FloatValue(kRPRenderModelThresholdScroll));
+    if (cIVX9LightingManager* lighting = mRenderer != nullptr ? mRenderer->GetLightingManager() : nullptr)
+        lighting->SetLightingTint(cY3DVector3(1.0f, 1.0f, 0.0f), 0.1f);
+}
+
+void cVX9View3DWin::DoScrollEnd() {
+    mScrollBegun = false;
+    PostPlainMessage(kMsgScrollEnd);
+    if (!mDetailReduced)
+        return;
+    mDetailReduced = false;
+    if (cIVX9RenderProperties* properties = QP::spRenderProperties) {
+        properties->SetBoolValue(kRPRenderShadows, mSavedShadows);
+        properties->SetBoolValue(kRPRenderDecals, mSavedDecals);
+        properties->SetBoolValue(kRPRenderAutomata, mSavedAutomata);
+        properties->SetBoolValue(kRPRenderParticleEffects, mSavedParticles);
+        properties->SetFloatValue(kRPRenderModelThreshold, mSavedModelThreshold);
+    }
+    if (mRenderer != nullptr) {
+        if (cIVX9LightingManager* lighting = mRenderer->GetLightingManager())
+            lighting->ResetLightingTint();
+        mRenderer->ForceFullRedraw();
+    }
+}
+
+void cVX9View3DWin::ReadScrollTuning() {
+    // Properties the exemplar does not hold keep their values.
+    if (QP::spRM == nullptr)
+        return;
+    void* out = nullptr;
+    if (!QP::spRM->GetResource(cKWPersistResourceKey(kTuningType, kTuningGroup, kTuningInstance), kIVXResExemplarIID,
+                               &out, 0, nullptr) ||
+        out == nullptr)
+        return;
+    auto* exemplar = static_cast<cIVXResExemplar*>(out);
+    if (const cIVXPropertyHolder* holder = exemplar->AsIVXPropertyHolder()) {
+        sVX9ScrollTuning tuning = mScrolling.Tuning();
+        cVXPropertyHelp::GetPropertyValue(holder, kTuningStopFactor, tuning.stopFactor);
+        cVXPropertyHelp::GetPropertyValue(holder, kTuningRelativeStop, tuning.relativeStop);
+        cVXPropertyHelp::GetPropertyValue(holder, kTuningEdgeSpeed, tuning.edgeSpeed);
+        cVXPropertyHelp::GetPropertyValue(holder, kTuningKeyboardSpeed, tuning.keyboardSpeed);
+        // A stop factor of 0 or less would never stop a scroll; a speed that is no number, or
+        // below 0, would throw the camera about.
+        const auto speed = [](float v) { return std::isfinite(v) && v >= 0.0f && v <= 1000.0f; };
+        if (std::isfinite(tuning.stopFactor) && tuning.stopFactor > 0.0f && speed(tuning.edgeSpeed) &&
+            speed(tuning.keyboardSpeed))
+            mScrolling.SetTuning(tuning);
+        else
+            MacDebug::MessageToConsole(
+                "Scroll tuning (0x%08X, 0x%08X, 0x%08X) refused: its stop factor must lie above 0 and its "
+                "speeds from 0 to 1000; keeping %g, %g and %g.",
+                kTuningType, kTuningGroup, kTuningInstance, double(mScrolling.Tuning().stopFactor),
+                double(mScrolling.Tuning().edgeSpeed), double(mScrolling.Tuning().keyboardSpeed));
+    }
+    exemplar->Release();
 }
 
 void cVX9View3DWin::ScrollStop() {
@@ -1044,17 +1153,27 @@ bool cVX9View3DWin::PickOccupant(int32 x, int32 y, cIVX9Occupant*& occupant) {
 }
 
 void cVX9View3DWin::MakeOverlays() {
+    // Made the first time a tool shows a text or a cost, as children of the window while it is the
+    // city screen.
+    if (!GetFlag(kWinFlagInit))
+        return;
     if (mCursorTextWin == nullptr) {
         auto* box = new cVX9CursorTextWin();
         box->AddRef();
-        box->HideWindow();
-        if (ChildAdd(box))
+        bool added = false;
+        try {
+            box->HideWindow();
+            added = ChildAdd(box);
+        } catch (...) {
+            box->Release();
+            throw;
+        }
+        if (added)
             mCursorTextWin = box;
         else
             box->Release();
     }
     mCost.Attach(this);
-    CursorTextChanged();
 }
 
 void cVX9View3DWin::RemoveOverlays() {
@@ -1075,6 +1194,8 @@ cIKWWin* cVX9View3DWin::CursorTextWindow() const {
 void cVX9View3DWin::SetCursorText(uint32 id, uint32 priority, const cIKWString* title, const cIKWString* text,
                                   CursorTextIcon icon) {
     mCursorTexts.Set(id, priority, title, text, icon);
+    if (mCursorTextWin == nullptr && mCursorTexts.Shown() != nullptr)
+        MakeOverlays();
     CursorTextChanged();
 }
 
@@ -1124,6 +1245,8 @@ void cVX9View3DWin::SetCursorTextPosition3D(const cY3DVector3& point) {
 }
 
 void cVX9View3DWin::SetCostIndicator(int64 cost, int64 amount) {
+    if (!mCost.IsAttached())
+        MakeOverlays();
     const int64 funds = QP::spBudgetSim != nullptr ? QP::spBudgetSim->GetTotalFunds() : 0;
     const bool wasShown = mCost.GetState() == cVX9CostIndicator::kShown;
     mCost.Set(cost, amount, funds);

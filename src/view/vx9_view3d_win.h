@@ -178,6 +178,7 @@ public:
     const cVX9ViewInputRouting& Routing() const { return mRouting; }
     bool IsRightDragging() const { return mRightDrag; }
     bool IsHiddenPaused() const { return mHiddenPaused; }
+    bool IsDetailReduced() const { return mDetailReduced; }
     uint32 FramesRequested() const { return mFramesRequested; }
     const cVX9CursorTexts& CursorTexts() const { return mCursorTexts; }
     // The window showing the cursor text (null while the view's window is not up).
@@ -204,6 +205,11 @@ private:
     void CentreOn(int32 x, int32 y);
     void UpdateEdgeScrolling(int32 x, int32 y);
     void RecalcScrollVelocity();
+    // Runs the start or the end of a scroll when the scrolling state changed since it last ran.
+    void SyncScrollDetail();
+    void DoScrollBegin();
+    void DoScrollEnd();
+    void ReadScrollTuning();
     void CursorTextChanged();
     void UpdateCursorTextPositions(int32 x, int32 y);
     void MakeOverlays();
@@ -239,6 +245,11 @@ private:
     cIVX9OccupantFilter* mViewFilter = nullptr;  // one reference; made as the city is set up
     uint32 mViewLevel = 1;
     cVX9ViewScrolling mScrolling;
+    // While a scroll runs: its start was announced, and the render properties it turned down.
+    bool mScrollBegun = false;
+    bool mDetailReduced = false;
+    bool mSavedShadows = false, mSavedDecals = false, mSavedAutomata = false, mSavedParticles = false;
+    float mSavedModelThreshold = 0.0f;
     cIKWWinKeyAccelerator* mAccelerator = nullptr; // one reference
     uint32 mLastModifiers = 0;
     bool mMouseInside = false;

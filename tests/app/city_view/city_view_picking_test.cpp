@@ -181,8 +181,7 @@ TEST_F(CityViewPicking, TheOccupantUnderThePointerIsTheOneWhoseModelIsThere) {
 TEST_F(CityViewPicking, CursorTextsAndTheCostFigureShowOverTheCity) {
     cVX9View3DWin* view = MakeViewedCity();
     ASSERT_NE(view, nullptr);
-    ASSERT_NE(view->CursorTextWindow(), nullptr) << "the view has its cursor-text box";
-    ASSERT_TRUE(view->CostIndicator().IsAttached()) << "the view has its cost figure";
+    EXPECT_EQ(view->CursorTextWindow(), nullptr) << "made when a tool first shows a text";
     // The city's funds as the budget simulator gives them.
     Funds budget;
     cIVX9BudgetSimulator* before = QP::spBudgetSim;
@@ -191,12 +190,14 @@ TEST_F(CityViewPicking, CursorTextsAndTheCostFigureShowOverTheCity) {
 
     const cJNString road("Road"), length("12 cells");
     view->SetCursorText(7, 5, &road, &length, cIVX9View3DWin::kCursorTextNoIcon);
+    ASSERT_NE(view->CursorTextWindow(), nullptr) << "the view has its cursor-text box";
     EXPECT_TRUE(view->CursorTextWindow()->IsVisible());
     view->ClearCursorText(7);
     EXPECT_FALSE(view->CursorTextWindow()->IsVisible());
 
     const cVX9CostIndicator& cost = view->CostIndicator();
     view->SetCostIndicator(20001);
+    ASSERT_TRUE(cost.IsAttached()) << "the view has its cost figure";
     EXPECT_EQ(cost.GetColour(), cVX9CostIndicator::kNotAffordable);
     view->SetCostIndicator(20000);
     EXPECT_EQ(cost.GetColour(), cVX9CostIndicator::kAffordable);
