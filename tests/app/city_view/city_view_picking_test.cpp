@@ -19,6 +19,7 @@
 #include "render/renderer/vx9_3d_render.h"
 #include "sim/services/vx9_budget_simulator_interface.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
+#include "view/vx9_cursor_text_win.h"
 #include "view/vx9_view3d_win.h"
 #include "occupants/vx9_placeable_object.h"
 #include "model3d/interfaces/y3d_model_instance_interface.h"
@@ -192,6 +193,15 @@ TEST_F(CityViewPicking, CursorTextsAndTheCostFigureShowOverTheCity) {
     view->SetCursorText(7, 5, &road, &length, cIVX9View3DWin::kCursorTextNoIcon);
     ASSERT_NE(view->CursorTextWindow(), nullptr) << "the view has its cursor-text box";
     EXPECT_TRUE(view->CursorTextWindow()->IsVisible());
+    // Put beside where a world point shows: the box's corner a little below and right of it.
+    const float base = QP::spTerrain->GetAltitude(512.0f, 512.0f);
+    int32 px = 0, py = 0;
+    ASSERT_TRUE(OnScreen(512.0f, base, 512.0f, view, px, py));
+    view->SetCursorTextPosition3D(cY3DVector3(512.0f, base, 512.0f));
+    cJNRect box;
+    view->CursorTextWindow()->GetArea(box);
+    EXPECT_NEAR(box.left, px + cVX9CursorTextWin::kOffsetX, 1);
+    EXPECT_NEAR(box.top, py + cVX9CursorTextWin::kOffsetY, 1);
     view->ClearCursorText(7);
     EXPECT_FALSE(view->CursorTextWindow()->IsVisible());
 
