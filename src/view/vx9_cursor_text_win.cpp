@@ -4,12 +4,16 @@
 
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "gfx2d/draw/kw_draw_context_interface.h"
+#include "gfx2d/holders/qp_buffer.h"
+#include "gfx2d/interfaces/kw_buffer_interface.h"
 #include "ui/interfaces/kw_font_interface.h"
 #include "ui/interfaces/kw_win_ctrl_mgr_interface.h"
 
 namespace {
 
 constexpr int32 kPadding = 4;
+constexpr uint32 kCursorTextImageType = 0x856DDBAC;
+constexpr uint32 kCursorTextImageGroup = 0x46A006B0;
 
 cIKWFont* CursorTextFont() {
     nJNSysServ::tWinCtrlMgr controls;
@@ -27,6 +31,28 @@ cVX9CursorTextWin::cVX9CursorTextWin() {
     SetFlag(kWinFlagIgnoreMouse, true);
     SetFlag(kWinFlagEnabled, false);
     SetFlag(kWinFlagAlphaBlend, true);
+}
+
+cVX9CursorTextWin::~cVX9CursorTextWin() {
+    if (mIcon != nullptr)
+        mIcon->Release();
+}
+
+void cVX9CursorTextWin::SetIcon(bool shown) {
+    if (shown && !mIconTried) {
+        mIconTried = true;
+        cQPBuffer picture(kCursorTextImageType, kCursorTextImageGroup, kIconImage, cKWBufferColorType::kColorTypeARGB8888);
+        if (cIKWBuffer* icon = picture.Buffer()) {
+            icon->AddRef();
+            icon->SetTransparency(0xFFFF00FFu);
+            mIcon = icon;
+        }
+    }
+    if (shown == mIconShown)
+        return;
+    mIconShown = shown;
+    Place();
+    InvalidateSelfAndParents();
 }
 
 void cVX9CursorTextWin::SetTitleAndText(const cJNString& title, const cJNString& text) {
@@ -55,7 +81,11 @@ void cVX9CursorTextWin::Place() {
             ++lines;
         }
     const int32 lineHeight = font != nullptr ? font->GetLineHeight() : 12;
-    const int32 w = width + 2 * kPadding, h = lines * lineHeight + 2 * kPadding;
+    int32 w = width + 2 * kPadding, h = lines * lineHeight + 2 * kPadding;
+    if (IconShown()) {
+        w += int32(mIcon->Width()) + kPadding;
+        h = std::max(h, int32(mIcon->Height()) + 2 * kPadding);
+    }
     int32 left = mX + kOffsetX, top = mY + kOffsetY;
     // Within the parent: a box that would leave it on the right or at the bottom goes to the other
     // side of the pointer.
@@ -75,6 +105,13 @@ bool cVX9CursorTextWin::KWPaint() {
         context->SetColor(0xB0101820u);
         context->Fill(area);
     }
+    int32 textLeft = area.left + kPadding;
+    if (IconShown() && context != nullptr) {
+        const cJNRect source(0, 0, int32(mIcon->Width()), int32(mIcon->Height()));
+        const cJNRect at(textLeft, area.top + kPadding, textLeft + source.right, area.top + kPadding + source.bottom);
+        context->Blt(mIcon, source, at);
+        textLeft += source.right + kPadding;
+    }
     cIKWFont* font = CursorTextFont();
     if (font == nullptr)
         return true;
@@ -85,7 +122,7 @@ bool cVX9CursorTextWin::KWPaint() {
         const uint32 colour = colours[index++];
         if (line->Strlen() == 0)
             continue;
-        font->DrawTextLine(GetBufferToDrawTo(), area.left + kPadding, y, line->Data(), line->Strlen(), colour,
+        font->DrawTextLine(GetBufferToDrawTo(), textLeft, y, line->Data(), line->Strlen(), colour,
                            cIKWFont::kNoBackground, &area, nullptr);
         y += font->GetLineHeight();
     }

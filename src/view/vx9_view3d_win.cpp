@@ -1217,6 +1217,7 @@ void cVX9View3DWin::CursorTextChanged() {
         return;
     }
     mCursorTextWin->SetTitleAndText(shown->title, shown->text);
+    mCursorTextWin->SetIcon(shown->icon == kCursorTextIcon);
     if (!mCursorTextWin->IsVisible()) {
         int32 x = -10000, y = -10000;
         if (cIKWWinMgr* manager = GetWindowManager())

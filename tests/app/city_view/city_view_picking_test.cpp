@@ -43,7 +43,8 @@ protected:
     const char* CommandLine() const override { return "-AllowMultipleInstances -CityZoom:3"; }
 
     void SetUp() override {
-        folder.CopyFile(std::string(VELDRANE_DATA_FOLDER) + "/Models.dat", folder.DataDirectory() + "Models.dat");
+        for (const char* file : {"Models.dat", "Skin.dat"})
+            folder.CopyFile(std::string(VELDRANE_DATA_FOLDER) + "/" + file, folder.DataDirectory() + file);
         CityAppTest::SetUp();
     }
     void TearDown() override {
@@ -193,15 +194,25 @@ TEST_F(CityViewPicking, CursorTextsAndTheCostFigureShowOverTheCity) {
     view->SetCursorText(7, 5, &road, &length, cIVX9View3DWin::kCursorTextNoIcon);
     ASSERT_NE(view->CursorTextWindow(), nullptr) << "the view has its cursor-text box";
     EXPECT_TRUE(view->CursorTextWindow()->IsVisible());
+    auto* box = static_cast<cVX9CursorTextWin*>(view->CursorTextWindow());
+    EXPECT_FALSE(box->IconShown());
+    // A text of higher priority with the icon shows over it, the icon before its lines.
+    const cJNString warning("Not enough money");
+    view->SetCursorText(8, 9, &warning, nullptr, cIVX9View3DWin::kCursorTextIcon);
+    EXPECT_STREQ(box->Title().ToChar(), "Not enough money");
+    EXPECT_TRUE(box->IconShown()) << "the packed cursor-text icon";
+    view->ClearCursorText(8);
+    EXPECT_STREQ(box->Title().ToChar(), "Road");
+    EXPECT_FALSE(box->IconShown());
     // Put beside where a world point shows: the box's corner a little below and right of it.
     const float base = QP::spTerrain->GetAltitude(512.0f, 512.0f);
     int32 px = 0, py = 0;
     ASSERT_TRUE(OnScreen(512.0f, base, 512.0f, view, px, py));
     view->SetCursorTextPosition3D(cY3DVector3(512.0f, base, 512.0f));
-    cJNRect box;
-    view->CursorTextWindow()->GetArea(box);
-    EXPECT_NEAR(box.left, px + cVX9CursorTextWin::kOffsetX, 1);
-    EXPECT_NEAR(box.top, py + cVX9CursorTextWin::kOffsetY, 1);
+    cJNRect placed;
+    view->CursorTextWindow()->GetArea(placed);
+    EXPECT_NEAR(placed.left, px + cVX9CursorTextWin::kOffsetX, 1);
+    EXPECT_NEAR(placed.top, py + cVX9CursorTextWin::kOffsetY, 1);
     view->ClearCursorText(7);
     EXPECT_FALSE(view->CursorTextWindow()->IsVisible());
 
