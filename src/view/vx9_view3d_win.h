@@ -25,6 +25,12 @@
 // Keys reach the controls through the toolkit's "key not handled" message and, when none takes them,
 // the view's key accelerator runs its command.
 //
+// Tools ask the view what lies under the pointer (the ground's point, the occupant whose model is
+// there) and show their state over the city: cursor texts by priority in a box beside the pointer
+// and a cost figure, both made the first time a tool shows one. A scroll is announced as it starts
+// and ends, and draws less where the renderer keeps no partial copies of its picture. A budget
+// failure waits until a dialog may open, at the end of a frame.
+//
 // Main thread only.
 #pragma once
 
