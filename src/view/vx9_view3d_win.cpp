@@ -29,12 +29,18 @@
 #include "model3d/interfaces/y3d_model_instance_interface.h"
 #include "model3d/math/y3d_bounding_box.h"
 #include "model3d/instance/y3d_model_instance.h"
+#include "occupants/filters/view_occupant_filters.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
+#include "occupants/vx9_occupant_interface.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "occupants/vx9_placeable_object.h"
 #include "persist/interfaces/kw_persist_resource_manager.h"
 #include "os/alerts.h"
+#include "props/rules/vx9_render_properties.h"
 #include "props/vx_property.h"
+#include "props/vx_property_help.h"
+#include "props/vx_res_exemplar_interfaces.h"
+#include "render/properties/vx9_render_property_ids.h"
 #include "render/animation/vx9_animation_tick_manager.h"
 #include "render/camera/vx9_camera_control.h"
 #include "render/context/vx9_draw_context.h"
@@ -42,6 +48,8 @@
 #include "render/maker/vx9_model_maker_services.h"
 #include "render/maker/vx9_model_maker_utility.h"
 #include "render/renderer/vx9_3d_render.h"
+#include "render/view/vx9_view_utilities.h"
+#include "sim/services/vx9_budget_simulator_interface.h"
 #include "render/interfaces/vx9_lighting_manager_interface.h"
 #include "render/interfaces/vx9_terrain_grid_interface.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
@@ -50,6 +58,7 @@
 #include "ui/base/manager/kw_win_mgr_interface.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
+#include "view/vx9_cursor_text_win.h"
 #include "view/vx9_view_host.h"
 #include "view/vx9_view_input_control_city_scroll.h"
 #include "view/vx9_view_input_control_interface.h"
@@ -109,9 +118,31 @@ constexpr uint32 kMsgViewChanged = 0xA6B79602;
 constexpr uint32 kMsgViewTargetMoved = 0xA6B79612;
 constexpr uint32 kMsgMagnificationChanged = 0xA6B79621;
 constexpr uint32 kCommandQuitGame = 0x6A935E3C;
+// The budget simulator's monthly pass found the city bankrupt.
+constexpr uint32 kMsgBudgetFailure = 0xAA5CF1E3;
+// Posted as a scroll starts and as it ends, for the subsystems that do less while the view moves.
+constexpr uint32 kMsgScrollBegin = 0xCAD61E00;
+constexpr uint32 kMsgScrollEnd = 0xEAD61E16;
+// The view's tuning exemplar and its scroll properties.
+constexpr uint32 kTuningType = 0x6534284A;
+constexpr uint32 kTuningGroup = 0x690F693F;
+constexpr uint32 kTuningInstance = 0xE90F6C84;
+constexpr uint32 kTuningStopFactor = 0x4975DD20;
+constexpr uint32 kTuningRelativeStop = 0x4975DD25;
+constexpr uint32 kTuningEdgeSpeed = 0x49E5522F;
+constexpr uint32 kTuningKeyboardSpeed = 0xA9E581FB;
+
+void PostPlainMessage(uint32 type) {
+    if (QP::spMS2 == nullptr)
+        return;
+    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
+    message->SetType(type);
+    QP::spMS2->MessagePost(message, false);
+}
 constexpr uint32 kViewMessages[] = {kMsgCityInited,  kVX9MsgClockVisualFiveMinutes, kMsgCityShuttingDown,
                                     kMsgLoadRead,    kMsgSaveBegin,
-                                    kMsgViewChanged, kMsgViewTargetMoved,           kMsgMagnificationChanged};
+                                    kMsgViewChanged, kMsgViewTargetMoved,           kMsgMagnificationChanged,
+                                    kMsgBudgetFailure};
 
 } // namespace
 
@@ -256,17 +287,29 @@ void cVX9View3DWin::DoMessage2(cIKWMessage2* message) {
     auto* segment = standard != nullptr ? static_cast<cIKWPersistDBSegment*>(standard->GetVoid1()) : nullptr;
     switch (message->GetType()) {
     case kMsgCityInited:
+        if (mViewFilter == nullptr) {
+            auto* filter = new cVX9RealisticOccupantFilter();
+            filter->mShowEmptyLotBaseTextures = filter->mShowHiddenGroup = filter->mShowSignsAndTextDecals = true;
+            filter->AddRef();
+            mViewFilter = filter;
+        }
         TakeCitySize();
         ApplyDayNightMode();
         UpdateAmbientLightLevel();
+        ReadScrollTuning();
         SetZoomLimits(0, 5);
         break;
     case kVX9MsgClockVisualFiveMinutes:
         UpdateAmbientLightLevel();
         break;
+    case kMsgBudgetFailure:
+        DeferBudgetFailure(message);
+        break;
     case kMsgCityShuttingDown:
+        DropDeferredMessages();
         mRouting.RemoveAll(true);
         mRouting.RemoveAllPersistent();
+        mCost.Clear(false);
         break;
     case kMsgSaveBegin:
         mRouting.RemoveAll(false);
@@ -509,7 +552,14 @@ void cVX9View3DWin::Stop() {
     mRouting.RemoveAll(true);
     mRouting.RemoveAllPersistent();
     mScrolling.Set(false, 0.0f, 0.0f);
+    SyncScrollDetail();
+    mCost.Clear(false);
+    DropDeferredMessages();
     DoTemporarySimHiddenResume();
+    if (mViewFilter != nullptr) {
+        mViewFilter->Release();
+        mViewFilter = nullptr;
+    }
     if (QP::spView3D == this)
         QP::spView3D = nullptr;
     if (QP::spView3DWin == this)
@@ -559,13 +609,51 @@ bool cVX9View3DWin::Draw() {
             mGraphics2->RequestFrame();
         }
         mViewMoved = false;
-        return mGraphics->Draw();
+        const bool drawn = mGraphics->Draw();
+        ShowDeferredMessage();
+        return drawn;
     }
     mViewMoved = false;
     ++mFramesRequested;
     PaintScene();
     QP::spGDriver->Flush();
+    ShowDeferredMessage();
     return true;
+}
+
+void cVX9View3DWin::DeferBudgetFailure(cIKWMessage2* message) {
+    cIVX9ViewHost* host = VX9GetViewHost();
+    if (host != nullptr && host->PopupModalDialogsSafe()) {
+        host->ShowBudgetFailure();
+        return;
+    }
+    for (cIKWMessage2* waiting : mDeferred)
+        if (waiting->GetType() == message->GetType())
+            return;
+    mDeferred.reserve(mDeferred.size() + 1);
+    message->AddRef();
+    mDeferred.push_back(message);
+}
+
+void cVX9View3DWin::ShowDeferredMessage() {
+    // At the end of a frame, once a dialog may open: the first waiting message goes out again (and
+    // comes back to the view, which shows it now), or is dropped when the player allows no pop-ups.
+    if (mDeferred.empty())
+        return;
+    cIVX9ViewHost* host = VX9GetViewHost();
+    if (host == nullptr || !host->PopupModalDialogsSafe())
+        return;
+    cIKWMessage2* message = mDeferred.front();
+    mDeferred.erase(mDeferred.begin());
+    if (host->PopupModalDialogsEnabled() && QP::spMS2 != nullptr)
+        QP::spMS2->MessagePost(message, false);
+    message->Release();
+}
+
+void cVX9View3DWin::DropDeferredMessages() {
+    for (cIKWMessage2* message : mDeferred)
+        message->Release();
+    mDeferred.clear();
 }
 
 void cVX9View3DWin::Step() {
@@ -573,6 +661,9 @@ void cVX9View3DWin::Step() {
     const uint64 now = VX9ViewClockMicroseconds();
     const float seconds = now > mLastFrameMicroseconds ? float(double(now - mLastFrameMicroseconds) / 1e6) : 0.0f;
     mLastFrameMicroseconds = now;
+    // The rising figure wants the frames of its fade.
+    if (mCost.Update(std::min(seconds, cVX9ViewScrolling::kMaxStepSeconds)))
+        mViewMoved = true;
     if (mScrolling.IsScrolling()) {
         const float distance = mScrolling.Step(seconds);
         if (distance > 0.0f && mControl->ScrollByViewportAngle(mScrolling.Angle(), distance)) {
@@ -580,6 +671,7 @@ void cVX9View3DWin::Step() {
             DoTemporarySimHiddenPause();
         }
     }
+    SyncScrollDetail();
     if (mHiddenPaused && now - mLastCameraMoveMicroseconds > uint64(kVX9HiddenPauseHoldMilliseconds) * 1000)
         DoTemporarySimHiddenResume();
     // The target and the props wait for the terrain's view: until it is there the view cannot tell
@@ -643,6 +735,10 @@ cVX9View3DWin::cVX9View3DWin() {
 
 cVX9View3DWin::~cVX9View3DWin() {
     Stop();
+    DropDeferredMessages();
+    RemoveOverlays();
+    if (mViewFilter != nullptr)
+        mViewFilter->Release();
     ReleaseScreenMessages();
     if (mAccelerator != nullptr)
         mAccelerator->Release();
@@ -702,6 +798,7 @@ bool cVX9View3DWin::Shutdown() {
     mRouting.RemoveAllPersistent();
     SetKeyAccelerator(nullptr);
     ReleaseScreenMessages();
+    RemoveOverlays();
     mMouseInside = false;
     return cKWWin::Shutdown();
 }
@@ -850,6 +947,7 @@ bool cVX9View3DWin::KWOnMouseMove(int32 x, int32 y, uint32 modifiers) {
         mRightDrag = true;
     mRouting.MouseMove(x, y, modifiers);
     UpdateEdgeScrolling(x, y);
+    UpdateCursorTextPositions(x, y);
     return true;
 }
 
@@ -868,6 +966,7 @@ bool cVX9View3DWin::KWOnMouseExit(cIKWWin*) {
     mScrolling.SetEdge(0, 0);
     RecalcScrollVelocity();
     mRouting.MouseExit();
+    UpdateCursorTextPositions(-10000, -10000);
     return true;
 }
 
@@ -927,11 +1026,95 @@ void cVX9View3DWin::RecalcScrollVelocity() {
     mScrolling.Recalculate(mControl != nullptr ? mControl->GetVirtualZoom() : 0);
     if (mScrolling.IsScrolling() != was)
         mViewMoved = true;
+    SyncScrollDetail();
 }
 
 void cVX9View3DWin::SetScrolling(bool on, float angle, float speed) {
     mScrolling.Set(on, angle, speed);
     mViewMoved = true;
+    SyncScrollDetail();
+}
+
+void cVX9View3DWin::SyncScrollDetail() {
+    if (mScrolling.IsScrolling() && !mScrollBegun)
+        DoScrollBegin();
+    else if (!mScrolling.IsScrolling() && mScrollBegun)
+        DoScrollEnd();
+}
+
+void cVX9View3DWin::DoScrollBegin() {
+    mScrollBegun = true;
+    PostPlainMessage(kMsgScrollBegin);
+    // Where the renderer keeps no partial copies of its picture, a scroll draws everything anew each
+    // frame: it draws less while the view moves, and the light turns a little yellow.
+    cIVX9RenderProperties* properties = QP::spRenderProperties;
+    if (properties == nullptr || !properties->BoolValue(kRPNoPartialBackingStoreCopies))
+        return;
+    mDetailReduced = true;
+    mSavedShadows = properties->BoolValue(kRPRenderShadows);
+    mSavedDecals = properties->BoolValue(kRPRenderDecals);
+    mSavedAutomata = properties->BoolValue(kRPRenderAutomata);
+    mSavedParticles = properties->BoolValue(kRPRenderParticleEffects);
+    mSavedModelThreshold = properties->FloatValue(kRPRenderModelThreshold);
+    properties->SetBoolValue(kRPRenderShadows, false);
+    properties->SetBoolValue(kRPRenderDecals, false);
+    properties->SetBoolValue(kRPRenderAutomata, false);
+    properties->SetBoolValue(kRPRenderParticleEffects, false);
+    properties->SetFloatValue(kRPRenderModelThreshold, properties->FloatValue(kRPRenderModelThresholdScroll));
+    if (cIVX9LightingManager* lighting = mRenderer != nullptr ? mRenderer->GetLightingManager() : nullptr)
+        lighting->SetLightingTint(cY3DVector3(1.0f, 1.0f, 0.0f), 0.1f);
+}
+
+void cVX9View3DWin::DoScrollEnd() {
+    mScrollBegun = false;
+    PostPlainMessage(kMsgScrollEnd);
+    if (!mDetailReduced)
+        return;
+    mDetailReduced = false;
+    if (cIVX9RenderProperties* properties = QP::spRenderProperties) {
+        properties->SetBoolValue(kRPRenderShadows, mSavedShadows);
+        properties->SetBoolValue(kRPRenderDecals, mSavedDecals);
+        properties->SetBoolValue(kRPRenderAutomata, mSavedAutomata);
+        properties->SetBoolValue(kRPRenderParticleEffects, mSavedParticles);
+        properties->SetFloatValue(kRPRenderModelThreshold, mSavedModelThreshold);
+    }
+    if (mRenderer != nullptr) {
+        if (cIVX9LightingManager* lighting = mRenderer->GetLightingManager())
+            lighting->ResetLightingTint();
+        mRenderer->ForceFullRedraw();
+    }
+}
+
+void cVX9View3DWin::ReadScrollTuning() {
+    // Properties the exemplar does not hold keep their values.
+    if (QP::spRM == nullptr)
+        return;
+    void* out = nullptr;
+    if (!QP::spRM->GetResource(cKWPersistResourceKey(kTuningType, kTuningGroup, kTuningInstance), kIVXResExemplarIID,
+                               &out, 0, nullptr) ||
+        out == nullptr)
+        return;
+    auto* exemplar = static_cast<cIVXResExemplar*>(out);
+    if (const cIVXPropertyHolder* holder = exemplar->AsIVXPropertyHolder()) {
+        sVX9ScrollTuning tuning = mScrolling.Tuning();
+        cVXPropertyHelp::GetPropertyValue(holder, kTuningStopFactor, tuning.stopFactor);
+        cVXPropertyHelp::GetPropertyValue(holder, kTuningRelativeStop, tuning.relativeStop);
+        cVXPropertyHelp::GetPropertyValue(holder, kTuningEdgeSpeed, tuning.edgeSpeed);
+        cVXPropertyHelp::GetPropertyValue(holder, kTuningKeyboardSpeed, tuning.keyboardSpeed);
+        // A stop factor of 0 or less would never stop a scroll; a speed that is no number, or
+        // below 0, would throw the camera about.
+        const auto speed = [](float v) { return std::isfinite(v) && v >= 0.0f && v <= 1000.0f; };
+        if (std::isfinite(tuning.stopFactor) && tuning.stopFactor > 0.0f && speed(tuning.edgeSpeed) &&
+            speed(tuning.keyboardSpeed))
+            mScrolling.SetTuning(tuning);
+        else
+            MacDebug::MessageToConsole(
+                "Scroll tuning (0x%08X, 0x%08X, 0x%08X) refused: its stop factor must lie above 0 and its "
+                "speeds from 0 to 1000; keeping %g, %g and %g.",
+                kTuningType, kTuningGroup, kTuningInstance, double(mScrolling.Tuning().stopFactor),
+                double(mScrolling.Tuning().edgeSpeed), double(mScrolling.Tuning().keyboardSpeed));
+    }
+    exemplar->Release();
 }
 
 void cVX9View3DWin::ScrollStop() {
@@ -944,7 +1127,212 @@ void cVX9View3DWin::KillKeyboardScrolling() {
 }
 
 bool cVX9View3DWin::PickTerrain(int32 x, int32 y, float* point, bool groundFallback) {
-    return mRenderer != nullptr && point != nullptr && mRenderer->PickTerrain(x, y, point, groundFallback, true);
+    if (point == nullptr)
+        return false;
+    if (mRenderer == nullptr) {
+        point[0] = point[1] = point[2] = 0.0f;
+        return false;
+    }
+    return mRenderer->PickTerrain(x, y, point, groundFallback, false);
+}
+
+bool cVX9View3DWin::PickOccupant(int32 x, int32 y, cIVX9Occupant*& occupant) {
+    occupant = nullptr;
+    if (mRenderer == nullptr)
+        return false;
+    cIY3DModelInstance* model = nullptr;
+    if (!mRenderer->Pick(x, y, nullptr, model) || model == nullptr)
+        return false;
+    cIKWUnknown* owner = model->GetOwner();
+    void* face = nullptr;
+    const bool found = owner != nullptr && owner->QueryInterface(kIVX9OccupantIID, &face) && face != nullptr;
+    model->Release();
+    if (found)
+        occupant = static_cast<cIVX9Occupant*>(face);
+    return found;
+}
+
+void cVX9View3DWin::MakeOverlays() {
+    // Made the first time a tool shows a text or a cost, as children of the window while it is the
+    // city screen.
+    if (!GetFlag(kWinFlagInit))
+        return;
+    if (mCursorTextWin == nullptr) {
+        auto* box = new cVX9CursorTextWin();
+        box->AddRef();
+        bool added = false;
+        try {
+            box->HideWindow();
+            added = ChildAdd(box);
+        } catch (...) {
+            box->Release();
+            throw;
+        }
+        if (added)
+            mCursorTextWin = box;
+        else
+            box->Release();
+    }
+    mCost.Attach(this);
+}
+
+void cVX9View3DWin::RemoveOverlays() {
+    mCost.Detach();
+    if (mCursorTextWin != nullptr) {
+        cVX9CursorTextWin* box = mCursorTextWin;
+        mCursorTextWin = nullptr;
+        ChildRemove(box);
+        box->Shutdown();
+        box->Release();
+    }
+}
+
+cIKWWin* cVX9View3DWin::CursorTextWindow() const {
+    return mCursorTextWin;
+}
+
+void cVX9View3DWin::SetCursorText(uint32 id, uint32 priority, const cIKWString* title, const cIKWString* text,
+                                  CursorTextIcon icon) {
+    mCursorTexts.Set(id, priority, title, text, icon);
+    if (mCursorTextWin == nullptr && mCursorTexts.Shown() != nullptr)
+        MakeOverlays();
+    CursorTextChanged();
+}
+
+void cVX9View3DWin::ClearCursorText(uint32 id) {
+    mCursorTexts.Clear(id);
+    CursorTextChanged();
+}
+
+void cVX9View3DWin::CursorTextChanged() {
+    // Without the box the texts are kept, and shown once there is one.
+    if (mCursorTextWin == nullptr)
+        return;
+    const sVX9CursorText* shown = mCursorTexts.Shown();
+    if (shown == nullptr) {
+        if (mCursorTextWin->IsVisible()) {
+            mCursorTextWin->HideWindow();
+            InvalidateSelfAndParents();
+        }
+        return;
+    }
+    mCursorTextWin->SetTitleAndText(shown->title, shown->text);
+    mCursorTextWin->SetIcon(shown->icon == kCursorTextIcon);
+    if (!mCursorTextWin->IsVisible()) {
+        int32 x = -10000, y = -10000;
+        if (cIKWWinMgr* manager = GetWindowManager())
+            manager->GetCursorRelativePosition(this, x, y);
+        mCursorTextWin->SetPointOfInterest(x, y);
+        mCursorTextWin->ShowWindow();
+        ChildToFront(mCursorTextWin);
+    }
+}
+
+void cVX9View3DWin::UpdateCursorTextPositions(int32 x, int32 y) {
+    if (mCursorTextWin != nullptr && mCursorTextWin->IsVisible())
+        mCursorTextWin->SetPointOfInterest(x, y);
+    mCost.SetAnchor(x, y);
+}
+
+void cVX9View3DWin::SetCursorTextPosition3D(const cY3DVector3& point) {
+    VX9ViewUtilities* utilities = mRenderer != nullptr ? mRenderer->GetViewUtilities() : nullptr;
+    if (utilities == nullptr)
+        return;
+    float p[3] = {point.x, point.y, point.z};
+    utilities->ProjectPointToViewportCoordinates2D(p);
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]))
+        return;
+    UpdateCursorTextPositions(int32(std::clamp(p[0], -1e6f, 1e6f)), int32(std::clamp(p[1], -1e6f, 1e6f)));
+}
+
+void cVX9View3DWin::SetCostIndicator(int64 cost, int64 amount) {
+    if (!mCost.IsAttached())
+        MakeOverlays();
+    const int64 funds = QP::spBudgetSim != nullptr ? QP::spBudgetSim->GetTotalFunds() : 0;
+    const bool wasShown = mCost.GetState() == cVX9CostIndicator::kShown;
+    mCost.Set(cost, amount, funds);
+    if (!wasShown && mCost.Window() != nullptr)
+        ChildToFront(mCost.Window());
+}
+
+void cVX9View3DWin::ClearCostIndicator(bool fade) {
+    mCost.Clear(fade);
+    if (fade)
+        mViewMoved = true;
+}
+
+bool cVX9View3DWin::GetCurrentViewFilterInfo(cVX9ViewFilterInformation& info) const {
+    info.filter = mViewFilter;
+    if (mViewFilter != nullptr)
+        mViewFilter->AddRef();
+    return true;
+}
+
+bool cVX9View3DWin::SetCurrentViewFilterInfo(const cVX9ViewFilterInformation& info) {
+    cVX9ViewFilterInformation old;
+    old.filter = mViewFilter;
+    // The old record keeps its filter while both messages go out.
+    if (old.filter != nullptr)
+        old.filter->AddRef();
+    const auto send = [&](uint32 type) {
+        if (QP::spMS2 == nullptr)
+            return;
+        cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
+        message->SetType(type);
+        message->SetVoid1(&old);
+        message->SetVoid2(const_cast<cVX9ViewFilterInformation*>(&info));
+        QP::spMS2->MessageSend(message);
+    };
+    send(kVX9MsgViewFilterWillChange);
+    if (info.filter != mViewFilter) {
+        if (info.filter != nullptr)
+            info.filter->AddRef();
+        if (mViewFilter != nullptr)
+            mViewFilter->Release();
+        mViewFilter = info.filter;
+    }
+    send(kVX9MsgViewFilterDidChange);
+    if (mRenderer != nullptr)
+        mRenderer->ForceFullRedraw();
+    mViewMoved = true;
+    if (old.filter != nullptr)
+        old.filter->Release();
+    return true;
+}
+
+bool cVX9View3DWin::IsOccupantInViewFilter(cIVX9Occupant* occupant) const {
+    return occupant != nullptr && mViewFilter != nullptr && mViewFilter->IsOccupantIncluded(occupant);
+}
+
+bool cVX9View3DWin::GetCurrentViewLevelInfo(cVX9ViewLevelInformation& info) const {
+    info.level = mViewLevel;
+    return true;
+}
+
+bool cVX9View3DWin::SetCurrentViewLevelInfo(const cVX9ViewLevelInformation& info) {
+    if (info.level == mViewLevel)
+        return true;
+    cVX9ViewLevelInformation old;
+    old.level = mViewLevel;
+    mViewLevel = info.level;
+    for (uint32 type : {kVX9MsgViewLevelWillChange, kVX9MsgViewLevelDidChange}) {
+        if (QP::spMS2 == nullptr)
+            break;
+        cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
+        message->SetType(type);
+        message->SetVoid1(&old);
+        message->SetVoid2(const_cast<cVX9ViewLevelInformation*>(&info));
+        QP::spMS2->MessageSend(message);
+    }
+    return true;
+}
+
+bool cVX9View3DWin::SetCurrentViewLevel(uint32 level) {
+    if (level == mViewLevel)
+        return true;
+    cVX9ViewLevelInformation info;
+    info.level = level;
+    return SetCurrentViewLevelInfo(info);
 }
 
 cIVX93DRender* cVX9View3DWin::GetRenderer() const {

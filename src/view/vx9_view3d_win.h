@@ -25,6 +25,12 @@
 // Keys reach the controls through the toolkit's "key not handled" message and, when none takes them,
 // the view's key accelerator runs its command.
 //
+// Tools ask the view what lies under the pointer (the ground's point, the occupant whose model is
+// there) and show their state over the city: cursor texts by priority in a box beside the pointer
+// and a cost figure, both made the first time a tool shows one. A scroll is announced as it starts
+// and ends, and draws less where the renderer keeps no partial copies of its picture. A budget
+// failure waits until a dialog may open, at the end of a frame.
+//
 // Main thread only.
 #pragma once
 
@@ -34,6 +40,8 @@
 #include "ui/base/win/kw_win.h"
 #include "ground/types.h"
 #include "view/interfaces/vx9_view3d_win_interface.h"
+#include "view/vx9_cost_indicator.h"
+#include "view/vx9_cursor_texts.h"
 #include "view/vx9_view_input_routing.h"
 #include "view/vx9_view_scrolling.h"
 #include "view/vx9_view_state_record.h"
@@ -44,6 +52,7 @@ class cIVX9AnimationTickManager;
 class cVX9PropOccupant;
 class cVX93DRender;
 class cVX9CameraControl;
+class cVX9CursorTextWin;
 class cY3DCamera;
 
 inline constexpr uint32 kVX9View3DWinID = 0x9A47B417;
@@ -127,6 +136,21 @@ public:
     void ScrollStop() override;
     void KillKeyboardScrolling() override;
     bool PickTerrain(int32 x, int32 y, float* point, bool groundFallback) override;
+    bool PickOccupant(int32 x, int32 y, cIVX9Occupant*& occupant) override;
+    void SetCursorText(uint32 id, uint32 priority, const cIKWString* title, const cIKWString* text,
+                       CursorTextIcon icon) override;
+    void ClearCursorText(uint32 id) override;
+    void SetCursorTextPosition3D(const cY3DVector3& point) override;
+    using cIVX9View3DWin::SetCostIndicator;
+    void SetCostIndicator(int64 cost, int64 amount) override;
+    void ClearCostIndicator(bool fade) override;
+    bool GetCurrentViewFilterInfo(cVX9ViewFilterInformation& info) const override;
+    bool SetCurrentViewFilterInfo(const cVX9ViewFilterInformation& info) override;
+    bool IsOccupantInViewFilter(cIVX9Occupant* occupant) const override;
+    bool GetCurrentViewLevelInfo(cVX9ViewLevelInformation& info) const override;
+    bool SetCurrentViewLevelInfo(const cVX9ViewLevelInformation& info) override;
+    uint32 GetCurrentViewLevel() const override { return mViewLevel; }
+    bool SetCurrentViewLevel(uint32 level) override;
     bool GetGlobalEffectTriggerState(uint32 triggerId) const override;
     void AssertGlobalEffectTrigger(uint32 triggerId) override;
     void RetractGlobalEffectTrigger(uint32 triggerId) override;
@@ -160,7 +184,14 @@ public:
     const cVX9ViewInputRouting& Routing() const { return mRouting; }
     bool IsRightDragging() const { return mRightDrag; }
     bool IsHiddenPaused() const { return mHiddenPaused; }
+    bool IsDetailReduced() const { return mDetailReduced; }
     uint32 FramesRequested() const { return mFramesRequested; }
+    const cVX9CursorTexts& CursorTexts() const { return mCursorTexts; }
+    // The window showing the cursor text (null while the view's window is not up).
+    cIKWWin* CursorTextWindow() const;
+    const cVX9CostIndicator& CostIndicator() const { return mCost; }
+    // The budget failures waiting for a moment when a dialog may open.
+    size_t DeferredMessageCount() const { return mDeferred.size(); }
 
 private:
     class cMessages;
@@ -180,6 +211,18 @@ private:
     void CentreOn(int32 x, int32 y);
     void UpdateEdgeScrolling(int32 x, int32 y);
     void RecalcScrollVelocity();
+    // Runs the start or the end of a scroll when the scrolling state changed since it last ran.
+    void SyncScrollDetail();
+    void DoScrollBegin();
+    void DoScrollEnd();
+    void ReadScrollTuning();
+    void CursorTextChanged();
+    void UpdateCursorTextPositions(int32 x, int32 y);
+    void MakeOverlays();
+    void DeferBudgetFailure(cIKWMessage2* message);
+    void ShowDeferredMessage();
+    void DropDeferredMessages();
+    void RemoveOverlays();
     // The frame's own steps: the scroll, the hidden pause's end, the target and starter props.
     void Step();
     void DoTemporarySimHiddenPause();
@@ -201,7 +244,18 @@ private:
     void ApplyLoadedState();
 
     cVX9ViewInputRouting mRouting{*this};
+    cVX9CursorTexts mCursorTexts;
+    cVX9CursorTextWin* mCursorTextWin = nullptr; // one reference; a child of the view
+    cVX9CostIndicator mCost;
+    std::vector<cIKWMessage2*> mDeferred; // one reference each, at most one of a type
+    cIVX9OccupantFilter* mViewFilter = nullptr;  // one reference; made as the city is set up
+    uint32 mViewLevel = 1;
     cVX9ViewScrolling mScrolling;
+    // While a scroll runs: its start was announced, and the render properties it turned down.
+    bool mScrollBegun = false;
+    bool mDetailReduced = false;
+    bool mSavedShadows = false, mSavedDecals = false, mSavedAutomata = false, mSavedParticles = false;
+    float mSavedModelThreshold = 0.0f;
     cIKWWinKeyAccelerator* mAccelerator = nullptr; // one reference
     uint32 mLastModifiers = 0;
     bool mMouseInside = false;

@@ -7,6 +7,8 @@
 
 #include "ground/types.h"
 
+class cIKWString;
+
 class cIVX9ViewHost {
 public:
     virtual ~cIVX9ViewHost() = default;
@@ -17,6 +19,15 @@ public:
     // The quit command heard while the city view is up: the application ends the game as it does
     // from outside a city, until the view's own commands take the question over.
     virtual void Quit() = 0;
+    // Whether a modal dialog may open now (no button held, no modal run, the city's interface not
+    // locked), and whether the player lets the game open pop-up dialogs at all.
+    virtual bool PopupModalDialogsSafe() const { return false; }
+    virtual bool PopupModalDialogsEnabled() const { return false; }
+    // The city ran out of money: the game says so in a modal dialog while it is paused, then goes
+    // to the region.
+    virtual void ShowBudgetFailure() {}
+    // The amount as the game's money text; false leaves the view's plain form.
+    virtual bool MakeMoneyString(int64 /*amount*/, cIKWString& /*out*/) const { return false; }
 };
 
 // Installs the application's answers (not owned); null removes them.

@@ -3,6 +3,8 @@
 // and packing is deterministic and reports broken sources by file and line.
 #include <gtest/gtest.h>
 
+#include "tools/data_packer/cursor_files.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -138,9 +140,10 @@ TEST_F(DataFolder, EveryRecordReadsThroughTheResourceManager) {
             // does not link; the controls' drawing tests decode every one of them.
             if (key.mType == 0x856DDBAC)
                 continue;
-            if (key.mType == 0 || key.mType == kKeyAcceleratorTablesType) {
-                // Text resources (the terrain ini file, UI scripts) and key accelerator tables, whose
-                // resource objects the window toolkit makes, are read here as records.
+            if (key.mType == 0 || key.mType == kKeyAcceleratorTablesType || key.mType == kVXCursorRecordType) {
+                // Text resources (the terrain ini file, UI scripts), key accelerator tables, whose
+                // resource objects the window toolkit makes, and cursors, which the cursor holder
+                // reads, are read here as records.
                 cIKWPersistDBRecord* record = nullptr;
                 EXPECT_TRUE(rm->OpenDBRecord(key, &record, false) && record && record->GetSize() > 0)
                     << std::hex << key.mGroup << " " << key.mInstance;

@@ -32,6 +32,7 @@
 #include "tools/data_packer/font_records.h"
 #include "tools/data_packer/light_maps.h"
 #include "tools/data_packer/shape_files.h"
+#include "tools/data_packer/cursor_files.h"
 #include "tools/data_packer/skin_painter.h"
 #include "tools/data_packer/source_files.h"
 #include "tools/data_packer/source_text.h"
@@ -598,6 +599,7 @@ public:
         for (const fs::path& path : FilesUnder(mSources / "strings", ".strings"))
             PackStrings(path, dataFolder, packs);
         PackSkin(packs);
+        PackCursors(packs);
         PackLightMaps(packs);
         PackUIScripts(packs);
         PackStarterModels(packs);
@@ -780,6 +782,22 @@ public:
             packs[kVXTerrainTextureFile][Key(record.type, record.group, record.instance)] = std::move(record.bytes);
     }
 
+    // The cursors: every bitmap of the descriptions as a cursor file, in each cursor type's group.
+    void PackCursors(std::map<std::string, tRecords>& packs) {
+        std::vector<tVXSkinBitmap> cursors;
+        for (const fs::path& path : FilesUnder(mSources / "cursors", ".cursors"))
+            VXPaintSkin(path, Relative(path, mSources), cursors, mErrors);
+        for (const tVXSkinBitmap& cursor : cursors) {
+            std::vector<uint8> file;
+            if (!VXEncodeCursorFile(cursor, file)) {
+                Error("cursors", 0, "the cursor " + cursor.name + " is not 32 x 32 pixels");
+                continue;
+            }
+            for (uint32 group : kVXCursorGroups)
+                packs["Cursors.dat"][Key(kVXCursorRecordType, group, cursor.instance)] = file;
+        }
+    }
+
     // The starter control skin: every bitmap of the descriptions as a PNG image resource.
     void PackSkin(std::map<std::string, tRecords>& packs) {
         std::vector<tVXSkinBitmap> bitmaps;
@@ -887,7 +905,7 @@ public:
     // Every entry of the sources folder is a folder of one kind of source the packer reads (hidden
     // ones aside): a mistyped one ("model" for "models") would be left out without a word.
     void CheckKindsOfSources() {
-        static const std::set<std::string> kKinds = {"beside_program", "data_folder", "exemplars", "fonts",
+        static const std::set<std::string> kKinds = {"beside_program", "cursors", "data_folder", "exemplars", "fonts",
                                                      "lighting",       "models",      "records",   "shapes",
                                                      "skin",           "strings",     "terrain",   "ui"};
         std::error_code ec;
@@ -901,7 +919,7 @@ public:
         for (const std::string& name : unknown)
             Error(
                 name, 0,
-                "is no folder of a kind of source: beside_program, data_folder, exemplars, fonts, lighting, "
+                "is no folder of a kind of source: beside_program, cursors, data_folder, exemplars, fonts, lighting, "
                 "models, records, shapes, skin, strings, terrain or ui");
     }
 

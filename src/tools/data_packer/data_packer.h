@@ -24,6 +24,10 @@
 //                                     "<data folder>/TerrainTextures.dat" (see terrain_textures.h)
 //   skin/*.skin                       the control skin's bitmaps, drawn from their description and
 //                                     packed as PNG image resources into "<data folder>/Skin.dat"
+//   cursors/*.cursors                 the game's cursors, painted with the skin's drawing words (a
+//                                     32 x 32 bitmap each, its instance the cursor's id, with its
+//                                     "hotspot"), packed as cursor files into "<data folder>/Cursors.dat"
+//                                     (see cursor_files.h)
 //   lighting/*.lighting               the lighting's colour maps (daylight and haze by hour and
 //                                     month, light by surface direction), computed from their
 //                                     descriptions as PNG image resources into

@@ -148,6 +148,13 @@ void VXPaintSkin(const std::filesystem::path& file, const std::string& name,
             for (int64 j = 0; j < r[3]; j += r[4])
                 for (int64 i = (j / r[4]) % 2 == 0 ? 0 : r[4] / 2; i < r[2]; i += r[4])
                     canvas.Put(r[0] + i, r[1] + j, c1);
+        } else if (verb == "hotspot" && words.size() == 3 && numbers(1, 2, r)) {
+            if (r[0] >= current->width || r[1] >= current->height) {
+                fail("the hot spot lies outside the bitmap");
+                continue;
+            }
+            current->hotX = int32(r[0]);
+            current->hotY = int32(r[1]);
         } else {
             fail("not a drawing word with its numbers and colours: " + verb);
         }

@@ -16,6 +16,7 @@
 //   bar <x> <y> <w> <h> <colour>                 the same as fill (for glyphs such as minus)
 //   dots <x> <y> <w> <h> <step> <colour>         a dot every step pixels on a checker pattern
 //   disc <x> <y> <w> <h> <colour>                the filled ellipse inscribed in the box
+//   hotspot <x> <y>                              the click point of a cursor (no drawing)
 //
 // Colours are "#RRGGBB" or "#AARRGGBB". Everything is clipped to the bitmap; every number is checked.
 // Later controls add their bitmaps to the description; the drawing words are few on purpose.
@@ -34,6 +35,8 @@ struct tVXSkinBitmap {
     uint32 height = 0;
     std::vector<uint32> pixels; // 0xAARRGGBB, rows top first
     uint32 group = 0x46A006B0;
+    int32 hotX = 0; // the click point, for cursors
+    int32 hotY = 0;
 };
 
 inline constexpr uint32 kVXSkinImageType = 0x856DDBAC;
