@@ -162,6 +162,11 @@ void cVX9NetworkOccupant::SetTranslucency(bool on, uint8 alpha) {
     const uint8 a = on ? alpha : 255;
     for (tVertex& c : mCorners)
         c.a = a;
+    VX9DrawAttributes attributes = mModel.GetDrawAttributes();
+    attributes.flags = on ? (attributes.flags | VX9DrawAttributes::kTranslucent)
+                          : (attributes.flags & ~VX9DrawAttributes::kTranslucent);
+    attributes.alpha = float(a) / 255.0f;
+    mModel.SetDrawAttributes(attributes);
     PostOccupantMessage(kVX9MsgOccupantAppearance, 0);
 }
 
