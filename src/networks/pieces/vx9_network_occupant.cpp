@@ -171,6 +171,7 @@ void cVX9NetworkOccupant::SetTranslucency(bool on, uint8 alpha) {
 }
 
 void cVX9NetworkOccupant::SetVariation(uint8 variation) {
+    mTextureGeneration = 0;
     if (variation == mVariation)
         return;
     mVariation = variation;
@@ -178,6 +179,7 @@ void cVX9NetworkOccupant::SetVariation(uint8 variation) {
 }
 
 void cVX9NetworkOccupant::SetUnderTexture(uint32 id) {
+    mTextureGeneration = 0;
     if (id == mUnderTexture)
         return;
     mUnderTexture = id;
@@ -185,6 +187,7 @@ void cVX9NetworkOccupant::SetUnderTexture(uint32 id) {
 }
 
 void cVX9NetworkOccupant::SetQuadDraw(uint32 pieceId, uint8 rotationAndFlip) {
+    mTextureGeneration = 0;
     if (!(mFlags32 & kVX9NetworkPieceConnectionNode))
         SetNetworkFlag(kVX9NetworkPieceFirstTriangle | kVX9NetworkPieceSecondTriangle);
     ReleasePathInfo();
@@ -571,6 +574,7 @@ bool cVX9NetworkOccupant::ReadPieceFields(cIKWIStream& stream, uint16 version) {
     mPieceId = pieceId;
     mVariation = variation;
     mUnderTexture = under;
+    mTextureGeneration = 0;
     mRotationFlip = rotationFlip;
     mEdges = edges;
     mParts = std::move(parts);

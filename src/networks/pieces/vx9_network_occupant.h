@@ -303,6 +303,10 @@ protected:
     int64 mCostOfDemolition = 0;
     std::string mReadError;
     cPieceModel mModel{this};
+    // The shared bindings of the quad (borrowed), valid while the generation is the cache's.
+    cY3DTextureBinding* mOwnBinding = nullptr;
+    cY3DTextureBinding* mUnderBinding = nullptr;
+    uint32 mTextureGeneration = 0;
 };
 
 // The object model's makers (class id 0xC9C05C6E): a new piece seen through its occupant face,

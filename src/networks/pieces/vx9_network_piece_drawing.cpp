@@ -26,6 +26,9 @@ constexpr uint32 kOneWayRoad = 10;
 struct tPieceTextureCache {
     std::unordered_map<uint32, cY3DTextureBinding*> bindings;
     int32 zoom = 5;
+    // Advanced whenever bindings are let go: a piece's remembered bindings of an older generation
+    // are looked up again.
+    uint32 generation = 1;
     bool shutdownRegistered = false;
 };
 
@@ -126,6 +129,8 @@ void cVX9NetworkOccupant::ReleaseTextures() {
         if (binding)
             binding->Release();
     cache.bindings.clear();
+    if (++cache.generation == 0)
+        cache.generation = 1;
 }
 
 // ---- Drawing ----
@@ -185,14 +190,22 @@ bool cVX9NetworkOccupant::Draw(VX9DrawContext* context, bool highlight) {
     }
 
     if (HasAnyNetworkFlag(kVX9NetworkPieceFirstTriangle | kVX9NetworkPieceSecondTriangle)) {
-        cY3DTextureBinding* under = mUnderTexture != 0 ? GetTexture(mUnderTexture, 0) : nullptr;
-        cY3DTextureBinding* own = GetTexture(VX9NetworkPieceTexture(mPieceId, mVariation), mPieceId);
+        // The piece remembers its two bindings until the shared ones are let go or it changes.
+        if (mTextureGeneration != PieceTextures().generation) {
+            mUnderBinding = mUnderTexture != 0 ? GetTexture(mUnderTexture, 0) : nullptr;
+            mOwnBinding = GetTexture(VX9NetworkPieceTexture(mPieceId, mVariation), mPieceId);
+            mTextureGeneration = PieceTextures().generation;
+        }
+        cY3DTextureBinding* under = mUnderBinding;
+        cY3DTextureBinding* own = mOwnBinding;
         if (own != nullptr) {
             if (under != nullptr)
                 DrawQuad(renderer, context, under, state, highlight);
             DrawQuad(renderer, context, own, state, highlight);
-            if (const uint8 directions = GetOneWayDirections())
-                DrawOneWayArrow(renderer, context, highlight, state, directions);
+            // Only a piece of the one-way road has directions: the property is looked up for none else.
+            if (GetEdgeTypesFlag(kOneWayRoad) != 0)
+                if (const uint8 directions = GetOneWayDirections())
+                    DrawOneWayArrow(renderer, context, highlight, state, directions);
         }
     }
 
