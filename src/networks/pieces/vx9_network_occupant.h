@@ -120,7 +120,7 @@ public:
     virtual bool CanBeLit() const { return false; }
     void MarkLightingUpdateNeeded() { ClearNetworkFlag(kVX9NetworkPieceLightingDone); }
     // Changes the translucent alpha of the corners and announces the new look.
-    void SetTranslucency(bool on, uint8 alpha);
+    virtual void SetTranslucency(bool on, uint8 alpha);
 
     // The piece shown.
     uint32 PieceId() const override { return mPieceId; }
