@@ -8,6 +8,10 @@
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
 #include "networks/pieces/vx9_network_occupant.h"
+#include "networks/pieces/vx9_network_occupant_with_prebuilt_model.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
+#include "props/vx_res_exemplar_interfaces.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "os/alerts.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
@@ -23,6 +27,10 @@ constexpr uint32 kRoadEnd = 0x4B00, kRoadStraight = 0x4C00, kRoadCurve = 0x4D00,
 constexpr uint32 kRoad = 0, kOneWayRoad = 10;
 constexpr int32 kHillRadius = 9;   // cells
 constexpr float kHillHeight = 64.0f;
+
+// The overpass's exemplar (data/exemplars/Occupants.dat), standing over a straight of its own.
+constexpr cKWPersistResourceKey kOverpassExemplar(kExemplarTypeID, 0x6B0D4A10, 0x00000010);
+constexpr int32 kOverpassDx = -2, kOverpassDz = 3;
 
 struct tStarterPiece {
     int32 dx, dz;
@@ -108,7 +116,14 @@ uint32 VX9LayStarterPieces() {
         return 0;
     RaiseStarterHill(*terrain, cx, cz);
     uint32 laid = 0;
-    for (const tStarterPiece& s : kStarterPieces) {
+    cJNAutoRefCount<cIVXResExemplar> overpass;
+    if (QP::spRM != nullptr)
+        QP::spRM->GetResource(kOverpassExemplar, kIVXResExemplarIID, overpass.AsPPVoidParam(), 0, nullptr);
+    constexpr tStarterPiece kOverpass{kOverpassDx, kOverpassDz, kRoadStraight, 0, 0x02000200, false, 0};
+    const size_t count = std::size(kStarterPieces) + (overpass ? 1 : 0);
+    for (size_t i = 0; i < count; ++i) {
+        const bool prebuilt = i == std::size(kStarterPieces);
+        const tStarterPiece& s = prebuilt ? kOverpass : kStarterPieces[i];
         const int32 x = cx + s.dx, z = cz + s.dz;
         const float w = terrain->CellWidth();
         // The corners at the ground's vertices, a little above it.
@@ -119,7 +134,15 @@ uint32 VX9LayStarterPieces() {
             corners[k][1] = terrain->GetAltitudeAtVertex(vx[k], vz[k]) + 0.05f;
             corners[k][2] = float(vz[k]) * w;
         }
-        cJNAutoRefCount<cVX9NetworkOccupant> piece(new cVX9NetworkOccupant);
+        cJNAutoRefCount<cVX9NetworkOccupant> piece;
+        if (prebuilt) {
+            auto* model = new cVX9NetworkOccupantWithPreBuiltModel;
+            piece = model;
+            const float offset[3] = {0, 0, 0};
+            model->AddModel(overpass.get(), offset, 0);
+        } else {
+            piece = new cVX9NetworkOccupant;
+        }
         if (!piece->Init(corners))
             continue;
         const uint32 type = s.oneWay ? kOneWayRoad : kRoad;
