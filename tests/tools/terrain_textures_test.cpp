@@ -107,6 +107,8 @@ TEST_F(TerrainTextures, RoadPiecesOpenOntoTheirEdgesAtEveryZoom) {
         }
     }
     EXPECT_NE(Texture(0x00004A05, kVXSharedTextureGroup), nullptr) << "the road bed, one for all zooms";
+    for (uint32 zoom = 0; zoom < 5; ++zoom)
+        EXPECT_NE(Texture(0x5000 + zoom, kVXNetworkShadowGroup), nullptr) << "the overpass's shadow, zoom " << zoom;
     EXPECT_NE(Texture(0x6A1C0010), nullptr) << "the trench walls";
     EXPECT_NE(Texture(0x6A1C0020), nullptr) << "the trench floor";
 }

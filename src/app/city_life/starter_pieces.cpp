@@ -31,6 +31,7 @@ constexpr float kHillHeight = 64.0f;
 // The overpass's exemplar (data/exemplars/Occupants.dat), standing over a straight of its own.
 constexpr cKWPersistResourceKey kOverpassExemplar(kExemplarTypeID, 0x6B0D4A10, 0x00000010);
 constexpr int32 kOverpassDx = -2, kOverpassDz = 3;
+constexpr uint32 kOverpassShadow = 0x5000; // + zoom (data/terrain/network.textures)
 
 struct tStarterPiece {
     int32 dx, dz;
@@ -140,6 +141,7 @@ uint32 VX9LayStarterPieces() {
             piece = model;
             const float offset[3] = {0, 0, 0};
             model->AddModel(overpass.get(), offset, 0);
+            model->SetShadow(kOverpassShadow, 0);
         } else {
             piece = new cVX9NetworkOccupant;
         }

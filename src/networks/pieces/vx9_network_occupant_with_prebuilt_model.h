@@ -67,6 +67,21 @@ public:
     void SetTranslucency(bool on, uint8 alpha) override;
     bool Shutdown() override;
 
+    // ---- The shadow ----
+    // A placed, visible piece casts a decal on the ground below it (on the water where the cell
+    // has water) while the render properties' shadow quality is above 2 and it is day: the shadow
+    // texture by the zoom, turned and mirrored with the piece. A bridge piece of a type that is not
+    // raised, lying low over the ground, casts none. `force` makes it again.
+    void UpdateShadow(bool force);
+    int32 GetLandShadowDecal() const { return mLandDecal; }
+    int32 GetWaterShadowDecal() const { return mWaterDecal; }
+    void SetFlag(uint32 bits) override;
+    void ClearFlag(uint32 bits) override;
+    void SetAllFlags(uint32 flags) override;
+    void SetVisibility(bool visible, bool notify) override;
+    void UpdateLighting(cIVX9LightingManager* lighting) override;
+    bool Draw(VX9DrawContext* context, bool highlight) override;
+
     bool Write(cIKWOStream& stream) const override;
     // Versions outside 3-4 and non-finite offsets or angles are refused by name (GetReadError),
     // leaving the model's fields as they were.
@@ -81,6 +96,11 @@ private:
     uint32 mShadowTexture = 0;
     uint8 mShadowRotationFlip = 0;
     float mShear[6] = {0, 0, 0, 0, 0, 0}; // plane A: s0, s1, s2; plane B: s3, s4, s5
+    // Decal ids: -1 none, -2 decided not to cast one.
+    int32 mLandDecal = -1;
+    int32 mWaterDecal = -1;
+    uint8 mShadowZoom = 0xFF;
+    uint8 mShadowSetting = 0xFF;
     cIY3DModelInstance* mModel3D = nullptr;   // one reference
     cIY3DModelInstance* mSupport3D = nullptr; // one reference
 };

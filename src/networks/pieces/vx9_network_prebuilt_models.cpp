@@ -53,6 +53,8 @@ cVX9NetworkOccupantWithPreBuiltModel::~cVX9NetworkOccupantWithPreBuiltModel() {
 bool cVX9NetworkOccupantWithPreBuiltModel::Shutdown() {
     if (!IsInitialized())
         return true;
+    // No decal outlives the piece.
+    ClearFlag(kVX9OccupantFlagVisible);
     ReleaseModel(mModel3D);
     ReleaseModel(mSupport3D);
     return cVX9NetworkOccupant::Shutdown();
@@ -125,6 +127,11 @@ void cVX9NetworkOccupantWithPreBuiltModel::GetModelInstances(int32 zoom, int32 r
         if (mPathIdOverride != 0)
             r.offset[0] = -mPathOffset[0], r.offset[2] = -mPathOffset[1];
         r.otherDiagonal = HasNetworkFlag(kVX9NetworkPieceOtherDiagonal);
+    }
+    // A new zoom has a shadow texture of its own.
+    if (uint8(zoom) != mShadowZoom) {
+        mShadowZoom = uint8(zoom);
+        UpdateShadow(true);
     }
     cIY3DModelInstance* model = source->MakeModel(r);
     if (model == nullptr) {

@@ -332,13 +332,15 @@ void VXMakeTerrainTextures(const fs::path& sources, std::vector<tVXPackedRecord>
             const std::string& kind = w[0];
             // A network piece's texture at every zoom, in the shared group.
             const bool network = kind == "network";
+            // A prebuilt piece's shadow at every zoom, in the network shadows' group.
+            const bool shadow = kind == "shadow";
             const bool shared = kind == "shared" || network;
             // A brush's falloff: one picture of byte values, no mipmaps, in the terrain's group.
             const bool falloff = kind == "falloff";
-            const std::string form = network ? "zoomed" : shared || falloff ? "texture" : kind;
+            const std::string form = network || shadow ? "zoomed" : shared || falloff ? "texture" : kind;
             size_t dims = form == "texture" ? 2 : form == "frames" ? 2 : 1;
             if (kind != "ground" && kind != "zoomed" && kind != "texture" && kind != "frames" && !shared &&
-                !falloff) {
+                !falloff && !shadow) {
                 fail("unknown kind \"" + kind + "\"");
                 continue;
             }
@@ -404,7 +406,11 @@ void VXMakeTerrainTextures(const fs::path& sources, std::vector<tVXPackedRecord>
                     fail("cannot be packed as a shape file");
                     continue;
                 }
-                records.push_back({kVXTerrainTextureType, shared ? kVXSharedTextureGroup : kVXTerrainTextureGroup, key,
+                records.push_back({kVXTerrainTextureType,
+                                   shadow   ? kVXNetworkShadowGroup
+                                   : shared ? kVXSharedTextureGroup
+                                            : kVXTerrainTextureGroup,
+                                   key,
                                    std::move(bytes)});
             }
         }
