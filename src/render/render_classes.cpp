@@ -6,6 +6,7 @@
 #include "render/camera/vx9_camera_control.h"
 #include "render/detail/vx9_city_detail_manager.h"
 #include "render/maker/vx9_model_maker.h"
+#include "render/networks/vx9_network_model_source.h"
 #include "render/renderer/vx9_3d_render.h"
 
 bool VX9RegisterRenderClasses() {
@@ -17,5 +18,7 @@ bool VX9RegisterRenderClasses() {
     const bool detail =
         VX9GetCOMDirector()->ReplaceCls(kVX9CityDetailManagerCLSID, &KWCOM_CreatecVX9CityDetailManager);
     const bool maker = VX9GetCOMDirector()->ReplaceCls(kVX9ModelMakerCLSID, &KWCOM_CreatecVX9ModelMaker);
+    // Prebuilt network pieces get their models from the renderer's side.
+    VX9SetNetworkModelSource(&VX9RendererNetworkModelSource());
     return camera && renderer && ticks && detail && maker;
 }

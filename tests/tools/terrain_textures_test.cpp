@@ -72,6 +72,47 @@ TEST_F(TerrainTextures, EveryLandTypeAtEveryZoomAndTheWaterAndViewImages) {
     EXPECT_NE(Texture(0x69EFB7DA), nullptr);
 }
 
+// The road pieces open onto the edges their shapes join (u along +x, v along +z: edge 0 at u = 0,
+// 1 at v = 0, 2 at u = 1, 3 at v = 1) at every zoom, clear elsewhere on the border; the arrows are
+// drawn in the middle on clear ground.
+TEST_F(TerrainTextures, RoadPiecesOpenOntoTheirEdgesAtEveryZoom) {
+    const struct {
+        uint32 id;
+        bool open[4];
+    } pieces[] = {{0x4B00, {false, false, false, true}}, {0x4C00, {false, true, false, true}},
+                  {0x4C10, {false, true, false, true}},  {0x4D00, {false, false, true, true}},
+                  {0x4E00, {false, true, true, true}},   {0x4F00, {true, true, true, true}}};
+    for (const auto& piece : pieces) {
+        for (uint32 zoom = 0; zoom < 5; ++zoom) {
+            SCOPED_TRACE(::testing::Message() << std::hex << piece.id << " zoom " << zoom);
+            const cY3DTextureBufferInfo* info = Texture(piece.id + zoom, kVXSharedTextureGroup);
+            ASSERT_NE(info, nullptr);
+            const uint32 w = info->width, h = info->height;
+            auto alpha = [&](uint32 x, uint32 y) { return load_le32(info->pixels[0] + 4 * (y * w + x)) >> 24; };
+            // The middle of each edge, one texel in.
+            const uint32 middle[4] = {alpha(0, h / 2 + 3), alpha(w / 2 + 3, 0), alpha(w - 1, h / 2 + 3),
+                                      alpha(w / 2 + 3, h - 1)};
+            for (int e = 0; e < 4; ++e)
+                EXPECT_EQ(middle[e], piece.open[e] ? 0xFFu : 0u) << "edge " << e;
+            EXPECT_EQ(alpha(0, 0), 0u) << "a corner is clear";
+        }
+    }
+    for (uint32 arrow : {0x0BE35EB0u, 0x0BE35EC0u}) {
+        for (uint32 zoom = 0; zoom < 5; ++zoom) {
+            const cY3DTextureBufferInfo* info = Texture(arrow + zoom, kVXSharedTextureGroup);
+            ASSERT_NE(info, nullptr);
+            const uint32 w = info->width;
+            EXPECT_EQ(load_le32(info->pixels[0] + 4 * (w / 2 * w + w / 2)) >> 24, 0xFFu) << "the arrow's middle";
+            EXPECT_EQ(load_le32(info->pixels[0]) >> 24, 0u);
+        }
+    }
+    EXPECT_NE(Texture(0x00004A05, kVXSharedTextureGroup), nullptr) << "the road bed, one for all zooms";
+    for (uint32 zoom = 0; zoom < 5; ++zoom)
+        EXPECT_NE(Texture(0x5000 + zoom, kVXNetworkShadowGroup), nullptr) << "the overpass's shadow, zoom " << zoom;
+    EXPECT_NE(Texture(0x6A1C0010), nullptr) << "the trench walls";
+    EXPECT_NE(Texture(0x6A1C0020), nullptr) << "the trench floor";
+}
+
 // The soft masks, the shadows' and the lava's scorch mark, are drawn clamped to their edge: the
 // border texels are what the ground all around shows, so they must be clear, while the middle half
 // (the shadow's own square) keeps the full colour.

@@ -17,6 +17,7 @@
 
 #include "app/city_life/city_life_ids.h"
 #include "app/city_life/city_message_pumps.h"
+#include "app/city_life/starter_pieces.h"
 #include "app_interface/vx9_new_city_specification.h"
 #include "app/commands/app_command_services.h"
 #include "app/game/vx9_game_utilities.h"
@@ -38,6 +39,7 @@
 #include "props/strings/qp_string.h"
 #include "region/interfaces/vx9_region_seam.h"
 #include "util/base/scope_exit.h"
+#include "view/interfaces/vx9_view3d_win_interface.h"
 #include "util/io/jn_file.h"
 #include "util/system/jn_keyboard.h"
 #include "util/text/jn_string.h"
@@ -166,6 +168,11 @@ bool cVX9App::NewCity() {
         // The start ends with its messages delivered: one that could not be delivered to every
         // listener leaves the city half started (a paused scheduler never told to run).
         VX9PumpCityMessages();
+        if (const int32 rotation = VX9StarterPiecesRotation(); rotation >= 0) {
+            VX9LayStarterPieces();
+            if (QP::spView3D != nullptr)
+                QP::spView3D->SetRotation(rotation);
+        }
         VX9ForceResourceCollection();
     } catch (const std::bad_alloc&) {
         founded = false;

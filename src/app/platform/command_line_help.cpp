@@ -45,6 +45,8 @@ const char* CommandLineHelpText() {
            "  -NewCity                    found a large city at once and show it\n"
            "  -StarterProps               with -NewCity, a few houses, trees and signs\n"
            "                              placed in the new city\n"
+           "  -StarterPieces[:<0-3>]      with -NewCity, road pieces laid on a hill in the\n"
+           "                              new city, the view turned to the rotation given\n"
            "  -CityZoom:<0-4>             the zoom the city view starts at (0 farthest,\n"
            "                              4 nearest)\n"
            "  -LuaScript:<file>           run a script of the user data folder or the test\n"

@@ -249,6 +249,22 @@ void cY3DModelProcessor::SortMeshes(const cY3DVector3& direction) {
     });
 }
 
+void cY3DModelProcessor::KeepCopiesAndLetGo() {
+    ReleaseModel();
+    if (mMeshes) {
+        mMeshes->Release();
+        mMeshes = nullptr;
+    }
+    for (cY3DVertexArray* v : mSaved)
+        v->Release();
+    mSaved.clear();
+    for (cY3DVertexArray* v : mCopies)
+        v->Release();
+    mCopies.clear();
+    mNormals.clear();
+    mOrder.clear();
+}
+
 void cY3DModelProcessor::ReleaseModel() {
     if (mInstance) {
         mInstance->Release();

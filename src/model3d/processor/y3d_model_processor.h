@@ -41,6 +41,10 @@ public:
     void CreateVertexNormals();
     // Lets go of the instance and keeps the lit copies in the model.
     void ReleaseModel();
+    // Lets go of the instance and of everything held for it, handing nothing back: the lit copies
+    // are the model's for good. For a processor the instance owns itself, whose hold on the mesh
+    // list would otherwise keep the instance alive.
+    void KeepCopiesAndLetGo();
 
     const std::vector<uint32>& MeshOrder() const { return mOrder; }
     const std::vector<std::vector<cY3DVector3>>& Normals() const { return mNormals; }

@@ -162,10 +162,16 @@ void cVX9NetworkOccupant::SetTranslucency(bool on, uint8 alpha) {
     const uint8 a = on ? alpha : 255;
     for (tVertex& c : mCorners)
         c.a = a;
+    VX9DrawAttributes attributes = mModel.GetDrawAttributes();
+    attributes.flags = on ? (attributes.flags | VX9DrawAttributes::kTranslucent)
+                          : (attributes.flags & ~VX9DrawAttributes::kTranslucent);
+    attributes.alpha = float(a) / 255.0f;
+    mModel.SetDrawAttributes(attributes);
     PostOccupantMessage(kVX9MsgOccupantAppearance, 0);
 }
 
 void cVX9NetworkOccupant::SetVariation(uint8 variation) {
+    mTextureGeneration = 0;
     if (variation == mVariation)
         return;
     mVariation = variation;
@@ -173,6 +179,7 @@ void cVX9NetworkOccupant::SetVariation(uint8 variation) {
 }
 
 void cVX9NetworkOccupant::SetUnderTexture(uint32 id) {
+    mTextureGeneration = 0;
     if (id == mUnderTexture)
         return;
     mUnderTexture = id;
@@ -180,6 +187,7 @@ void cVX9NetworkOccupant::SetUnderTexture(uint32 id) {
 }
 
 void cVX9NetworkOccupant::SetQuadDraw(uint32 pieceId, uint8 rotationAndFlip) {
+    mTextureGeneration = 0;
     if (!(mFlags32 & kVX9NetworkPieceConnectionNode))
         SetNetworkFlag(kVX9NetworkPieceFirstTriangle | kVX9NetworkPieceSecondTriangle);
     ReleasePathInfo();
@@ -566,6 +574,7 @@ bool cVX9NetworkOccupant::ReadPieceFields(cIKWIStream& stream, uint16 version) {
     mPieceId = pieceId;
     mVariation = variation;
     mUnderTexture = under;
+    mTextureGeneration = 0;
     mRotationFlip = rotationFlip;
     mEdges = edges;
     mParts = std::move(parts);

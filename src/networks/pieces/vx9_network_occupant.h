@@ -16,12 +16,15 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "networks/interfaces/vx9_network_occupant_interface.h"
 #include "networks/pieces/vx9_edge_connection_store.h"
 #include "networks/pieces/vx9_network_piece_transform.h"
+#include "model3d/interfaces/y3d_model_instance_interface.h"
 #include "occupants/vx9_occupant.h"
+#include "render/interfaces/vx9_renderer_interface.h"
 
 inline constexpr uint32 kIVX9NetworkPieceAltIID = 0xA9764C8C; // answered by the network manager too
 
@@ -62,18 +65,17 @@ inline constexpr uint32 kVX9MsgNetworkPieceUsable = 0x89D3E9F3;   // data 1: 1 u
 inline constexpr uint32 kVX9MsgNetworkPieceLit = 0x09D8E0B6;
 inline constexpr uint32 kVX9MsgOccupantAppearance = 0x99EF1145;
 
+class cIVX9LightingManager;
+class cY3DTextureBinding;
+
 class cVX9NetworkOccupant : public cIVX9NetworkOccupant, public cVX9Occupant {
 public:
     static constexpr uint16 kVersion = 8;
     static constexpr uint16 kOldestVersion = 4;
     static constexpr float kCellSize = 16.0f;
 
-    struct tVertex {
-        float x = 0, y = 0, z = 0;
-        uint8 r = 255, g = 255, b = 255, a = 255;
-        float u = 0, v = 0;
-        bool operator==(const tVertex&) const = default;
-    };
+    // A corner as the renderer draws it: position, colour bytes, texture coordinates.
+    using tVertex = VX9ColouredVertex;
     struct tAddOnPart {
         uint32 texture = 0;
         tVertex vertices[3];
@@ -118,7 +120,7 @@ public:
     virtual bool CanBeLit() const { return false; }
     void MarkLightingUpdateNeeded() { ClearNetworkFlag(kVX9NetworkPieceLightingDone); }
     // Changes the translucent alpha of the corners and announces the new look.
-    void SetTranslucency(bool on, uint8 alpha);
+    virtual void SetTranslucency(bool on, uint8 alpha);
 
     // The piece shown.
     uint32 PieceId() const override { return mPieceId; }
@@ -210,6 +212,29 @@ public:
     const tVX9NetworkPieceTransform& GetTransform() const { return mTransform; }
     void SetTransform(const tVX9NetworkPieceTransform& t) { mTransform = t; }
 
+    // ---- Drawing (through the city renderer, QP::spRenderer) ----
+    // The piece as the model the renderer draws: its own quad and parts in world space. A plain
+    // piece hands out only that, whatever the view.
+    void GetModelInstances(int32 zoom, int32 rotation, cIY3DModelInstance** out, int32 capacity,
+                           int32& count) override;
+    cIY3DModelInstance* AsModelInstance() { return &mModel; }
+    // The quad (under-texture, then the piece's texture; none at all while the piece's texture is
+    // missing), the one-way arrow and the add-on parts; lit again first when the lighting is stale.
+    // Always true.
+    virtual bool Draw(VX9DrawContext* context, bool highlight);
+    // Bakes the light at each corner and on each part into the vertex colours.
+    virtual void UpdateLighting(cIVX9LightingManager* lighting);
+    // The piece's box, raised by 0.1, against the pick ray.
+    bool Pick(cVX9PickContext* context);
+
+    // The network textures all pieces share, by zoom-adjusted key; a missing texture is kept as
+    // missing and not asked for again until the zoom changes. Borrowed bindings.
+    static cY3DTextureBinding* GetTexture(uint32 id, uint32 fallbackId);
+    static void ChangeZoomLevel(int32 zoom);
+    static int32 GetTextureZoom();
+    // Lets every binding go (at a zoom change and when the application shuts down).
+    static void ReleaseTextures();
+
     bool Write(cIKWOStream& stream) const override;
     // A refused record (a version outside 4-8, a count beyond the bytes left, a rotation above 3,
     // a non-finite height, box or position) leaves the fields after the occupant base as they were
@@ -219,6 +244,41 @@ public:
     const std::string& GetReadError() const { return mReadError; }
 
 protected:
+    // The model-instance face of the piece: its counts are the piece's.
+    class cPieceModel final : public cIY3DModelInstance {
+    public:
+        explicit cPieceModel(cVX9NetworkOccupant* piece) : mPiece(piece) {}
+        bool QueryInterface(uint32 iid, void** out) override;
+        uint32 AddRef() override { return mPiece->AddRef(); }
+        uint32 Release() override { return mPiece->Release(); }
+        cIKWUnknown* GetOwner() const override { return static_cast<cIVX9Occupant*>(mPiece); }
+        void SetOwner(cIKWUnknown*) override {}
+        void* GetCustomData() const override { return mCustomData; }
+        void SetCustomData(void* data) override { mCustomData = data; }
+        void GetBounds(cY3DBoundingBox& box) const override { GetWorldBounds(box); }
+        void GetWorldBounds(cY3DBoundingBox& box) const override;
+        void GetTransform(cY3DTransform& t) const override;
+        void SetTransform(const cY3DTransform&) override {}
+        bool Pick(cVX9PickContext* context) override { return mPiece->Pick(context); }
+        bool Draw(VX9DrawContext* context, bool highlight) override { return mPiece->Draw(context, highlight); }
+        int32 GetProperties() const override { return mProperties; }
+        void SetProperties(int32 properties) override { mProperties = properties; }
+        VX9DrawAttributes GetDrawAttributes() const override { return mAttributes; }
+        void SetDrawAttributes(const VX9DrawAttributes& attributes) override { mAttributes = attributes; }
+        void GetSortValue(uint32& value) const override { value = mPiece->GetSortValue(); }
+        cIY3DResModel* GetResModel() const override { return nullptr; }
+
+    private:
+        cVX9NetworkOccupant* mPiece;
+        void* mCustomData = nullptr;
+        int32 mProperties = kY3DModelPropertyOpaque;
+        VX9DrawAttributes mAttributes;
+    };
+
+    void DrawQuad(cIVX93DRender* renderer, VX9DrawContext* context, cY3DTextureBinding* texture, uint64 state,
+                  bool highlight);
+    void DrawOneWayArrow(cIVX93DRender* renderer, VX9DrawContext* context, bool highlight, uint64 restoreState,
+                         uint8 directions);
     void PostAppearance();
     void PostUsable(uint32 data1);
     bool Fail(std::string what);
@@ -242,6 +302,11 @@ protected:
     float mPathOffset[2] = {0, 0};
     int64 mCostOfDemolition = 0;
     std::string mReadError;
+    cPieceModel mModel{this};
+    // The shared bindings of the quad (borrowed), valid while the generation is the cache's.
+    cY3DTextureBinding* mOwnBinding = nullptr;
+    cY3DTextureBinding* mUnderBinding = nullptr;
+    uint32 mTextureGeneration = 0;
 };
 
 // The object model's makers (class id 0xC9C05C6E): a new piece seen through its occupant face,

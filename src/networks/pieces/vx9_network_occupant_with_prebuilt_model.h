@@ -11,12 +11,15 @@
 
 #include "networks/pieces/vx9_network_occupant.h"
 
+class cIVXResExemplar;
+
 class cVX9NetworkOccupantWithPreBuiltModel : public cVX9NetworkOccupant {
 public:
     static constexpr uint16 kModelVersion = 4;
     static constexpr uint16 kOldestModelVersion = 3;
 
     cVX9NetworkOccupantWithPreBuiltModel();
+    ~cVX9NetworkOccupantWithPreBuiltModel() override;
 
     bool QueryInterface(uint32 iid, void** out) override;
     bool IsManagedGlobally() const override { return true; }
@@ -48,6 +51,37 @@ public:
     bool GetAltitude(float x, float z, float& out) const override;
     bool GetNormal(float x, float z, float out[3]) const override;
 
+    // ---- The model ----
+    // The exemplar (whose model key names the model) becomes the piece's own, with the model's
+    // place from the piece's position and the piece's turn; a model that is to be lit and bent
+    // marks the piece so that the model maker asks again at every new view.
+    void AddModel(cIVXResExemplar* exemplar, const float offset[3], uint8 rotationAndFlip);
+    // The piece itself, then (with an exemplar) the model made for the view through the installed
+    // model source (bent to the shear planes, or for a bridge cut off at the ground), then the
+    // support model. Fresh models at every call; the last ones are kept until the next.
+    void GetModelInstances(int32 zoom, int32 rotation, cIY3DModelInstance** out, int32 capacity,
+                           int32& count) override;
+    cIY3DModelInstance* GetModel() const { return mModel3D; }
+    cIY3DModelInstance* GetSupportModel() const { return mSupport3D; }
+    // The quad's translucency, and the models' with it.
+    void SetTranslucency(bool on, uint8 alpha) override;
+    bool Shutdown() override;
+
+    // ---- The shadow ----
+    // A placed, visible piece casts a decal on the ground below it (on the water where the cell
+    // has water) while the render properties' shadow quality is above 2 and it is day: the shadow
+    // texture by the zoom, turned and mirrored with the piece. A bridge piece of a type that is not
+    // raised, lying low over the ground, casts none. `force` makes it again.
+    void UpdateShadow(bool force);
+    int32 GetLandShadowDecal() const { return mLandDecal; }
+    int32 GetWaterShadowDecal() const { return mWaterDecal; }
+    void SetFlag(uint32 bits) override;
+    void ClearFlag(uint32 bits) override;
+    void SetAllFlags(uint32 flags) override;
+    void SetVisibility(bool visible, bool notify) override;
+    void UpdateLighting(cIVX9LightingManager* lighting) override;
+    bool Draw(VX9DrawContext* context, bool highlight) override;
+
     bool Write(cIKWOStream& stream) const override;
     // Versions outside 3-4 and non-finite offsets or angles are refused by name (GetReadError),
     // leaving the model's fields as they were.
@@ -62,6 +96,13 @@ private:
     uint32 mShadowTexture = 0;
     uint8 mShadowRotationFlip = 0;
     float mShear[6] = {0, 0, 0, 0, 0, 0}; // plane A: s0, s1, s2; plane B: s3, s4, s5
+    // Decal ids: -1 none, -2 decided not to cast one.
+    int32 mLandDecal = -1;
+    int32 mWaterDecal = -1;
+    uint8 mShadowZoom = 0xFF;
+    uint8 mShadowSetting = 0xFF;
+    cIY3DModelInstance* mModel3D = nullptr;   // one reference
+    cIY3DModelInstance* mSupport3D = nullptr; // one reference
 };
 
 // The object model's makers (class id 0x49C1A034).

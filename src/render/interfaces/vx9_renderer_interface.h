@@ -12,6 +12,7 @@
 #include "ground/kw_unknown.h"
 #include "ground/types.h"
 
+class cVX9PickContext;
 class cY3DTextureBinding;
 struct VX9DrawContext;
 
@@ -36,6 +37,20 @@ struct VX9GroundQuad {
     int32 depthOffset = 0;
     uint64 renderState = 0; // as packed by PackRenderState
 };
+
+// One corner of world-space geometry a direct model draws itself, laid out as the driver's
+// position, colour, one-texture vertex: the colour's bytes are red, green, blue, alpha in memory.
+struct VX9ColouredVertex {
+    float x = 0, y = 0, z = 0;
+    uint8 r = 255, g = 255, b = 255, a = 255;
+    float u = 0, v = 0;
+    bool operator==(const VX9ColouredVertex&) const = default;
+};
+static_assert(sizeof(VX9ColouredVertex) == 24);
+
+// Texture wrap modes of DrawTriangles.
+inline constexpr uint32 kVX9WrapClamp = 2;
+inline constexpr uint32 kVX9WrapRepeat = 3;
 
 class cIVX93DRender : public cIKWUnknown {
 public:
@@ -64,6 +79,26 @@ public:
     // context (texture transform, shade, render state, depth offset).
     virtual bool DrawGroundQuad(VX9DrawContext* context, cY3DTextureBinding* binding, const VX9GroundQuad& quad,
                                 cIKWUnknown* owner) = 0;
+
+    // The drawing of model instances that keep world-space geometry of their own (network pieces),
+    // inside their Draw call. A renderer that does not offer it draws nothing and answers false.
+    // PackRenderState with a fractional alpha reference (argument 11 is not read).
+    virtual bool PackRenderState(const int32 arguments[14], float alphaReference, uint64& packed) { return false; }
+    virtual void SetRenderState(VX9DrawContext* context, uint64 packed) {}
+    // What follows is lit by the colour alone (red, green, blue), until ResetShade.
+    virtual void SetSelfLitShade(VX9DrawContext* context, const float colour[3]) {}
+    virtual void ResetShade(VX9DrawContext* context) {}
+    // Triangles (three indices each) of the vertices, in world space, with the binding's texture in
+    // stage 0, the wrap mode on both axes and linear filtering, under the state set; false when
+    // nothing was drawn (no binding, no texture, an index beyond the vertices).
+    virtual bool DrawTriangles(VX9DrawContext* context, cY3DTextureBinding* binding, const VX9ColouredVertex* vertices,
+                               uint32 vertexCount, const uint16* indices, uint32 indexCount, uint32 wrap) {
+        return false;
+    }
+
+    // The pick of a box: true, the context's nearest distance lowered, when the context's ray meets
+    // the box no farther than the nearest distance so far.
+    virtual bool PickBox(cVX9PickContext* context, const float min[3], const float max[3]) { return false; }
 
 protected:
     ~cIVX93DRender() = default;

@@ -111,6 +111,12 @@ private:
     cIKWCriticalSection* mCS;
 };
 
+// The kinds that make their models themselves and hand them to the maker.
+bool HandsOutOwnModels(uint32 type) {
+    return type == kTypeNetworkPiece || type == kTypePowerPole || type == kTypePipeConnection ||
+           type == kTypeSubwayConnection;
+}
+
 } // namespace
 
 bool cVX9ModelMaker::CellsOverlapLoadRect(cIVX9Occupant* occupant) const {
@@ -553,6 +559,14 @@ void cVX9ModelMaker::LoadOccupantModelsForZoomAndRotation(cIVX9Occupant* occupan
     }
     if (cVX9ModelMakerUtility::GetOccupantModelClass(occupant) == kVX9ModelClassAnimatedFree)
         return;
+    if (HandsOutOwnModels(type)) {
+        // A piece, pole or connection made its models for the view it was asked at (a prebuilt
+        // piece's model is chosen by the view's rotation and bent to its own cell): it is asked
+        // again, never turned.
+        RemoveModels(occupant, type);
+        AddModels(occupant, zoom, rotation, type, true);
+        return;
+    }
     const bool ignore = cVX9ModelMakerUtility::HasProperty(occupant, kVX9PropertyIgnoreOrientation);
     const int32 oldZoom = LowestBit(zooms, 5), oldRotation = LowestBit(rotations, 4);
     uint32 state = 0;

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 
 #include "app_interface/vx9_app_interface.h"
 #include "city/city/vx9_city_interface.h"
+#include "city/geometry/vx9_geometry_utilities.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/kw_message_server2.h"
 #include "gdriver/interfaces/kw_gdriver_extensions.h"
@@ -1055,6 +1057,72 @@ bool cVX93DRender::PackRenderState(const int32 a[14], uint64& packed) {
         VX9PackRenderState(a[0] != 0, a[1] != 0, a[2] != 0, a[3] != 0, a[4] != 0, a[5], a[6] != 0, a[7], a[8],
                            a[9], a[10], float(a[11]), a[12], a[13]);
     packed = (uint64(s.mask) << 32) | s.value;
+    return true;
+}
+
+bool cVX93DRender::PackRenderState(const int32 a[14], float alphaReference, uint64& packed) {
+    const cVX9PackedRenderState s =
+        VX9PackRenderState(a[0] != 0, a[1] != 0, a[2] != 0, a[3] != 0, a[4] != 0, a[5], a[6] != 0, a[7], a[8],
+                           a[9], a[10], alphaReference, a[12], a[13]);
+    packed = (uint64(s.mask) << 32) | s.value;
+    return true;
+}
+
+void cVX93DRender::SetRenderState(VX9DrawContext* context, uint64 packed) {
+    if (context != nullptr)
+        context->SetRenderState(cVX9PackedRenderState(uint32(packed), uint32(packed >> 32)));
+}
+
+void cVX93DRender::SetSelfLitShade(VX9DrawContext* context, const float colour[3]) {
+    if (context != nullptr)
+        context->SetSelfLitShade(cY3DVector3(colour[0], colour[1], colour[2]));
+}
+
+void cVX93DRender::ResetShade(VX9DrawContext* context) {
+    if (context != nullptr)
+        context->ResetShade();
+}
+
+bool cVX93DRender::DrawTriangles(VX9DrawContext* context, cY3DTextureBinding* binding,
+                                 const VX9ColouredVertex* vertices, uint32 vertexCount, const uint16* indices,
+                                 uint32 indexCount, uint32 wrap) {
+    static_assert(sizeof(VX9ColouredVertex) == sizeof(sVF_V3F_C4UB_T2F));
+    static_assert(offsetof(VX9ColouredVertex, r) == offsetof(sVF_V3F_C4UB_T2F, color));
+    static_assert(offsetof(VX9ColouredVertex, u) == offsetof(sVF_V3F_C4UB_T2F, u));
+    cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
+    if (context == nullptr || binding == nullptr || factory == nullptr || vertices == nullptr ||
+        indices == nullptr || indexCount < 3 || indexCount % 3 != 0)
+        return false;
+    for (uint32 i = 0; i < indexCount; ++i)
+        if (indices[i] >= vertexCount)
+            return false;
+    const uint32 texture = factory->GetBindingSortValue(binding);
+    if (texture == 0)
+        return false;
+    context->ResetModelViewTransform();
+    context->EnableTextureStateFlag(true, 0);
+    context->SetTexture(texture, 0);
+    context->SetTexWrapModes(wrap, wrap, 0);
+    context->SetTexFiltering(1, 1, 0);
+    // The same layout as the driver's vertex (checked above): the driver reads the array as it is.
+    context->SetVertexBuffer(kGDVertexFormatV3F_C4UB_T2F, vertexCount, vertices);
+    context->DrawPrimsIndexed(kGDPrimTriangleList, int32(indexCount), indices);
+    return true;
+}
+
+bool cVX93DRender::PickBox(cVX9PickContext* context, const float min[3], const float max[3]) {
+    if (context == nullptr)
+        return false;
+    const float origin[3] = {context->origin.x, context->origin.y, context->origin.z};
+    const float direction[3] = {context->direction.x, context->direction.y, context->direction.z};
+    float hit[3];
+    if (!VX9GeometryUtilities::RayIntersectsBoundingBox(origin, direction, min, max, hit))
+        return false;
+    const float dx = hit[0] - origin[0], dy = hit[1] - origin[1], dz = hit[2] - origin[2];
+    const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (distance > context->nearest)
+        return false;
+    context->nearest = distance;
     return true;
 }
 

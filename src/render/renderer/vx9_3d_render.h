@@ -208,6 +208,13 @@ public:
     }
     bool DrawGroundQuad(VX9DrawContext* context, cY3DTextureBinding* binding, const VX9GroundQuad& quad,
                         cIKWUnknown* owner) override;
+    bool PackRenderState(const int32 arguments[14], float alphaReference, uint64& packed) override;
+    void SetRenderState(VX9DrawContext* context, uint64 packed) override;
+    void SetSelfLitShade(VX9DrawContext* context, const float colour[3]) override;
+    void ResetShade(VX9DrawContext* context) override;
+    bool DrawTriangles(VX9DrawContext* context, cY3DTextureBinding* binding, const VX9ColouredVertex* vertices,
+                       uint32 vertexCount, const uint16* indices, uint32 indexCount, uint32 wrap) override;
+    bool PickBox(cVX9PickContext* context, const float min[3], const float max[3]) override;
 
     // ---- What model instances ask of the renderer ----
     void RenderModelInstance(VX9DrawContext* context, cIY3DModelInstance* instance,

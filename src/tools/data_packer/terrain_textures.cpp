@@ -94,6 +94,73 @@ ARGB TerrainMix(const tTerrainColour& a, const tTerrainColour& b, float t) {
     return ARGB{ch(a.a, b.a), ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b)};
 }
 
+// The network pieces' shapes, laid out for a piece without turn: u (the picture's x) runs along the
+// world's +x, v (its y) along +z, so edge 0 (west) is u = 0, 1 (north) v = 0, 2 (east) u = 1 and 3
+// (south) v = 1. Roads are colour a with a dashed centre line in colour b on clear ground; arrows
+// colour b on clear ground. False for an unknown shape.
+bool TerrainPaintNetworkTexel(const std::string& shape, int32 x, int32 y, int32 w, int32 h, const tTerrainColour& a,
+                              const tTerrainColour& b, ARGB& p) {
+    const float u = (float(x) + 0.5f) / float(w), v = (float(y) + 0.5f) / float(h);
+    constexpr float kHalfWidth = 0.34f, kLine = 0.025f;
+    const float du = std::fabs(u - 0.5f), dv = std::fabs(v - 0.5f);
+    const bool dash = std::fmod(v * 4.0f, 1.0f) < 0.5f, dashAcross = std::fmod(u * 4.0f, 1.0f) < 0.5f;
+    bool road = false, line = false;
+    // The edges of the road darken towards colour a's half.
+    auto paint = [&](float edge) {
+        const tTerrainColour darker{a.a, a.r * 0.75f, a.g * 0.75f, a.b * 0.75f};
+        p = TerrainMix(a, darker, edge > kHalfWidth - 0.04f ? 1.0f : 0.0f);
+    };
+    if (shape == "road-straight") {
+        road = du < kHalfWidth;
+        line = du < kLine && dash;
+        if (road)
+            paint(du);
+    } else if (shape == "road-end") {
+        const float d = std::sqrt(du * du + dv * dv);
+        road = (v >= 0.5f && du < kHalfWidth) || d < kHalfWidth;
+        line = v >= 0.6f && du < kLine && dash;
+        if (road)
+            paint(v >= 0.5f ? du : d);
+    } else if (shape == "road-curve") {
+        // A quarter turn from edge 3 to edge 2, about the cell's corner at (1, 1).
+        const float d = std::fabs(std::sqrt((1 - u) * (1 - u) + (1 - v) * (1 - v)) - 0.5f);
+        road = d < kHalfWidth;
+        const float angle = std::atan2(1 - v, 1 - u);
+        line = d < kLine && std::fmod(angle * 2.546479f, 1.0f) < 0.5f;
+        if (road)
+            paint(d);
+    } else if (shape == "road-tee") {
+        road = du < kHalfWidth || (u >= 0.5f && dv < kHalfWidth);
+        line = (du < kLine && dash) || (u > 0.5f + kHalfWidth && dv < kLine && dashAcross);
+        if (road)
+            paint(du < kHalfWidth ? du : dv);
+    } else if (shape == "road-cross") {
+        road = du < kHalfWidth || dv < kHalfWidth;
+        const bool inside = du < kHalfWidth && dv < kHalfWidth;
+        line = !inside && ((du < kLine && dash) || (dv < kLine && dashAcross));
+        if (road)
+            paint(inside ? 0.0f : std::min(du, dv));
+    } else if (shape == "arrow" || shape == "arrow-diagonal") {
+        // Towards +v; the diagonal one towards the corner (1, 1).
+        float along = v - 0.5f, across = du;
+        if (shape == "arrow-diagonal") {
+            along = ((u - 0.5f) + (v - 0.5f)) * 0.70710678f;
+            across = std::fabs((u - 0.5f) - (v - 0.5f)) * 0.70710678f;
+        }
+        const bool shaft = along > -0.3f && along < 0.1f && across < 0.05f;
+        const bool head = along >= 0.1f && along < 0.3f && across < (0.3f - along) * 0.9f;
+        p = (shaft || head) ? TerrainMix(b, b, 0.0f) : ARGB{0, 0, 0, 0};
+        return true;
+    } else {
+        return false;
+    }
+    if (!road)
+        p = ARGB{0, 0, 0, 0};
+    else if (line)
+        p = TerrainMix(b, b, 0.0f);
+    return true;
+}
+
 // Paints one picture of a pattern; `variant` (the zoom or the frame) shifts the pattern.
 bool TerrainPaint(const std::string& pattern, int32 w, int32 h, const tTerrainColour& a, const tTerrainColour& b,
                   uint32 seed, int32 variant, int32 frames, tTerrainImage& out) {
@@ -155,6 +222,10 @@ bool TerrainPaint(const std::string& pattern, int32 w, int32 h, const tTerrainCo
                 const float dx = (float(x) + 0.5f) / float(w) - 0.5f, dy = (float(y) + 0.5f) / float(h) - 0.5f;
                 const float d = std::min(2.0f * std::sqrt(dx * dx + dy * dy), 1.0f);
                 t = 0.5f - 0.5f * std::cos(3.14159265f * d);
+            } else if (pattern.rfind("road-", 0) == 0 || pattern.rfind("arrow", 0) == 0) {
+                if (!TerrainPaintNetworkTexel(pattern, x, y, w, h, a, b, p))
+                    return false;
+                continue;
             } else if (pattern == "gradient") {
                 t = h > 1 ? float(y) / float(h - 1) : 0.0f;
             } else if (pattern == "thickness") {
@@ -259,13 +330,17 @@ void VXMakeTerrainTextures(const fs::path& sources, std::vector<tVXPackedRecord>
             auto fail = [&](const std::string& why) { errors.push_back({file, line.number, why}); };
             // kind instance [dimensions] colour colour pattern
             const std::string& kind = w[0];
-            const bool shared = kind == "shared";
+            // A network piece's texture at every zoom, in the shared group.
+            const bool network = kind == "network";
+            // A prebuilt piece's shadow at every zoom, in the network shadows' group.
+            const bool shadow = kind == "shadow";
+            const bool shared = kind == "shared" || network;
             // A brush's falloff: one picture of byte values, no mipmaps, in the terrain's group.
             const bool falloff = kind == "falloff";
-            const std::string form = shared || falloff ? "texture" : kind;
+            const std::string form = network || shadow ? "zoomed" : shared || falloff ? "texture" : kind;
             size_t dims = form == "texture" ? 2 : form == "frames" ? 2 : 1;
             if (kind != "ground" && kind != "zoomed" && kind != "texture" && kind != "frames" && !shared &&
-                !falloff) {
+                !falloff && !shadow) {
                 fail("unknown kind \"" + kind + "\"");
                 continue;
             }
@@ -305,7 +380,7 @@ void VXMakeTerrainTextures(const fs::path& sources, std::vector<tVXPackedRecord>
             if (kind == "ground")
                 for (int32 z = 0; z < 5; ++z)
                     made.push_back({instance + 256u * uint32(z), z});
-            else if (kind == "zoomed")
+            else if (form == "zoomed")
                 for (int32 z = 0; z < 5; ++z)
                     made.push_back({instance + uint32(z), z});
             else
@@ -331,7 +406,11 @@ void VXMakeTerrainTextures(const fs::path& sources, std::vector<tVXPackedRecord>
                     fail("cannot be packed as a shape file");
                     continue;
                 }
-                records.push_back({kVXTerrainTextureType, shared ? kVXSharedTextureGroup : kVXTerrainTextureGroup, key,
+                records.push_back({kVXTerrainTextureType,
+                                   shadow   ? kVXNetworkShadowGroup
+                                   : shared ? kVXSharedTextureGroup
+                                            : kVXTerrainTextureGroup,
+                                   key,
                                    std::move(bytes)});
             }
         }

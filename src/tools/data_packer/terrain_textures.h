@@ -12,6 +12,10 @@
 //   shared <instance> <width> <height> <colour a> <colour b> <pattern>    one texture (with mipmaps)
 //                                        in the shared texture group 0x1ABE787D, where textures are
 //                                        bound by instance alone (the cell grid)
+//   network <instance> <size> <colour a> <colour b> <pattern>   a network piece's texture: five
+//                                        textures, instance + zoom, in the shared group
+//   shadow <instance> <size> <colour a> <colour b> <pattern>   a prebuilt network piece's shadow:
+//                                        five textures, instance + zoom, in group 0x2BC2759A
 //
 // Patterns: "soil" (two-scale noise between the colours), "grass" (noise with short blades),
 // "rock" (noise with dark cracks), "sand" (fine noise with ripples), "water" (soft waves), "grid" (a
@@ -19,7 +23,10 @@
 // texture fading out towards the far side, moving with the frame), "gradient" (top to bottom from a
 // to b), "thickness" (grey levels around 127 that vary along the width, for the cliff layers),
 // "mask" (colour a over the middle half, blending to colour b at the border, for the shadows' soft
-// edges), "lava" (a crust in colour a with glowing veins in colour b, drifting with the frame).
+// edges), "lava" (a crust in colour a with glowing veins in colour b, drifting with the frame);
+// for network pieces "road-end", "road-straight", "road-curve", "road-tee", "road-cross" (a road
+// in colour a with a dashed line in colour b, clear around it) and "arrow", "arrow-diagonal" (an
+// arrow in colour b on clear ground).
 // Colours are "#RRGGBB" or "#AARRGGBB". Ground, zoomed and animated textures get every mipmap level;
 // sizes are powers of two from 1 to 512. The same description always gives the same pixels.
 #pragma once
@@ -33,6 +40,7 @@
 inline constexpr uint32 kVXTerrainTextureType = 0x7AB50E44;
 inline constexpr uint32 kVXTerrainTextureGroup = 0x891B0E1A;
 inline constexpr uint32 kVXSharedTextureGroup = 0x1ABE787D;
+inline constexpr uint32 kVXNetworkShadowGroup = 0x2BC2759A;
 inline constexpr const char* kVXTerrainTextureFile = "TerrainTextures.dat";
 
 // Reads every description and makes its records; errors name the file and line.

@@ -465,6 +465,31 @@ TEST_F(MakerKinds, PiecesPolesAndConnectionsGetTheModelsTheyHandOut) {
     }
 }
 
+TEST_F(MakerKinds, AtANewRotationPiecesPolesAndConnectionsAreAskedAgainNotTurned) {
+    for (const uint32 type : {kTypeNetwork, kTypePole, kTypePipeConnection}) {
+        SCOPED_TRACE(::testing::Message() << std::hex << type);
+        KindOccupant* o = Kind(type);
+        o->network.viewDependent = true;
+        o->handed = 2;
+        ASSERT_TRUE(maker->AddModels(o, 2, 0, type, true));
+        const auto before = Models(o);
+        maker->LoadOccupantModelsForZoomAndRotation(o, 2, 1);
+        EXPECT_EQ(o->asked, (std::vector<std::pair<int32, int32>>{{2, 0}, {2, 1}}));
+        const auto after = Models(o);
+        ASSERT_EQ(after.size(), 2u);
+        for (size_t i = 0; i < after.size(); ++i) {
+            EXPECT_NE(after[i].get(), before[i].get()) << "the models made for the new view";
+            cY3DTransform t;
+            after[i]->GetTransform(t);
+            EXPECT_EQ(t.GetRotation().m[0][0], 1.0f) << "as handed out, not spun by the view's turn";
+            EXPECT_EQ(t.GetRotation().m[0][2], 0.0f);
+        }
+        EXPECT_EQ(o->GetPlaceableObject()->GetRotationsCreatedFor(), 1u << 1);
+        maker->LoadOccupantModelsForZoomAndRotation(o, 2, 1);
+        EXPECT_EQ(o->asked.size(), 2u) << "made for that view already";
+    }
+}
+
 TEST_F(MakerKinds, APieceThatHandsOutNothingOrClaimsTooManyIsHandledSafely) {
     KindOccupant* silent = Kind(kTypeNetwork);
     silent->answers = false; // no network face at all
