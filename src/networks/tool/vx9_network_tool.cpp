@@ -270,9 +270,21 @@ bool cVX9NetworkTool::OccupantExists(uint32 x, uint32 z, uint32 flags, uint32& e
 
 // ---- cost and failure ----
 
+int64 VX9NetworkEarthCost(float moved, float costPerUnit) {
+    const float product = moved * costPerUnit;
+    if (!(product > 0.0f))
+        return 0;
+    const float rounded = std::nearbyint(product);
+    return rounded >= 9.0e18f ? std::numeric_limits<int64>::max() : int64(rounded);
+}
+
+uint32 VX9NetworkSaturatedCost(int64 sum) {
+    return sum >= int64(0xFFFFFFFFu) ? 0xFFFFFFFFu : uint32(std::max<int64>(sum, 0));
+}
+
 uint32 cVX9NetworkTool::GetCostOfSolution() const {
     int64 sum = 0;
-    double earth = 0;
+    float earth = 0;
     auto* self = const_cast<cVX9NetworkTool*>(this);
     for (const tSolvedCell& s : mSolved) {
         const cVX9NetworkCellInfo* c = self->mCache.GetCell(s.cell);
@@ -286,16 +298,14 @@ uint32 cVX9NetworkTool::GetCostOfSolution() const {
             sum += most;
         }
         for (int k = 0; k < 4; ++k)
-            earth += std::fabs(double(TerrainAltitude(int32(c->vertexIndices[k]))) - double(c->heights[k]));
+            earth += std::fabs(TerrainAltitude(int32(c->vertexIndices[k])) - c->heights[k]);
     }
-    // Earth moved, rounded half to even at any size.
-    const double earthCost = std::nearbyint(earth * double(mParams.valueAD));
-    if (std::isfinite(earthCost) && earthCost > 0)
-        sum += earthCost >= 9.0e18 ? int64(9000000000000000000LL) : int64(earthCost);
-    if (mDemolitionCost > 0)
-        sum = mDemolitionCost > std::numeric_limits<int64>::max() - sum ? std::numeric_limits<int64>::max()
-                                                                           : sum + mDemolitionCost;
-    return sum >= int64(0xFFFFFFFFu) ? 0xFFFFFFFFu : uint32(std::max<int64>(sum, 0));
+    const auto add = [&sum](int64 v) {
+        sum = v > std::numeric_limits<int64>::max() - sum ? std::numeric_limits<int64>::max() : sum + v;
+    };
+    add(VX9NetworkEarthCost(earth, mParams.valueAD));
+    add(std::max<int64>(mDemolitionCost, 0));
+    return VX9NetworkSaturatedCost(sum);
 }
 
 std::string cVX9NetworkTool::GetFailureReasonString(uint32 code) {

@@ -50,6 +50,11 @@ enum : uint32 {
 inline constexpr uint32 kVX9NetworkFailureStringGroup = 0x2A592FD1;
 inline constexpr int32 kVX9ConnectionNodeVertexOffset = 0x40000000; // beyond any real vertex id
 
+// The price of earth moved: the amount times the cost per unit, rounded half to even at any size
+// (never below 0). The price of a drag as shown: the 64-bit sum, saturated to 32 bits.
+int64 VX9NetworkEarthCost(float moved, float costPerUnit);
+uint32 VX9NetworkSaturatedCost(int64 sum);
+
 class cVX9NetworkTool : public cIKWUnknown {
 public:
     struct tSolvedCell {
@@ -101,6 +106,8 @@ public:
 
     // ---- cost and failure ----
     uint32 GetCostOfSolution() const;
+    // What the segments built by the last building pass cost, priced as each was built.
+    int64 GetCostOfLastBuild() const { return mBuiltCost; }
     void ClearFailureReason() { mFailure = 0; }
     bool GetFailureState() const { return mFailure != 0; }
     uint32 GetFailureCode() const { return mFailure; }
@@ -215,4 +222,5 @@ private:
     tVX9OccupantRefSet mPreviewOccupants;
     uint32 mInsertFlags = 1;
     int32 mViewZoom = 0;
+    int64 mBuiltCost = 0;
 };

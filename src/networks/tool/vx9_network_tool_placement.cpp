@@ -1,5 +1,6 @@
 // One placement pass over a drag, and the pieces it previews or builds.
 #include <algorithm>
+#include <limits>
 
 #include "framework/core/qp_pointers.h"
 #include "networks/pieces/vx9_network_occupant.h"
@@ -138,6 +139,8 @@ void cVX9NetworkTool::DestroyHilightedOccupants() {
 // ---- the pass ----
 
 void cVX9NetworkTool::PlaceAllSegments(bool placing, bool snap, bool, uint32 type) {
+    if (placing)
+        mBuiltCost = 0;
     for (size_t i = 0; i + 1 < mAnchors.size(); ++i) {
         DrawNetworkLine(mAnchors[i], mAnchors[i + 1], snap, type);
         ClearCellPreviews();
@@ -206,6 +209,15 @@ bool cVX9NetworkTool::PlaceNetwork(bool placing, bool, uint32 type) {
 
     std::vector<cVX9NetworkOccupant*> made;
     if (placing) {
+        // Priced as shown: the solved heights against the ground as it is before it moves.
+        for (const tSolvedCell& s : mSolved)
+            if (cVX9NetworkCellInfo* c = mCache.GetCell(s.cell))
+                for (int k = 0; k < 4; ++k)
+                    c->heights[k] = GetNetworkVertexHt(int32(c->vertexIndices[k]) +
+                                                       (c->connectionNode ? kVX9ConnectionNodeVertexOffset : 0));
+        const int64 cost = GetCostOfSolution();
+        mBuiltCost = cost > std::numeric_limits<int64>::max() - mBuiltCost ? std::numeric_limits<int64>::max()
+                                                                            : mBuiltCost + cost;
         DestroyHilightedOccupants();
         std::vector<uint32> changed;
         UpdateTerrainHeights(changed);

@@ -9,9 +9,9 @@
 namespace {
 
 constexpr int8 kRuleMetaX[kVX9MetaPositionCount] = {0, -1, -1, 0, 1, 1, 1, 0, -1, -2, -2, -2, -1,
-                                                   0, 1,  2,  2, 2, 2, 1, 0, -1, -2, -2};
-constexpr int8 kRuleMetaZ[kVX9MetaPositionCount] = {0, 0, -1, -1, -1, 0, 1, 1, 1, 0, -1, -2, -2,
-                                                   -2, -2, -2, -1, 0, 1, 2, 2, 2, 2, 1};
+                                                   0, 1,  2,  2, 2, 2, 2, 1, 0, -1, -2, -2};
+constexpr int8 kRuleMetaZ[kVX9MetaPositionCount] = {0,  0,  -1, -1, -1, 0, 1, 1, 1, 0, -1, -2, -2,
+                                                   -2, -2, -2, -1, 0,  1, 2, 2, 2, 2, 2, 1};
 constexpr uint8 kRuleResultRotation[2][4][4] = {
     {{0, 1, 2, 3}, {1, 2, 3, 0}, {2, 3, 0, 1}, {3, 0, 1, 2}}, // unmirrored: turns + r
     {{0, 3, 2, 1}, {1, 0, 3, 2}, {2, 1, 0, 3}, {3, 2, 1, 0}}, // mirrored: turns - r
