@@ -106,16 +106,24 @@ protected:
         ASSERT_NE(tool, nullptr);
         ASSERT_TRUE(tool->Init());
     }
+public:
     cILNDTerrain* Terrain() const { return city->GetTerrain(); }
-    cIVX9OccupantManager* Occupants() const { return city->GetOccupantManager(); }
     int32 Vertex(int32 x, int32 z) const { return x + z * (Terrain()->CellCountX() + 1); }
+    cIVX9OccupantManager* Occupants() const { return city->GetOccupantManager(); }
 
+protected:
     // One drag from a to b: a preview pass, then (when `build`) the build.
+    // Each pass starts from a reset tool, as the player's side runs them.
+    void Pass(bool build, uint32 x1, uint32 z1, uint32 x2, uint32 z2, cVX9NetworkTool* t = nullptr, uint32 type = 0) {
+        t = t ? t : tool;
+        t->Reset();
+        t->SetAnchorPoints({{x1, z1}, {x2, z2}});
+        t->PlaceAllSegments(build, true, false, type);
+    }
     void Drag(uint32 x1, uint32 z1, uint32 x2, uint32 z2, bool build) {
-        tool->SetAnchorPoints({{x1, z1}, {x2, z2}});
-        tool->PlaceAllSegments(false, true, false, 0);
+        Pass(false, x1, z1, x2, z2);
         if (build && tool->GetValidStepCount() > 0)
-            tool->PlaceAllSegments(true, true, false, 0);
+            Pass(true, x1, z1, x2, z2);
     }
 
     // Every network piece of the city, by cell.

@@ -8,7 +8,7 @@ cVX9NetworkToolUI::cVX9NetworkToolUI(cVX9NetworkTool* tool, uint32 type) : mTool
 cVX9NetworkToolUI::~cVX9NetworkToolUI() { Cancel(); }
 
 void cVX9NetworkToolUI::Preview() {
-    mTool->ClearFailureReason();
+    mTool->Reset();
     mTool->SetAnchorPoints({mAnchor, mCurrent});
     mTool->PlaceAllSegments(false, true, false, mType);
     mShownCost = mTool->GetFailureState() ? 0 : mTool->GetCostOfSolution();
@@ -40,6 +40,8 @@ cVX9NetworkToolUI::eRelease cVX9NetworkToolUI::OnRelease() {
         if (budget && budget->GetTotalFunds() < int64(mShownCost)) {
             result = eRelease::TooExpensive;
         } else {
+            mTool->Reset();
+            mTool->SetAnchorPoints({mAnchor, mCurrent});
             mTool->PlaceAllSegments(true, true, false, mType);
             if (budget && mTool->GetCostOfLastBuild() > 0)
                 budget->WithdrawFunds(std::min<int64>(mTool->GetCostOfLastBuild(), budget->GetTotalFunds()));
