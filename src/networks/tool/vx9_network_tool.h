@@ -142,6 +142,8 @@ public:
     bool CanTilesBeSupportedOnTerrain(uint32 type);
     void UpdateTerrainHeights(std::vector<uint32>& changed);
     const std::set<uint32>& SmoothingSet() const { return mSmoothing; }
+    // The smoothing radius of the last pass's heights (-1 when none was found).
+    int32 LastSmoothingRadius() const { return mLastRadius; }
     const std::set<int32>& FixedVertices() const { return mFixedVertices; }
     cVX9VertexHtConstraintSatisfier& NetworkSatisfier() { return mNetworkHeights; }
     cVX9VertexHtConstraintSatisfier& TerrainSatisfier() { return mTerrainHeights; }
@@ -223,4 +225,5 @@ private:
     uint32 mInsertFlags = 1;
     int32 mViewZoom = 0;
     int64 mBuiltCost = 0;
+    int32 mLastRadius = -1;
 };

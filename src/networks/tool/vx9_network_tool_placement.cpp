@@ -184,11 +184,12 @@ bool cVX9NetworkTool::PlaceNetwork(bool placing, bool, uint32 type) {
             mFailure = kVX9NetworkFailRules;
         } else {
             uint32 noted = 0;
+            mLastRadius = -1;
             for (int32 attempt = 0; attempt <= 3 && !solved; ++attempt) {
                 if (!SmoothenNetwork(attempt))
                     noted = kVX9NetworkFailHeights;
                 else if (CanTilesBeSupportedOnTerrain(type))
-                    solved = true;
+                    solved = true, mLastRadius = attempt;
                 else
                     noted = kVX9NetworkFailTerrain;
             }

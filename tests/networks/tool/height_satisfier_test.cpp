@@ -65,9 +65,10 @@ TEST(HeightSatisfier, LifeCycleAndTheWalkOfSolvedHeights) {
     EXPECT_FALSE(s.GetHeight(9, h));
     ASSERT_TRUE(s.Init(-FLT_MAX, FLT_MAX));
     s.AddVertexToSolve(4, 12);
-    EXPECT_TRUE(s.Solve()) << "a vertex never narrowed takes its initial height";
-    ASSERT_TRUE(s.GetHeight(4, h));
-    EXPECT_EQ(h, 12.0f);
+    s.InsertFixedVertex(5, 3);
+    EXPECT_FALSE(s.Solve()) << "a vertex never narrowed from the whole float range leaves nothing to pick";
+    EXPECT_TRUE(s.GetHeight(5, h)) << "what was solved before stays readable";
+    EXPECT_FALSE(s.GetHeight(4, h));
 }
 
 } // namespace

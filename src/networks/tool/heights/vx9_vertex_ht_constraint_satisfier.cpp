@@ -347,9 +347,9 @@ bool cVX9VertexHtConstraintSatisfier::Pick(int32& v, float& h, bool& propagate) 
         }
     }
     if (!chosen) {
-        // Every range spans the whole float range: the first vertex takes its initial height.
-        v = mUnsolved.begin()->first;
-        chosen = &mUnsolved.begin()->second;
+        // No vertex has a range narrow enough to pick from: the solve fails rather than guess.
+        mFailedVertex = mUnsolved.empty() ? -1 : mUnsolved.begin()->first;
+        return false;
     }
     const float m = chosen->range.lo, M = chosen->range.hi;
     if ((chosen->flags & kPreferredValue) && m <= chosen->preferred && chosen->preferred <= M) {

@@ -7,7 +7,7 @@
 //
 // Vertices are non-negative ids; every container is ordered by id, so ties and results do not
 // depend on hashing. Ranges that cross by at most 0.01 close to one value. A solve in which no
-// vertex has a finite range to pick from fixes the first unsolved vertex at its initial height.
+// vertex has a range narrower than the whole float range to pick from fails.
 #pragma once
 
 #include <map>
