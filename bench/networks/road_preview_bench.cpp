@@ -3,10 +3,12 @@
 // cities of 64 and 256 cells a side, beside a plain loop that writes the same cells' records (the
 // floor of any preview); the preview's cost should follow the drag, not the city. The height solver
 // on chains of 100 to 10,000 vertices with slope and bend limits beside a plain relaxation of the
-// same slope limits; and tile lookups beside a linear scan over the same rules.
+// same slope limits; and tile lookups beside a linear scan over the same rules (a set of 256
+// centres, as large as a network type's).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
@@ -203,21 +205,33 @@ public:
     void ComputeCompactRepresentation(uint8, uint32& out) override { out = 0; }
 };
 
+// Every centre of four edges with a connection value 0 to 3 (256 words), one rule each with a
+// neighbour condition, after the road's rules: the size of a full network type's rule set.
+std::string BenchRuleText() {
+    std::string text = kBenchRoadRules;
+    for (uint32 w = 0; w < 256; ++w) {
+        text += "notrans,1";
+        for (uint32 e = 0; e < 4; ++e)
+            text += "," + std::to_string((w >> (2 * e)) & 3);
+        text += "\n2,5,?,?,?,?\n3,0," + std::to_string(0x5000 + w) + ",0,0\n";
+    }
+    return text;
+}
+
 std::vector<uint32> BenchCentres() {
     std::vector<uint32> centres;
-    for (uint32 mask = 0; mask < 16; ++mask) {
-        uint32 w = 0;
+    for (uint32 w = 0; w < 256; w += 7) {
+        uint32 word = 0;
         for (uint32 e = 0; e < 4; ++e)
-            if (mask & (1u << e))
-                w |= 2u << (8 * e);
-        centres.push_back(w);
+            word |= ((w >> (2 * e)) & 3) << (8 * e);
+        centres.push_back(word);
     }
     return centres;
 }
 
 void BM_TileLookups(benchmark::State& state) {
     cVX9TileEvaluator e;
-    e.AddRulesFromText(kBenchRoadRules);
+    e.AddRulesFromText(BenchRuleText());
     const std::vector<uint32> centres = BenchCentres();
     for (auto _ : state)
         for (uint32 c : centres) {
@@ -231,7 +245,7 @@ BENCHMARK(BM_TileLookups);
 
 void BM_TileLinearScan(benchmark::State& state) {
     cVX9TileEvaluator e;
-    e.AddRulesFromText(kBenchRoadRules);
+    e.AddRulesFromText(BenchRuleText());
     std::vector<const cVX9TileRule*> rules;
     for (const auto& [centre, rule] : e.Rules())
         rules.push_back(&rule);

@@ -49,12 +49,26 @@ bool cVX9VertexHtConstraintSatisfier::Shutdown() {
 
 void cVX9VertexHtConstraintSatisfier::DeleteTemporaryData() {
     mUnsolved.clear();
+    mByWidth.clear();
     mEqualities.clear();
+    mEqualityOf.clear();
     mSlopes.clear();
     mSmooths.clear();
     mMidFixed.clear();
     mEndFixed.clear();
+    mLinks.clear();
+    mSlopeIndex.clear();
+    mMidIndex.clear();
+    mEndIndex.clear();
+    mSmoothIndex.clear();
     mPotentiallySolved.clear();
+}
+
+void cVX9VertexHtConstraintSatisfier::SetRange(int32 id, tVert& v, tHtRange range) {
+    mByWidth.erase({v.range.hi - v.range.lo, id});
+    v.range = range;
+    const float width = range.hi - range.lo;
+    mByWidth.insert({std::isnan(width) ? -1.0f : width, id});
 }
 
 cVX9VertexHtConstraintSatisfier::tVert* cVX9VertexHtConstraintSatisfier::Unsolved(int32 v) {
@@ -69,6 +83,8 @@ void cVX9VertexHtConstraintSatisfier::AddVertexToSolve(int32 vertex, float initi
     v.range = mDefault;
     v.initial = std::isfinite(initialHeight) ? initialHeight : 0.0f;
     mUnsolved[vertex] = v;
+    const float width = mDefault.hi - mDefault.lo;
+    mByWidth.insert({std::isnan(width) ? -1.0f : width, vertex});
 }
 
 void cVX9VertexHtConstraintSatisfier::InsertFixedVertex(int32 vertex, float height) {
@@ -81,11 +97,13 @@ void cVX9VertexHtConstraintSatisfier::InsertRangeConstraint(int32 vertex, float 
     if (!v)
         return;
     v->flags |= kRange;
-    if (!IntersectRange(v->range, lowest, highest)) {
+    tHtRange r = v->range;
+    if (!IntersectRange(r, lowest, highest)) {
         // Left empty: the solve fails at this vertex.
-        v->range.lo = std::max(v->range.lo, lowest);
-        v->range.hi = std::min(v->range.hi, highest);
+        r.lo = std::max(v->range.lo, lowest);
+        r.hi = std::min(v->range.hi, highest);
     }
+    SetRange(vertex, *v, r);
 }
 
 void cVX9VertexHtConstraintSatisfier::InsertPreferredValueConstraint(int32 vertex, float value) {
@@ -109,26 +127,23 @@ void cVX9VertexHtConstraintSatisfier::InsertEqualityConstraint(int32 a, int32 b)
         return;
     va->flags |= kEquality;
     vb->flags |= kEquality;
-    tSet* sa = nullptr;
-    tSet* sb = nullptr;
-    size_t ib = 0;
-    for (size_t i = 0; i < mEqualities.size(); ++i) {
-        if (mEqualities[i]->count(a))
-            sa = mEqualities[i].get();
-        if (mEqualities[i]->count(b)) {
-            sb = mEqualities[i].get();
-            ib = i;
+    auto ia = mEqualityOf.find(a), ib = mEqualityOf.find(b);
+    if (ia == mEqualityOf.end() && ib == mEqualityOf.end()) {
+        auto set = mEqualities.insert(mEqualities.end(), tSet{a, b});
+        mEqualityOf[a] = mEqualityOf[b] = set;
+    } else if (ib == mEqualityOf.end()) {
+        ia->second->insert(b);
+        mEqualityOf[b] = ia->second;
+    } else if (ia == mEqualityOf.end()) {
+        ib->second->insert(a);
+        mEqualityOf[a] = ib->second;
+    } else if (ia->second != ib->second) {
+        const tSetList::iterator first = ia->second, second = ib->second;
+        for (int32 w : *second) {
+            first->insert(w);
+            mEqualityOf[w] = first;
         }
-    }
-    if (!sa && !sb)
-        mEqualities.push_back(std::make_unique<tSet>(tSet{a, b}));
-    else if (sa && !sb)
-        sa->insert(b);
-    else if (!sa && sb)
-        sb->insert(a);
-    else if (sa != sb) {
-        sa->insert(sb->begin(), sb->end());
-        mEqualities.erase(mEqualities.begin() + ptrdiff_t(ib));
+        mEqualities.erase(second);
     }
 }
 
@@ -143,12 +158,17 @@ void cVX9VertexHtConstraintSatisfier::InsertSlopeConstraint(int32 a, int32 b, fl
         vb->flags |= kSlope;
     if (!va || !vb)
         return;
-    for (tSlope& s : mSlopes)
-        if ((s.a == a && s.b == b) || (s.a == b && s.b == a)) {
-            s.d = std::min(s.d, d);
-            return;
-        }
+    const auto key = std::make_pair(std::min(a, b), std::max(a, b));
+    auto found = mSlopeIndex.find(key);
+    if (found != mSlopeIndex.end()) {
+        mSlopes[found->second].d = std::min(mSlopes[found->second].d, d);
+        return;
+    }
+    const uint32 index = uint32(mSlopes.size());
     mSlopes.push_back({a, b, d});
+    mSlopeIndex[key] = index;
+    mLinks[a].slopes.push_back(index);
+    mLinks[b].slopes.push_back(index);
 }
 
 void cVX9VertexHtConstraintSatisfier::InsertSmoothnessConstraint(int32 a, int32 b, int32 c, float s) {
@@ -160,45 +180,64 @@ void cVX9VertexHtConstraintSatisfier::InsertSmoothnessConstraint(int32 a, int32 
             p->flags |= kSmooth;
     if (!v[0] || !v[1] || !v[2])
         return;
-    for (tSmooth& k : mSmooths)
-        if (k.b == b && ((k.a == a && k.c == c) || (k.a == c && k.c == a))) {
-            k.s = std::min(k.s, s);
-            return;
-        }
+    const auto key = std::make_tuple(b, std::min(a, c), std::max(a, c));
+    auto found = mSmoothIndex.find(key);
+    if (found != mSmoothIndex.end()) {
+        mSmooths[found->second].s = std::min(mSmooths[found->second].s, s);
+        return;
+    }
+    const uint32 index = uint32(mSmooths.size());
     mSmooths.push_back({a, b, c, s});
+    mSmoothIndex[key] = index;
+    for (int32 w : {a, b, c})
+        mLinks[w].smooths.push_back(index);
 }
 
 bool cVX9VertexHtConstraintSatisfier::Narrow(int32 w, float lo, float hi, tSet& next) {
     tVert* v = Unsolved(w);
     if (!v)
         return true;
-    const tHtRange before = v->range;
-    if (!IntersectRange(v->range, lo, hi))
+    tHtRange r = v->range;
+    if (!IntersectRange(r, lo, hi))
         return false;
-    if (v->range.lo != before.lo || v->range.hi != before.hi)
+    if (r.lo != v->range.lo || r.hi != v->range.hi) {
+        SetRange(w, *v, r);
         next.insert(w);
+    }
     return true;
 }
 
 bool cVX9VertexHtConstraintSatisfier::AddMidFixed(int32 a, int32 c, float lo, float hi) {
-    for (tMidFixed& m : mMidFixed)
-        if ((m.a == a && m.c == c) || (m.a == c && m.c == a)) {
-            m.lo = std::max(m.lo, lo);
-            m.hi = std::min(m.hi, hi);
-            return !(m.hi < m.lo);
-        }
+    const auto key = std::make_pair(std::min(a, c), std::max(a, c));
+    auto found = mMidIndex.find(key);
+    if (found != mMidIndex.end()) {
+        tMidFixed& m = mMidFixed[found->second];
+        m.lo = std::max(m.lo, lo);
+        m.hi = std::min(m.hi, hi);
+        return !(m.hi < m.lo);
+    }
+    const uint32 index = uint32(mMidFixed.size());
     mMidFixed.push_back({a, c, lo, hi});
+    mMidIndex[key] = index;
+    mLinks[a].mids.push_back(index);
+    mLinks[c].mids.push_back(index);
     return true;
 }
 
 bool cVX9VertexHtConstraintSatisfier::AddEndFixed(int32 e, int32 m, float lo, float hi) {
-    for (tEndFixed& k : mEndFixed)
-        if (k.e == e && k.m == m) {
-            k.lo = std::max(k.lo, lo);
-            k.hi = std::min(k.hi, hi);
-            return !(k.hi < k.lo);
-        }
+    const auto key = std::make_pair(e, m);
+    auto found = mEndIndex.find(key);
+    if (found != mEndIndex.end()) {
+        tEndFixed& k = mEndFixed[found->second];
+        k.lo = std::max(k.lo, lo);
+        k.hi = std::min(k.hi, hi);
+        return !(k.hi < k.lo);
+    }
+    const uint32 index = uint32(mEndFixed.size());
     mEndFixed.push_back({e, m, lo, hi});
+    mEndIndex[key] = index;
+    mLinks[e].ends.push_back(index);
+    mLinks[m].ends.push_back(index);
     return true;
 }
 
@@ -206,88 +245,87 @@ bool cVX9VertexHtConstraintSatisfier::UpdateConstraints(int32 v, uint32 flags, b
                                                         tSet& next) {
     const float h = r;
     if (flags & kEquality) {
-        for (size_t i = 0; i < mEqualities.size(); ++i) {
-            tSet& set = *mEqualities[i];
-            if (!set.count(v))
-                continue;
-            for (int32 w : set)
+        auto of = mEqualityOf.find(v);
+        if (of != mEqualityOf.end()) {
+            const tSetList::iterator set = of->second;
+            for (int32 w : *set)
                 if (w != v && !Narrow(w, r, R, next))
                     return false;
             if (fixed) {
-                for (int32 w : set)
+                for (int32 w : *set) {
                     if (tVert* p = Unsolved(w))
                         p->flags &= ~uint32(kEquality);
-                mEqualities.erase(mEqualities.begin() + ptrdiff_t(i));
+                    mEqualityOf.erase(w);
+                }
+                mEqualities.erase(set);
             }
-            break;
         }
     }
+    auto linksAt = mLinks.find(v);
+    if (linksAt == mLinks.end())
+        return true;
+    // The lists may grow while they are walked (derived constraints on other vertices); indices stay.
     if (flags & kSlope) {
-        for (size_t i = 0; i < mSlopes.size();) {
-            const tSlope s = mSlopes[i];
-            const int32 w = s.a == v ? s.b : s.b == v ? s.a : -1;
-            if (w < 0) {
-                ++i;
+        for (size_t i = 0; i < linksAt->second.slopes.size(); ++i) {
+            tSlope& s = mSlopes[linksAt->second.slopes[i]];
+            if (!s.alive)
                 continue;
-            }
+            const int32 w = s.a == v ? s.b : s.a;
             if (!Narrow(w, r - s.d, R + s.d, next))
                 return false;
-            if (fixed)
-                mSlopes.erase(mSlopes.begin() + ptrdiff_t(i));
-            else
-                ++i;
+            if (fixed) {
+                s.alive = false;
+                mSlopeIndex.erase(std::make_pair(std::min(s.a, s.b), std::max(s.a, s.b)));
+            }
         }
     }
     if (flags & kSmooth) {
-        for (size_t i = 0; i < mSmooths.size();) {
-            const tSmooth k = mSmooths[i];
-            bool ok = true, named = true;
+        for (size_t i = 0; i < linksAt->second.smooths.size(); ++i) {
+            const uint32 index = linksAt->second.smooths[i];
+            if (!mSmooths[index].alive)
+                continue;
+            const tSmooth k = mSmooths[index];
+            bool ok;
             if (k.a == v)
                 ok = fixed ? AddEndFixed(k.c, k.b, -k.s - h, k.s - h) : AddEndFixed(k.c, k.b, -k.s - R, k.s - r);
             else if (k.b == v)
                 ok = fixed ? AddMidFixed(k.a, k.c, 2 * h - k.s, 2 * h + k.s) : AddMidFixed(k.a, k.c, 2 * r - k.s, 2 * R + k.s);
-            else if (k.c == v)
-                ok = fixed ? AddEndFixed(k.a, k.b, -k.s - h, k.s - h) : AddEndFixed(k.a, k.b, -k.s - R, k.s - r);
             else
-                named = false;
+                ok = fixed ? AddEndFixed(k.a, k.b, -k.s - h, k.s - h) : AddEndFixed(k.a, k.b, -k.s - R, k.s - r);
             if (!ok)
                 return false;
-            if (named && fixed)
-                mSmooths.erase(mSmooths.begin() + ptrdiff_t(i));
-            else
-                ++i;
-        }
-        for (size_t i = 0; i < mMidFixed.size();) {
-            const tMidFixed m = mMidFixed[i];
-            const int32 w = m.a == v ? m.c : m.c == v ? m.a : -1;
-            if (w < 0) {
-                ++i;
-                continue;
+            if (fixed) {
+                mSmooths[index].alive = false;
+                mSmoothIndex.erase(std::make_tuple(k.b, std::min(k.a, k.c), std::max(k.a, k.c)));
             }
+        }
+        linksAt = mLinks.find(v);
+        for (size_t i = 0; i < linksAt->second.mids.size(); ++i) {
+            const uint32 index = linksAt->second.mids[i];
+            if (!mMidFixed[index].alive)
+                continue;
+            const tMidFixed m = mMidFixed[index];
+            const int32 w = m.a == v ? m.c : m.a;
             if (!Narrow(w, m.lo - R, m.hi - r, next))
                 return false;
-            if (fixed)
-                mMidFixed.erase(mMidFixed.begin() + ptrdiff_t(i));
-            else
-                ++i;
-        }
-        for (size_t i = 0; i < mEndFixed.size();) {
-            const tEndFixed k = mEndFixed[i];
-            bool ok = true;
-            if (k.e == v)
-                ok = Narrow(k.m, (r - k.hi) / 2, (R - k.lo) / 2, next);
-            else if (k.m == v)
-                ok = Narrow(k.e, k.lo + 2 * r, k.hi + 2 * R, next);
-            else {
-                ++i;
-                continue;
+            if (fixed) {
+                mMidFixed[index].alive = false;
+                mMidIndex.erase(std::make_pair(std::min(m.a, m.c), std::max(m.a, m.c)));
             }
+        }
+        for (size_t i = 0; i < linksAt->second.ends.size(); ++i) {
+            const uint32 index = linksAt->second.ends[i];
+            if (!mEndFixed[index].alive)
+                continue;
+            const tEndFixed k = mEndFixed[index];
+            const bool ok = k.e == v ? Narrow(k.m, (r - k.hi) / 2, (R - k.lo) / 2, next)
+                                     : Narrow(k.e, k.lo + 2 * r, k.hi + 2 * R, next);
             if (!ok)
                 return false;
-            if (fixed)
-                mEndFixed.erase(mEndFixed.begin() + ptrdiff_t(i));
-            else
-                ++i;
+            if (fixed) {
+                mEndFixed[index].alive = false;
+                mEndIndex.erase(std::make_pair(k.e, k.m));
+            }
         }
     }
     return true;
@@ -330,27 +368,21 @@ bool cVX9VertexHtConstraintSatisfier::Pick(int32& v, float& h, bool& propagate) 
         propagate = false;
         return true;
     }
-    tVert* chosen = nullptr;
-    float best = FLT_MAX;
-    for (auto& [id, vert] : mUnsolved) {
-        const float width = vert.range.hi - vert.range.lo;
-        if (width < 0 || std::isnan(width)) {
-            mFailedVertex = id;
-            return false;
-        }
-        if (width < best) {
-            best = width;
-            chosen = &vert;
-            v = id;
-            if (width == 0)
-                break;
-        }
-    }
-    if (!chosen) {
-        // No vertex has a range narrow enough to pick from: the solve fails rather than guess.
-        mFailedVertex = mUnsolved.empty() ? -1 : mUnsolved.begin()->first;
+    // The narrowest range; among equal widths the lowest id.
+    if (mByWidth.empty())
+        return false;
+    const auto [width, id] = *mByWidth.begin();
+    if (width < 0) {
+        mFailedVertex = id;
         return false;
     }
+    if (!(width < FLT_MAX)) {
+        // No vertex has a range narrow enough to pick from: the solve fails rather than guess.
+        mFailedVertex = id;
+        return false;
+    }
+    v = id;
+    tVert* chosen = Unsolved(id);
     const float m = chosen->range.lo, M = chosen->range.hi;
     if ((chosen->flags & kPreferredValue) && m <= chosen->preferred && chosen->preferred <= M) {
         h = chosen->preferred;
@@ -364,7 +396,7 @@ bool cVX9VertexHtConstraintSatisfier::Pick(int32& v, float& h, bool& propagate) 
         h = std::clamp(chosen->initial, target.lo, target.hi);
     }
     propagate = m != M;
-    chosen->range = {h, h};
+    SetRange(v, *chosen, {h, h});
     chosen->flags |= kQueued;
     return true;
 }
@@ -386,9 +418,13 @@ bool cVX9VertexHtConstraintSatisfier::Solve() {
         }
         if (propagate)
             mResult = Propagate(tSet{v});
-        if (mResult && mUnsolved.count(v)) {
-            mSolved[v] = h;
-            mUnsolved.erase(v);
+        if (mResult) {
+            auto it = mUnsolved.find(v);
+            if (it != mUnsolved.end()) {
+                mByWidth.erase({it->second.range.hi - it->second.range.lo, v});
+                mUnsolved.erase(it);
+                mSolved[v] = h;
+            }
         }
     }
     DeleteTemporaryData();

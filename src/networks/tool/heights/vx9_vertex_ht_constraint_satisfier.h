@@ -10,9 +10,11 @@
 // vertex has a range narrower than the whole float range to pick from fails.
 #pragma once
 
+#include <list>
 #include <map>
-#include <memory>
 #include <set>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ground/types.h"
@@ -59,22 +61,34 @@ private:
     struct tSlope {
         int32 a, b;
         float d;
+        bool alive = true;
     };
     struct tSmooth {
         int32 a, b, c;
         float s;
+        bool alive = true;
     };
     struct tMidFixed {
         int32 a, c;
         float lo, hi;
+        bool alive = true;
     };
     struct tEndFixed {
         int32 e, m;
         float lo, hi;
+        bool alive = true;
+    };
+    // The constraints naming a vertex, by their place in their lists (so in the order they were
+    // made, as a walk of the whole list from its front would meet them).
+    struct tLinks {
+        std::vector<uint32> slopes, smooths, mids, ends;
     };
     using tSet = std::set<int32>;
+    using tSetList = std::list<tSet>;
 
     tVert* Unsolved(int32 v);
+    // Every change of an unsolved vertex's range goes through here, to keep the vertices by width.
+    void SetRange(int32 id, tVert& v, tHtRange range);
     void DeleteTemporaryData();
     bool Propagate(tSet current);
     bool UpdateConstraints(int32 v, uint32 flags, bool fixed, float r, float R, tSet& next);
@@ -89,11 +103,16 @@ private:
     int32 mFailedVertex = -1;
     std::map<int32, float> mSolved;
     std::map<int32, tVert> mUnsolved;
-    std::vector<std::unique_ptr<tSet>> mEqualities;
+    std::set<std::pair<float, int32>> mByWidth; // (width, id) of every unsolved vertex
+    tSetList mEqualities;
+    std::map<int32, tSetList::iterator> mEqualityOf;
     std::vector<tSlope> mSlopes;
     std::vector<tSmooth> mSmooths;
     std::vector<tMidFixed> mMidFixed;
     std::vector<tEndFixed> mEndFixed;
+    std::map<int32, tLinks> mLinks;
+    std::map<std::pair<int32, int32>, uint32> mSlopeIndex, mMidIndex, mEndIndex;
+    std::map<std::tuple<int32, int32, int32>, uint32> mSmoothIndex;
     std::vector<std::pair<int32, float>> mPotentiallySolved;
     std::map<int32, float>::const_iterator mWalk = mSolved.end();
 };
