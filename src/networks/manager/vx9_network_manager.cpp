@@ -1,7 +1,9 @@
 #include "networks/manager/vx9_network_manager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "city/city/vx9_city_interface.h"
 #include "framework/core/qp_pointers.h"
@@ -9,7 +11,12 @@
 #include "networks/placement/vx9_network_filters.h"
 #include "networks/tool/vx9_network_tool.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
+#include "networks/tool/ui/vx9_network_tool_ui.h"
 #include "occupants/vx9_occupant_interface.h"
+#include "os/alerts.h"
+#include "framework/core/kw_framework_interface.h"
+#include "util/text/jn_cmd_line.h"
+#include "util/text/jn_string.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
 
@@ -17,7 +24,8 @@ namespace {
 
 constexpr uint32 kManagerMessages[] = {cVX9NetworkManager::kMsgTerrainRedisplay, cVX9NetworkManager::kMsgCityShuttingDown,
                                        cVX9NetworkManager::kMsgOccupantInserted, cVX9NetworkManager::kMsgOccupantRemoved,
-                                       cVX9NetworkManager::kMsgLongTerrainBegin, cVX9NetworkManager::kMsgLongTerrainEnd};
+                                       cVX9NetworkManager::kMsgLongTerrainBegin, cVX9NetworkManager::kMsgLongTerrainEnd,
+                                       cVX9NetworkManager::kMsgCityInited};
 
 bool ManagerToolTypeBuilt(uint32 type) { return type < 13 && type != 4 && type != 5 && type != 7; }
 
@@ -176,6 +184,9 @@ bool cVX9NetworkManager::DoMessage(cIKWMessage2* message) {
     case kMsgCityShuttingDown:
         ReleaseTools();
         break;
+    case kMsgCityInited:
+        ReplayDragSwitch();
+        break;
     case kMsgOccupantInserted: {
         auto* occupant = static_cast<cIVX9Occupant*>(m->GetVoid1());
         cJNAutoRefCount<cIVX9NetworkOccupant> face;
@@ -245,6 +256,38 @@ void cVX9NetworkManager::ProcessTerrainChange(cIKWMessage2Standard* m) {
     if (!removals.empty())
         DestroyNetworkOccupants(removals);
     occupants->ReleaseOccupantList(list);
+}
+
+void cVX9NetworkManager::ReplayDragSwitch() {
+    cIKWFrameWork* fw = JNGetFramework();
+    cIKWCmdLine* cmd = fw ? fw->CommandLine() : nullptr;
+    cJNString value;
+    if (!cmd || !cmd->IsSwitchPresent(cJNString("RoadDrag"), value, true))
+        return;
+    uint32 c[4] = {};
+    const std::string& text = value.str();
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    bool ok = true;
+    for (int i = 0; i < 4 && ok; ++i) {
+        const auto [next, error] = std::from_chars(at, end, c[i]);
+        ok = error == std::errc() && (i == 3 ? next == end : next < end && *next == ',');
+        at = next + 1;
+    }
+    cVX9NetworkTool* tool = mTools[0];
+    if (!ok || !tool) {
+        MacDebug::MessageToConsole("RoadDrag: \"%s\" is not four cell numbers x1,z1,x2,z2.", text.c_str());
+        return;
+    }
+    tool->Init();
+    cVX9NetworkToolUI ui(tool, 0);
+    ui.OnPress(c[0], c[1]);
+    ui.OnMove(c[2], c[3]);
+    const std::string shown = ui.GetCursorText();
+    const cVX9NetworkToolUI::eRelease result = ui.OnRelease();
+    static const char* const kOutcome[] = {"built", "not built", "too expensive", "no drag"};
+    MacDebug::MessageToConsole("RoadDrag: %u,%u to %u,%u: %s (%s).", c[0], c[1], c[2], c[3],
+                               kOutcome[int(result)], shown.c_str());
 }
 
 bool cVX9NetworkManager::Write(cIKWOStream& stream) const {

@@ -6,6 +6,9 @@
 //
 // Saved with the city: u16 version 1, u32 count, count object references (network pieces).
 // The removal queue keeps each occupant once, in the order it was first queued.
+//
+// The start switch -RoadDrag:x1,z1,x2,z2 drags a road between the two cells once the city has
+// started (previewed, priced and built as the player's drag is) and says on the console how it went.
 #pragma once
 
 #include <vector>
@@ -29,6 +32,7 @@ public:
     static constexpr uint32 kMsgOccupantRemoved = 0x99EF1143;
     static constexpr uint32 kMsgLongTerrainBegin = 0xEA3B0AF1;
     static constexpr uint32 kMsgLongTerrainEnd = 0x6A3B0AFD;
+    static constexpr uint32 kMsgCityInited = 0x26D31EC1;
 
     cVX9NetworkManager();
     cVX9NetworkManager(const cVX9NetworkManager&) = delete;
@@ -61,6 +65,7 @@ private:
     void ProcessTerrainChange(cIKWMessage2Standard* message);
     void ReleaseTools();
     void Subscribe(bool on);
+    void ReplayDragSwitch();
 
     uint32 mRefs = 0;
     bool mInitialized = false;

@@ -9,6 +9,7 @@
 #include "networks/tool/ui/vx9_network_tool_ui.h"
 #include "sim/services/vx9_budget_simulator_interface.h"
 #include "util/io/jn_mem_stream.h"
+#include "util/text/jn_cmd_line.h"
 
 using namespace roadtest;
 
@@ -167,6 +168,25 @@ TEST_F(NetworkManagerCity, TheCityPaysForWhatItBuildsAndBuildsFreeWithoutABudget
     ui.OnMove(6, 20);
     EXPECT_EQ(ui.OnRelease(), cVX9NetworkToolUI::eRelease::Built);
     EXPECT_EQ(Pieces().size(), 11u) << "built free";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NetworkManagerCity, TheStartSwitchReplaysADragOnceTheCityHasStarted) {
+    Open(32);
+    cIKWCmdLine* cmd = fw->CommandLine();
+    ASSERT_NE(cmd, nullptr);
+    const int32 at = cmd->argc();
+    ASSERT_TRUE(cmd->InsertArgument(cJNString("-RoadDrag:4,6,11,6"), at));
+    Send(cVX9NetworkManager::kMsgCityInited, nullptr);
+    EXPECT_EQ(Pieces().size(), 8u);
+    cmd->EraseArgument(at);
+    ASSERT_TRUE(cmd->InsertArgument(cJNString("-RoadDrag:4,6,11"), at));
+    Send(cVX9NetworkManager::kMsgCityInited, nullptr);
+    EXPECT_EQ(Pieces().size(), 8u) << "three numbers are refused";
+    cmd->EraseArgument(at);
 }
 
 } // namespace
