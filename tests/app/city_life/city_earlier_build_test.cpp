@@ -20,6 +20,7 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/jn_com_dll_director.h"
+#include "networks/pieces/network_piece_classes.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/vx9_occupant_interface.h"
@@ -102,11 +103,17 @@ protected:
 TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
     const std::string fixture = VELDRANE_TEST_DATA "/app/city_saved_by_earlier_build.vx9";
     const std::string path = CityPath("Compat");
-    // The neighbours simulator came after that build: a city saved with it holds one object more,
-    // and every object id after it moves. Without it the records must come back as they were.
+    // The neighbours simulator and the network manager came after that build: a city saved with
+    // them holds objects more, and every object id after them moves. Without them the records must
+    // come back as they were.
     VX9GetCOMDirector()->ReplaceCls(
         kVX9NeighborsSimulatorCLSID, +[]() -> cIKWUnknown* { return nullptr; });
-    const AtScopeEnd restoreNeighbours([] { VX9RegisterRegionClasses(); });
+    VX9GetCOMDirector()->ReplaceCls(
+        kVX9NetworkManagerCLSID, +[]() -> cIKWUnknown* { return nullptr; });
+    const AtScopeEnd restoreNeighbours([] {
+        VX9RegisterRegionClasses();
+        VX9RegisterNetworkPieceClasses();
+    });
     std::filesystem::create_directories(regionsFolder);
     std::filesystem::copy_file(fixture, path);
 
