@@ -37,10 +37,19 @@ cVX9NetworkTool::~cVX9NetworkTool() {
 }
 
 bool cVX9NetworkTool::QueryInterface(uint32 iid, void** out) {
-    if (iid != kIVX9NetworkToolIID && iid != kIKWUnknownIID)
+    if (iid != kIVX9NetworkToolIID && iid != kIKWUnknownIID && iid != kIKWMessageTarget2IID)
         return false;
-    *out = static_cast<cIKWUnknown*>(this);
+    *out = static_cast<cIKWMessageTarget2*>(this);
     AddRef();
+    return true;
+}
+
+bool cVX9NetworkTool::DoMessage(cIKWMessage2* message) {
+    if (message && message->GetType() == kMsgViewChanged) {
+        const auto* settings = static_cast<const int32*>(static_cast<cIKWMessage2Standard*>(message)->GetVoid2());
+        if (settings)
+            mViewZoom = settings[0];
+    }
     return true;
 }
 
@@ -72,6 +81,8 @@ bool cVX9NetworkTool::Init() {
     mVertsZ = mCellsZ + 1;
     mPreview = new cVX9NetworkPreview;
     mPreview->AddRef();
+    if (QP::spMS2)
+        QP::spMS2->AddNotification(this, kMsgViewChanged);
     mInitialized = true;
     return true;
 }
@@ -79,6 +90,8 @@ bool cVX9NetworkTool::Init() {
 bool cVX9NetworkTool::Shutdown() {
     if (!mInitialized)
         return true;
+    if (QP::spMS2)
+        QP::spMS2->RemoveNotification(this, kMsgViewChanged);
     ClearOccupantHighlights();
     mAnchors.clear();
     mDraggedCells.clear();

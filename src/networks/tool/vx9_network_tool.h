@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ground/auto_ref_count.h"
+#include "framework/messages/kw_message2.h"
 #include "ground/kw_unknown.h"
 #include "networks/placement/vx9_network_demolition.h"
 #include "networks/tool/data/vx9_network_type_info.h"
@@ -55,8 +56,11 @@ inline constexpr int32 kVX9ConnectionNodeVertexOffset = 0x40000000; // beyond an
 int64 VX9NetworkEarthCost(float moved, float costPerUnit);
 uint32 VX9NetworkSaturatedCost(int64 sum);
 
-class cVX9NetworkTool : public cIKWUnknown {
+// The tool is its own message target (its one face beside the root one).
+class cVX9NetworkTool : public cIKWMessageTarget2 {
 public:
+    static constexpr uint32 kMsgViewChanged = 0xA6B79602;
+
     struct tSolvedCell {
         uint32 pieceId = 0;
         uint8 orientation = 0;
@@ -72,6 +76,10 @@ public:
     virtual ~cVX9NetworkTool();
 
     bool QueryInterface(uint32 iid, void** out) override;
+    // The view zoom (added to a piece id for its preview texture) follows the view's changes: the
+    // first word of the new view settings the message's second pointer points at.
+    bool DoMessage(cIKWMessage2* message) override;
+    int32 GetViewZoom() const { return mViewZoom; }
     uint32 AddRef() override { return ++mRefs; }
     uint32 Release() override;
 
@@ -88,6 +96,9 @@ public:
     bool DrawNetworkLine(tPoint start, tPoint end, bool snap, uint32 type);
     void PlaceAllSegments(bool placing, bool snap, bool neighbourConnections, uint32 type);
     bool PlaceNetwork(bool placing, bool snap, uint32 type);
+    // One piece by id in a cell, at the ground's heights, turned by two quarter turns; usable at
+    // once when asked. True when it went into the city.
+    bool PlaceNetworkOccupantById(uint32 x, uint32 z, uint32 pieceId, bool usable, uint32 type);
     // A straight network between two cells, for callers outside a drag.
     bool PlaceNetworkOccupants(uint32 x1, uint32 z1, uint32 x2, uint32 z2, bool place, int32 typeOverride);
     void EnablePreviewUpdate(bool on) { mPreviewUpdate = on; }

@@ -266,6 +266,33 @@ bool cVX9NetworkTool::PlaceNetworkOccupants(uint32 x1, uint32 z1, uint32 x2, uin
     return result;
 }
 
+bool cVX9NetworkTool::PlaceNetworkOccupantById(uint32 x, uint32 z, uint32 pieceId, bool usable, uint32 type) {
+    if (!InCity(x, z) || type >= kVX9NetworkTypeTotal)
+        return false;
+    cVX9NetworkCellInfo cell;
+    cell.x = x, cell.z = z;
+    cell.networkTypes = 1u << type;
+    SetVertexIndices(cell);
+    for (int k = 0; k < 4; ++k) {
+        const float h = TerrainAltitude(int32(cell.vertexIndices[k]));
+        cell.heights[k] = h;
+        cell.ranges[k][0] = h - mParams.valueK, cell.ranges[k][1] = h + mParams.valueK;
+    }
+    const bool wasPlacing = mPlacing;
+    mPlacing = true;
+    std::vector<cVX9NetworkOccupant*> made;
+    InsertNetworkOccupant(cell, tSolvedCell{pieceId, 2, 0}, &made);
+    mPlacing = wasPlacing;
+    for (cVX9NetworkOccupant* m : made) {
+        if (usable) {
+            m->SetUsable(true);
+            m->ClearNetworkFlag(kVX9NetworkPieceTranslucent);
+        }
+        m->Release();
+    }
+    return !made.empty();
+}
+
 // ---- heights of pieces already there ----
 
 void cVX9NetworkTool::UpdatePositionChangedPreviewsForPreviousSegments() {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "framework/messages/jn_message2_standard.h"
+
 #include "networks/tool/road_world.h"
 
 using namespace roadtest;
@@ -195,6 +197,40 @@ TEST_F(RoadBuild, ARoadIsSavedAndLoadedWithItsPiecesHeightsAndGround) {
     Drag(12, 4, 12, 10, true);
     EXPECT_EQ(tool->GetFailureCode(), 0u) << tool->GetFailureReasonString();
     EXPECT_EQ(PieceAt(Pieces(), 12, 10)->piece, kTee) << "a new drag joins the loaded road";
+}
+
+} // namespace
+
+namespace {
+
+struct ViewSettings {
+    int32 zoom, rotation;
+};
+
+TEST_F(RoadBuild, APieceByIdIsTurnedTwiceAndTheViewZoomPicksThePreviewTexture) {
+    Open(32);
+    Terrain()->SetAltitude(Vertex(3, 4), 104.0f);
+    ASSERT_TRUE(tool->PlaceNetworkOccupantById(3, 3, kStraight, true, 0));
+    const std::vector<Built> pieces = Pieces();
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].turn, 2);
+    EXPECT_EQ(pieces[0].heights[1], 104.0f) << "at the ground's heights";
+    EXPECT_FALSE(tool->PlaceNetworkOccupantById(32, 3, kStraight, true, 0));
+
+    ViewSettings before{0, 0}, after{3, 1};
+    cJNAutoRefCount<cJNMessage2Standard> m(new cJNMessage2Standard);
+    m->SetType(cVX9NetworkTool::kMsgViewChanged);
+    m->SetVoid1(&before);
+    m->SetVoid2(&after);
+    server->MessageSend(m.get());
+    EXPECT_EQ(tool->GetViewZoom(), 3);
+    Pass(false, 10, 10, 14, 10);
+    EXPECT_EQ(tool->GetPreview()->Find(10, 10)->texture, kEnd + 3);
+    cJNAutoRefCount<cJNMessage2Standard> other(new cJNMessage2Standard);
+    other->SetType(0x12345678);
+    other->SetVoid2(&before);
+    server->MessageSend(other.get());
+    EXPECT_EQ(tool->GetViewZoom(), 3) << "other messages leave it alone";
 }
 
 } // namespace
