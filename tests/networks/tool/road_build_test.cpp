@@ -103,6 +103,8 @@ TEST_F(RoadBuild, DragsThatCannotBeBuiltSayWhyAndBuildNothing) {
          },
          kVX9NetworkFailReserved},
         {"a network without rules", 3, [](RoadBuild&) {}, kVX9NetworkFailRules},
+        {"a start in the water", 0, [](RoadBuild& w) { w.Flood(4, 6); }, kVX9NetworkFailStart},
+        {"water on the fourth step", 0, [](RoadBuild& w) { w.Flood(7, 6); }, kVX9NetworkFailStart},
     };
     for (const auto& c : cases) {
         Open(32);

@@ -108,6 +108,13 @@ protected:
     }
 public:
     cILNDTerrain* Terrain() const { return city->GetTerrain(); }
+    // The cell's corners sunk far below the sea.
+    void Flood(int32 x, int32 z) {
+        for (int32 dz = 0; dz <= 1; ++dz)
+            for (int32 dx = 0; dx <= 1; ++dx)
+                Terrain()->SetAltitude(Vertex(x + dx, z + dz), Terrain()->GetSeaLevel() - 40.0f);
+        ASSERT_TRUE(Terrain()->CellHasWater(uint32(x), uint32(z))) << "sea level " << Terrain()->GetSeaLevel();
+    }
     int32 Vertex(int32 x, int32 z) const { return x + z * (Terrain()->CellCountX() + 1); }
     cIVX9OccupantManager* Occupants() const { return city->GetOccupantManager(); }
 
