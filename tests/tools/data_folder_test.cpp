@@ -127,6 +127,7 @@ TEST_F(DataFolder, HasWhatStartUpNeedsToRegister) {
 
 // The type of the packed key accelerator tables.
 constexpr uint32 kKeyAcceleratorTablesType = 0xa2e3d533;
+constexpr uint32 kTileRuleTextType = 0x0A5BCF4B;
 
 TEST_F(DataFolder, EveryRecordReadsThroughTheResourceManager) {
     uint32 records = 0;
@@ -140,10 +141,12 @@ TEST_F(DataFolder, EveryRecordReadsThroughTheResourceManager) {
             // does not link; the controls' drawing tests decode every one of them.
             if (key.mType == 0x856DDBAC)
                 continue;
-            if (key.mType == 0 || key.mType == kKeyAcceleratorTablesType || key.mType == kVXCursorRecordType) {
-                // Text resources (the terrain ini file, UI scripts), key accelerator tables, whose
-                // resource objects the window toolkit makes, and cursors, which the cursor holder
-                // reads, are read here as records.
+            if (key.mType == 0 || key.mType == kKeyAcceleratorTablesType || key.mType == kVXCursorRecordType ||
+                key.mType == kTileRuleTextType) {
+                // Text resources (the terrain and network ini files, UI scripts), key accelerator
+                // tables, whose resource objects the window toolkit makes, cursors, which the cursor
+                // holder reads, and the networks' tile rules, which the network tool reads as text,
+                // are read here as records.
                 cIKWPersistDBRecord* record = nullptr;
                 EXPECT_TRUE(rm->OpenDBRecord(key, &record, false) && record && record->GetSize() > 0)
                     << std::hex << key.mGroup << " " << key.mInstance;

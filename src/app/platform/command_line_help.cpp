@@ -47,6 +47,8 @@ const char* CommandLineHelpText() {
            "                              placed in the new city\n"
            "  -StarterPieces[:<0-3>]      with -NewCity, road pieces laid on a hill in the\n"
            "                              new city, the view turned to the rotation given\n"
+           "  -RoadDrag:<x1>,<z1>,<x2>,<z2>  once the city is started, a road dragged from\n"
+           "                              one cell to the other and built as a player would\n"
            "  -CityZoom:<0-4>             the zoom the city view starts at (0 farthest,\n"
            "                              4 nearest)\n"
            "  -LuaScript:<file>           run a script of the user data folder or the test\n"

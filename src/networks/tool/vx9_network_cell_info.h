@@ -19,15 +19,24 @@ inline constexpr uint32 VX9PackNetworkCellId(uint32 x, uint32 z) { return (x & 0
 struct cVX9NetworkCellInfo {
     uint32 x = 0;
     uint32 z = 0;
-    uint32 networkTypes = 0; // bit t for network type t
+    uint32 networkTypes = 0; // bit t for network type t, with the bridge and tunnel bits
     cJNAutoRefCount<cIVX9NetworkOccupant> occupant;
-    uint8 flag = 0;
-    int32 computed = -1;
+    uint8 oneWay = 0;     // two bits per edge
+    int32 dragStep = -1;  // the drag step that planned the cell
     uint32 edgeFlags[kVX9NetworkCellTypeCount] = {};
     uint32 combinedEdgeFlags = 0;
-    uint8 flags[8] = {};
+    bool planned = false;
+    bool hasPiece = false;
+    bool intersection = false;
+    bool immovable = false;
+    bool inserted = false;
+    bool tunnelInterior = false;
+    bool connectionNode = false;
+    bool inSolveSet = false;
+    bool fromOccupant = false;
     float heights[4] = {};
-    float heightLimits[8][2] = {};
+    // Ranges 0-3: the allowed heights of each corner; 4-7: the preferred heights.
+    float ranges[8][2] = {};
     uint32 vertexIndices[4] = {};
     int32 solvedId = -1; // -1: not solved
 

@@ -20,6 +20,7 @@
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
 #include "framework/object/jn_com_dll_director.h"
+#include "networks/pieces/network_piece_classes.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/props/prop_occupant_classes.h"
@@ -112,6 +113,7 @@ TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
     } laterParts[] = {
         {kVX9NeighborsSimulatorCLSID, &VX9RegisterRegionClasses},
         {kVX9PropManagerCLSID, &VX9RegisterPropManagerClass},
+        {kVX9NetworkManagerCLSID, &VX9RegisterNetworkPieceClasses},
     };
     for (const auto& part : laterParts)
         VX9GetCOMDirector()->ReplaceCls(part.clsid, +[]() -> cIKWUnknown* { return nullptr; });

@@ -1,0 +1,41 @@
+// The player's side of a network drag: a press anchors the drag in a cell, every move into another
+// cell previews the drag from the anchor to that cell (with its cost, or the reason it cannot be
+// built), and the release builds it when the city can pay for it. The price checked is the one the
+// preview showed; what the build actually cost (the segments it built) is taken from the city's
+// funds after it. A city without a budget builds free.
+#pragma once
+
+#include <string>
+
+#include "ground/auto_ref_count.h"
+#include "networks/tool/vx9_network_tool.h"
+
+class cVX9NetworkToolUI {
+public:
+    enum class eRelease { Built, Failed, TooExpensive, NoDrag };
+
+    // The tool must be initialised; the UI holds a reference to it.
+    explicit cVX9NetworkToolUI(cVX9NetworkTool* tool, uint32 type);
+    ~cVX9NetworkToolUI();
+
+    void OnPress(uint32 x, uint32 z);
+    // True when the cell changed and the preview was made again.
+    bool OnMove(uint32 x, uint32 z);
+    eRelease OnRelease();
+    // Ends a drag without building.
+    void Cancel();
+
+    bool IsDragging() const { return mDragging; }
+    uint32 GetShownCost() const { return mShownCost; }
+    // The preview's failure reason, or its cost as "§<cost>"; empty without a drag.
+    std::string GetCursorText() const;
+
+private:
+    void Preview();
+
+    cJNAutoRefCount<cVX9NetworkTool> mTool;
+    uint32 mType;
+    bool mDragging = false;
+    cVX9NetworkTool::tPoint mAnchor{}, mCurrent{};
+    uint32 mShownCost = 0;
+};

@@ -1,0 +1,429 @@
+// One placement pass over a drag, and the pieces it previews or builds.
+#include <algorithm>
+#include <limits>
+
+#include "framework/core/qp_pointers.h"
+#include "networks/pieces/vx9_network_occupant.h"
+#include "networks/placement/vx9_network_filters.h"
+#include "networks/placement/vx9_network_routines.h"
+#include "networks/tool/preview/vx9_network_preview.h"
+#include "networks/tool/vx9_network_tool.h"
+#include "occupants/filters/vx9_occupant_filter.h"
+#include "occupants/manager/vx9_occupant_manager_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
+
+namespace {
+
+constexpr uint32 kPlacementLandfillType = 0x6A11BD2B;
+constexpr float kPlacementAltitude[kVX9NetworkTypeTotal] = {0, 0, 15.5f, 0, 0, 0, 0, 0, 15.5f, 15.5f, 0, 0, 0};
+
+cVX9NetworkOccupant* PlacementPieceOf(cIVX9Occupant* occupant) {
+    cJNAutoRefCount<cIVX9NetworkOccupant> face;
+    if (!occupant || !occupant->QueryInterface(kIVX9NetworkOccupantIID, face.AsPPVoidParam()))
+        return nullptr;
+    return dynamic_cast<cVX9NetworkOccupant*>(face.get());
+}
+
+void MarkPiecesUsable(const std::vector<cVX9NetworkOccupant*>& pieces) {
+    for (cVX9NetworkOccupant* p : pieces) {
+        p->ClearNetworkFlag(kVX9NetworkPieceTranslucent);
+        p->SetUsable(true);
+    }
+}
+
+} // namespace
+
+// ---- checks ----
+
+bool cVX9NetworkTool::IsTerrainOK(uint32 x, uint32 z) const {
+    if (!mTerrain || !mTerrain->CellHasWater(x, z))
+        return true;
+    const cVX9NetworkCellInfo* c = const_cast<cVX9NetworkTool*>(this)->GetCellInfo(VX9PackNetworkCellId(x, z));
+    return c && c->connectionNode;
+}
+
+bool cVX9NetworkTool::IdentifyStartingConditions(int32& valid) const {
+    if (mDraggedCells.empty() || IsTerrainOK(mDraggedCells[0].x, mDraggedCells[0].y))
+        return true;
+    valid = 0;
+    return false;
+}
+
+bool cVX9NetworkTool::CheckForGoodTerrain(int32& valid) const {
+    for (int32 i = 0; i < valid && size_t(i) < mSteps.size(); ++i) {
+        if (mSteps[size_t(i)].kind != 0)
+            continue;
+        for (uint32 k = mSteps[size_t(i)].first; k <= mSteps[size_t(i)].last; ++k)
+            if (!IsTerrainOK(mDraggedCells[k].x, mDraggedCells[k].y)) {
+                valid = i;
+                return false;
+            }
+    }
+    return true;
+}
+
+bool cVX9NetworkTool::CheckForReservedTiles(uint32 x, uint32 z, uint32 type) const {
+    if (!QP::spOccupantManager)
+        return false;
+    tVX9OccupantList list;
+    const int32 lo[2] = {int32(x), int32(z)}, hi[2] = {int32(x), int32(z)};
+    QP::spOccupantManager->GetOccupantsByStandardCityCells(list, lo, hi, 0u, 0xFFFFFFFF);
+    bool reserved = false;
+    for (cIVX9Occupant* o : list) {
+        if (o->GetType() == kPlacementLandfillType) {
+            reserved = true;
+        } else if (o->GetType() == kVX9OccupantTypeNetwork) {
+            const cVX9NetworkOccupant* p = PlacementPieceOf(o);
+            if (p && p->IsImmovable() && !(p->HasAnyNetworkFlag(kVX9NetworkPieceConnectionNode) && p->IsOfType(type)))
+                reserved = true;
+        }
+    }
+    QP::spOccupantManager->ReleaseOccupantList(list);
+    return reserved;
+}
+
+void cVX9NetworkTool::CheckForReservedTiles(int32& valid, uint32 type) const {
+    for (int32 i = 0; i < valid && size_t(i) < mSteps.size(); ++i) {
+        if (mSteps[size_t(i)].kind == 3)
+            continue;
+        for (uint32 k = mSteps[size_t(i)].first; k <= mSteps[size_t(i)].last; ++k)
+            if (CheckForReservedTiles(mDraggedCells[k].x, mDraggedCells[k].y, type)) {
+                valid = i;
+                return;
+            }
+    }
+}
+
+int32 cVX9NetworkTool::UpdateOccupantHighlights(int32 valid) {
+    if (valid == 0) {
+        ClearOccupantHighlights();
+        return 0;
+    }
+    std::vector<VX9Point<int32>> cells;
+    for (int32 i = 0; i < valid && size_t(i) < mSteps.size(); ++i) {
+        if (mSteps[size_t(i)].kind == 3)
+            continue;
+        for (uint32 k = mSteps[size_t(i)].first; k <= mSteps[size_t(i)].last; ++k) {
+            const tPoint p = mDraggedCells[k];
+            const cVX9NetworkCellInfo* c = mCache.GetCell(VX9PackNetworkCellId(p.x, p.y));
+            if (c && c->connectionNode)
+                continue;
+            cells.push_back({int32(p.x), int32(p.y)});
+        }
+    }
+    mDemolitionRegion.reset();
+    tVX9OccupantRefSet next;
+    int64 cost = 0;
+    const bool computed =
+        cVX9NetworkRoutines::ComputeDemolitionRegionForPlacementCells(cells, mDemolitionRegion, cost, next, mFilter.get());
+    cVX9NetworkRoutines::UpdateHighlights(mHighlighted, next);
+    mHighlighted.swap(next);
+    mDemolitionCost = computed ? cost : 0;
+    return computed ? valid : valid - 1;
+}
+
+void cVX9NetworkTool::DestroyHilightedOccupants() {
+    if (mDemolitionRegion) {
+        cJNAutoRefCount<cVX9DemolishByNetworksOccupantFilter> spare(new cVX9DemolishByNetworksOccupantFilter);
+        tVX9DemolishRegionRequest request;
+        request.region = mDemolitionRegion.get();
+        request.demolish = true;
+        request.keep = spare.get();
+        int64 cost = 0;
+        tVX9OccupantRefSet demolished;
+        VX9NetworkDemolishRegion(request, cost, demolished);
+    }
+    ClearOccupantHighlights();
+}
+
+// ---- the pass ----
+
+void cVX9NetworkTool::PlaceAllSegments(bool placing, bool snap, bool, uint32 type) {
+    if (placing)
+        mBuiltCost = 0;
+    for (size_t i = 0; i + 1 < mAnchors.size(); ++i) {
+        DrawNetworkLine(mAnchors[i], mAnchors[i + 1], snap, type);
+        ClearCellPreviews();
+        PlaceNetwork(placing, snap, type);
+    }
+}
+
+bool cVX9NetworkTool::PlaceNetwork(bool placing, bool, uint32 type) {
+    if (mTotalSteps == 0)
+        return true;
+    mPlacing = placing;
+    mCache.Push();
+    mValidSteps = mTotalSteps;
+    int32 n = mTotalSteps;
+    auto check = [&](uint32 code) {
+        if (n < mValidSteps) {
+            mFailure = code;
+            mValidSteps = 0;
+            n = 0;
+        }
+    };
+    IdentifyStartingConditions(n);
+    check(kVX9NetworkFailStart);
+    CheckForReservedTiles(n, type);
+    check(kVX9NetworkFailReserved);
+    n = UpdateOccupantHighlights(mValidSteps);
+    check(kVX9NetworkFailReserved);
+    CheckForGoodTerrain(n);
+    check(kVX9NetworkFailStart);
+
+    bool solved = false;
+    if (mValidSteps > 0) {
+        mSolveSet.clear();
+        mSolved.clear();
+        mCache.ResetSolvedCellIDs();
+        CreateCellInfosForCurrentPlacementTiles(type);
+        AssignEdgeMajorTypes(type);
+        BuildSetOfCellsToBeSolved();
+        n = SolveNetwork(int32(type));
+        if (n < mValidSteps) {
+            mFailure = kVX9NetworkFailRules;
+        } else {
+            uint32 noted = 0;
+            mLastRadius = -1;
+            for (int32 attempt = 0; attempt <= 3 && !solved; ++attempt) {
+                if (!SmoothenNetwork(attempt))
+                    noted = kVX9NetworkFailHeights;
+                else if (CanTilesBeSupportedOnTerrain(type))
+                    solved = true, mLastRadius = attempt;
+                else
+                    noted = kVX9NetworkFailTerrain;
+            }
+            if (!solved)
+                mFailure = noted;
+        }
+        if (!solved) {
+            mValidSteps = 0;
+            mCache.Pop();
+            mSolved.clear();
+        }
+    }
+    if (!solved && mValidSteps == 0) {
+        ClearOccupantHighlights();
+        SetTerrainHilight();
+        return true;
+    }
+
+    std::vector<cVX9NetworkOccupant*> made;
+    if (placing) {
+        // Priced as shown: the solved heights against the ground as it is before it moves.
+        for (const tSolvedCell& s : mSolved)
+            if (cVX9NetworkCellInfo* c = mCache.GetCell(s.cell))
+                for (int k = 0; k < 4; ++k)
+                    c->heights[k] = GetNetworkVertexHt(int32(c->vertexIndices[k]) +
+                                                       (c->connectionNode ? kVX9ConnectionNodeVertexOffset : 0));
+        const int64 cost = GetCostOfSolution();
+        mBuiltCost = cost > std::numeric_limits<int64>::max() - mBuiltCost ? std::numeric_limits<int64>::max()
+                                                                            : mBuiltCost + cost;
+        DestroyHilightedOccupants();
+        std::vector<uint32> changed;
+        UpdateTerrainHeights(changed);
+        MarkPositionChangedExistingOccupantsAsNewlySolved();
+        MarkTerrainChangedExistingOccupantsAsNewlySolved(changed);
+    } else {
+        UpdatePositionChangedPreviewsForPreviousSegments();
+    }
+    if (mPreviewUpdate)
+        InsertOccupantsForSolvedCells(&made);
+    if (!placing) {
+        for (cVX9NetworkOccupant* m : made)
+            mPreviewOccupants.insert(cJNAutoRefCount<cIVX9Occupant>(m->AsOccupant()));
+        if (mPreviewUpdate)
+            SetTerrainHilight();
+    } else {
+        MarkPiecesUsable(made);
+    }
+    for (cVX9NetworkOccupant* m : made)
+        m->Release();
+    return true;
+}
+
+bool cVX9NetworkTool::PlaceNetworkOccupants(uint32 x1, uint32 z1, uint32 x2, uint32 z2, bool place,
+                                            int32 typeOverride) {
+    const uint32 type = typeOverride >= 0 && typeOverride < int32(kVX9NetworkTypeTotal) ? uint32(typeOverride) : mType;
+    if (mCellsX <= 0 || mCellsZ <= 0)
+        return false;
+    mInsertFlags = 3;
+    mFailure = 0;
+    const tPoint a{std::min(x1, uint32(mCellsX - 1)), std::min(z1, uint32(mCellsZ - 1))};
+    const tPoint b{std::min(x2, uint32(mCellsX - 1)), std::min(z2, uint32(mCellsZ - 1))};
+    mSteps.clear();
+    mTotalSteps = mStraightSteps = 0;
+    if (place)
+        mCache.Clear();
+    mAnchors = {a, b};
+    bool result = DrawNetworkLine(a, b, false, type);
+    if (result)
+        result = PlaceNetwork(place, false, type);
+    if (mFailure != 0)
+        result = false;
+    mAnchors.clear();
+    mInsertFlags = 1;
+    return result;
+}
+
+bool cVX9NetworkTool::PlaceNetworkOccupantById(uint32 x, uint32 z, uint32 pieceId, bool usable, uint32 type) {
+    if (!InCity(x, z) || type >= kVX9NetworkTypeTotal)
+        return false;
+    cVX9NetworkCellInfo cell;
+    cell.x = x, cell.z = z;
+    cell.networkTypes = 1u << type;
+    SetVertexIndices(cell);
+    for (int k = 0; k < 4; ++k) {
+        const float h = TerrainAltitude(int32(cell.vertexIndices[k]));
+        cell.heights[k] = h;
+        cell.ranges[k][0] = h - mParams.valueK, cell.ranges[k][1] = h + mParams.valueK;
+    }
+    const bool wasPlacing = mPlacing;
+    mPlacing = true;
+    std::vector<cVX9NetworkOccupant*> made;
+    InsertNetworkOccupant(cell, tSolvedCell{pieceId, 2, 0}, &made);
+    mPlacing = wasPlacing;
+    for (cVX9NetworkOccupant* m : made) {
+        if (usable) {
+            m->SetUsable(true);
+            m->ClearNetworkFlag(kVX9NetworkPieceTranslucent);
+        }
+        m->Release();
+    }
+    return !made.empty();
+}
+
+// ---- heights of pieces already there ----
+
+void cVX9NetworkTool::UpdatePositionChangedPreviewsForPreviousSegments() {
+    for (uint32 id : mSmoothing) {
+        cVX9NetworkCellInfo* c = mCache.GetCell(id);
+        if (!c)
+            continue;
+        bool moved = false;
+        for (int k = 0; k < 4; ++k) {
+            const float h = GetNetworkVertexHt(int32(c->vertexIndices[k]) + (c->connectionNode ? kVX9ConnectionNodeVertexOffset : 0));
+            moved |= h != c->heights[k];
+            c->heights[k] = h;
+        }
+        if (moved && c->solvedId < 0 && mPreview)
+            mPreview->AdjustCellHeights(c->x, c->z, c->heights);
+    }
+}
+
+void cVX9NetworkTool::MarkPositionChangedExistingOccupantsAsNewlySolved() {
+    for (uint32 id : mSmoothing) {
+        cVX9NetworkCellInfo* c = mCache.GetCell(id);
+        if (!c)
+            continue;
+        bool moved = false;
+        for (int k = 0; k < 4; ++k) {
+            const float h = GetNetworkVertexHt(int32(c->vertexIndices[k]) + (c->connectionNode ? kVX9ConnectionNodeVertexOffset : 0));
+            moved |= h != c->heights[k];
+            c->heights[k] = h;
+        }
+        if (moved && c->solvedId < 0 && c->hasPiece && c->occupant)
+            AppendSolved(*c, c->occupant->PieceId(), c->occupant->GetRotationAndFlip());
+    }
+}
+
+void cVX9NetworkTool::MarkTerrainChangedExistingOccupantsAsNewlySolved(const std::vector<uint32>& changed) {
+    for (uint32 v : changed) {
+        const int64 vx = v % uint32(mVertsX), vz = v / uint32(mVertsX);
+        for (int64 cz = std::max<int64>(vz - 1, 0); cz <= std::min<int64>(vz, mCellsZ - 1); ++cz)
+            for (int64 cx = std::max<int64>(vx - 1, 0); cx <= std::min<int64>(vx, mCellsX - 1); ++cx) {
+                cVX9NetworkCellInfo* c = GetCellInfo(VX9PackNetworkCellId(uint32(cx), uint32(cz)));
+                if (!c || c->solvedId >= 0 || !c->hasPiece || !c->occupant)
+                    continue;
+                for (int k = 0; k < 4; ++k)
+                    mTerrainHeights.GetHeight(int32(c->vertexIndices[k]), c->heights[k]);
+                AppendSolved(*c, c->occupant->PieceId(), c->occupant->GetRotationAndFlip());
+            }
+    }
+}
+
+// ---- pieces ----
+
+void cVX9NetworkTool::InsertOccupantsForSolvedCells(std::vector<cVX9NetworkOccupant*>* out) {
+    if (!mPlacing) {
+        for (const tSolvedCell& s : mSolved) {
+            cVX9NetworkCellInfo* c = mCache.GetCell(s.cell);
+            if (!c)
+                continue;
+            for (int k = 0; k < 4; ++k)
+                c->heights[k] = GetNetworkVertexHt(int32(c->vertexIndices[k]) + (c->connectionNode ? kVX9ConnectionNodeVertexOffset : 0));
+            AddCellPreview(*c, s);
+        }
+        return;
+    }
+    const std::vector<tSolvedCell> solved = mSolved;
+    for (const tSolvedCell& s : solved) {
+        cVX9NetworkCellInfo* c = mCache.GetCell(s.cell);
+        if (!c)
+            continue;
+        c->hasPiece = true;
+        cVX9NetworkOccupant* existing = c->occupant ? dynamic_cast<cVX9NetworkOccupant*>(c->occupant.get()) : nullptr;
+        if (existing && (existing->IsImmovable() || existing->HasAnyNetworkFlag(kVX9NetworkPieceConnectionNode)))
+            continue;
+        InsertNetworkOccupant(*c, s, out);
+    }
+}
+
+void cVX9NetworkTool::AddCellPreview(const cVX9NetworkCellInfo& c, const tSolvedCell& s) {
+    if (!c.planned || !mPreview)
+        return;
+    const uint32 colour = c.intersection ? 0xFF0000FF : 0xFF664D00;
+    mPreview->Erase(c.x, c.z);
+    uint32 type = 0;
+    while (type < kVX9NetworkTypeTotal && !(c.networkTypes & (1u << type)))
+        ++type;
+    type = std::min(type, kVX9NetworkTypeTotal - 1);
+    mPreview->AddTexturedSelection(c.x, c.z, colour, c.heights, s.pieceId + uint32(mViewZoom), s.orientation & 3,
+                                   (s.orientation & 0x80) != 0, kPlacementAltitude[type], c.connectionNode);
+}
+
+void cVX9NetworkTool::ClearNetworkOccsFromCell(uint32 x, uint32 z) {
+    if (!QP::spOccupantManager)
+        return;
+    tVX9OccupantList list;
+    const int32 lo[2] = {int32(x), int32(z)}, hi[2] = {int32(x), int32(z)};
+    QP::spOccupantManager->GetOccupantsByStandardCityCells(list, lo, hi, 0u, 0xFFFFFFFF);
+    for (cIVX9Occupant* o : list)
+        if (mFilter->IsOccupantIncluded(o))
+            QP::spOccupantManager->RemoveOccupant(o, true, 0);
+    QP::spOccupantManager->ReleaseOccupantList(list);
+}
+
+void cVX9NetworkTool::InsertNetworkOccupant(cVX9NetworkCellInfo& c, const tSolvedCell& s,
+                                            std::vector<cVX9NetworkOccupant*>* out) {
+    const float w = mCellWidth;
+    const float x = float(c.x) * w, z = float(c.z) * w;
+    const float corners[4][3] = {{x, c.heights[0], z}, {x, c.heights[1], z + w}, {x + w, c.heights[2], z + w},
+                                 {x + w, c.heights[3], z}};
+    cJNAutoRefCount<cVX9NetworkOccupant> piece(new cVX9NetworkOccupant);
+    piece->SetNetworkFlag(mPlacing ? c.networkTypes : (c.networkTypes & 0xC0000));
+    if (!piece->Init(corners))
+        return;
+    if (mPlacing) {
+        piece->ClearNetworkFlag(kVX9NetworkPiecePreview);
+        for (uint32 t = 0; t < kVX9NetworkTypeTotal; ++t)
+            if (c.networkTypes & (1u << t))
+                piece->SetEdgeTypesFlag(t, c.edgeFlags[t]);
+        piece->SetOneWayDirections(c.oneWay);
+    } else {
+        piece->SetNetworkFlag(kVX9NetworkPiecePreview);
+    }
+    piece->SetNetworkFlag(kVX9NetworkPieceTranslucent);
+    piece->SetCostOfDemolition(int64(mParams.valueAE));
+    piece->SetQuadDraw(s.pieceId, s.orientation);
+    piece->SetNetworkFlag(kVX9NetworkPieceFirstTriangle | kVX9NetworkPieceSecondTriangle);
+    piece->ClearNetworkFlag(kVX9NetworkPieceImmovable);
+    ClearNetworkOccsFromCell(c.x, c.z);
+    c.inserted = QP::spOccupantManager && QP::spOccupantManager->InsertOccupant(piece->AsOccupant(), mInsertFlags);
+    if (mPlacing)
+        c.occupant = static_cast<cIVX9NetworkOccupant*>(piece.get());
+    if (out && c.inserted) {
+        piece->AddRef();
+        out->push_back(piece.get());
+    }
+}
