@@ -81,7 +81,8 @@ TEST_F(TerrainTextures, RoadPiecesOpenOntoTheirEdgesAtEveryZoom) {
         bool open[4];
     } pieces[] = {{0x4B00, {false, false, false, true}}, {0x4C00, {false, true, false, true}},
                   {0x4C10, {false, true, false, true}},  {0x4D00, {false, false, true, true}},
-                  {0x4E00, {false, true, true, true}},   {0x4F00, {true, true, true, true}}};
+                  {0x4E00, {false, true, true, true}},   {0x4F00, {true, true, true, true}},
+                  {0x5200, {false, false, false, false}}};
     for (const auto& piece : pieces) {
         for (uint32 zoom = 0; zoom < 5; ++zoom) {
             SCOPED_TRACE(::testing::Message() << std::hex << piece.id << " zoom " << zoom);

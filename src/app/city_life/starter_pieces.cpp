@@ -127,12 +127,14 @@ uint32 VX9LayStarterPieces() {
         const tStarterPiece& s = prebuilt ? kOverpass : kStarterPieces[i];
         const int32 x = cx + s.dx, z = cz + s.dz;
         const float w = terrain->CellWidth();
-        // The corners at the ground's vertices, a little above it.
+        // The corners on the ground's vertices, as the road tool lays them: the network manager
+        // takes a surface piece that does not sit on the ground after a change of the land (the
+        // hill's, announced after this) for one the land has moved, and removes it.
         const int32 vx[4] = {x, x, x + 1, x + 1}, vz[4] = {z, z + 1, z + 1, z};
         float corners[4][3];
         for (int k = 0; k < 4; ++k) {
             corners[k][0] = float(vx[k]) * w;
-            corners[k][1] = terrain->GetAltitudeAtVertex(vx[k], vz[k]) + 0.05f;
+            corners[k][1] = terrain->GetAltitudeAtVertex(vx[k], vz[k]);
             corners[k][2] = float(vz[k]) * w;
         }
         cJNAutoRefCount<cVX9NetworkOccupant> piece;

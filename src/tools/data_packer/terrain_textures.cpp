@@ -140,6 +140,12 @@ bool TerrainPaintNetworkTexel(const std::string& shape, int32 x, int32 y, int32 
         line = !inside && ((du < kLine && dash) || (dv < kLine && dashAcross));
         if (road)
             paint(inside ? 0.0f : std::min(du, dv));
+    } else if (shape == "road-lone") {
+        // A cell of road joined to nothing: a square of road with rounded corners, no line.
+        const float cu = std::max(du - 0.2f, 0.0f), cv = std::max(dv - 0.2f, 0.0f);
+        road = std::sqrt(cu * cu + cv * cv) < kHalfWidth - 0.2f;
+        if (road)
+            paint(std::max(du, dv));
     } else if (shape == "arrow" || shape == "arrow-diagonal") {
         // Towards +v; the diagonal one towards the corner (1, 1).
         float along = v - 0.5f, across = du;

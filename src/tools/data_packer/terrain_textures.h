@@ -25,7 +25,8 @@
 // "mask" (colour a over the middle half, blending to colour b at the border, for the shadows' soft
 // edges), "lava" (a crust in colour a with glowing veins in colour b, drifting with the frame);
 // for network pieces "road-end", "road-straight", "road-curve", "road-tee", "road-cross" (a road
-// in colour a with a dashed line in colour b, clear around it) and "arrow", "arrow-diagonal" (an
+// in colour a with a dashed line in colour b, clear around it), "road-lone" (a square of road with
+// rounded corners, joined to no edge) and "arrow", "arrow-diagonal" (an
 // arrow in colour b on clear ground).
 // Colours are "#RRGGBB" or "#AARRGGBB". Ground, zoomed and animated textures get every mipmap level;
 // sizes are powers of two from 1 to 512. The same description always gives the same pixels.
