@@ -257,9 +257,15 @@ void cVX9BudgetSimulator::Subscribe(bool on) {
     auto* self = static_cast<cIKWMessageTarget2*>(this);
     if (QP::spSimulator) {
         const cJNString name("cVX9BudgetSimulator");
-        if (on)
-            for (int32 interval : {0, 6, 4})
-                QP::spSimulator->AddAgent(self, interval, name, 2);
+        // The start of the simulation is taken whether or not the city is established yet (the
+        // clock holds the date until every start agent has been served); days and months only
+        // once it is.
+        if (on) {
+            QP::spSimulator->AddAgent(self, kVX9IntervalBegin, name,
+                                      kVX9AgentBeforeEstablished | kVX9AgentWhenEstablished);
+            QP::spSimulator->AddAgent(self, kVX9IntervalMonth, name, kVX9AgentWhenEstablished);
+            QP::spSimulator->AddAgent(self, kVX9IntervalDay, name, kVX9AgentWhenEstablished);
+        }
         else
             QP::spSimulator->RemoveAgent(self);
     }
