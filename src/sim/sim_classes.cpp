@@ -7,6 +7,7 @@
 #include "sim/budget/vx9_line_item.h"
 #include "sim/demand/vx9_demand.h"
 #include "sim/demand/vx9_demand_simulator.h"
+#include "sim/ordinance/vx9_ordinance_simulator.h"
 
 bool VX9RegisterSimClasses() {
     cJNCOMDllDirector* director = VX9GetCOMDirector();
@@ -15,5 +16,6 @@ bool VX9RegisterSimClasses() {
     all &= director->ReplaceCls(kVX9LineItemCLSID, &KWCOM_CreatecVX9LineItem);
     all &= director->ReplaceCls(kVX9DemandCLSID, &KWCOM_CreatecVX9Demand);
     all &= director->ReplaceCls(kVX9DemandSimulatorCLSID, &KWCOM_CreatecVX9DemandSimulator);
+    all &= director->ReplaceCls(kVX9OrdinanceSimulatorCLSID, &KWCOM_CreatecVX9OrdinanceSimulator);
     return all;
 }

@@ -82,3 +82,14 @@ public:
 protected:
     ~cIVX9OrdinanceSimulator() = default;
 };
+
+// What every ordinance class answers (under kIVX9OrdinanceClassIID) so that the simulator can
+// make the city's ordinances from their exemplars: the exemplar's key, before Init.
+class cKWPersistResourceKey;
+class cIVX9OrdinanceClass : public cIKWUnknown {
+public:
+    virtual bool SetKey(const cKWPersistResourceKey& key) = 0;
+
+protected:
+    ~cIVX9OrdinanceClass() = default;
+};
