@@ -231,7 +231,8 @@ bool cVX9DepartmentBudget::Read(cIKWIStream& stream) {
     std::map<uint32, cJNAutoRefCount<cIVX9LineItem>> items;
     for (uint32 i = 0; i < itemCount; ++i) {
         cJNAutoRefCount<cIVX9LineItem> item;
-        if (!VX9ReadKWSerializable(stream, kVX9LineItemReadIID, item.AsPPVoidParam(), false))
+        // Read at once: the item is filed under the id its own record holds.
+        if (!VX9ReadKWSerializable(stream, kVX9LineItemReadIID, item.AsPPVoidParam(), true))
             return false;
         if (item)
             items[item->GetID()] = item.get();

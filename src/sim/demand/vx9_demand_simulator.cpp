@@ -416,7 +416,9 @@ bool cVX9DemandSimulator::Init() {
                              [this](const cKWPersistResourceKey& key, const cIVXPropertyHolder* exemplar) {
                                  CreateDemandFromExemplar(key.mInstance, exemplar);
                              });
-    if (!mChannels.empty() || QP::spRM)
+    if (mChannels.empty() && QP::spRM)
+        Problem("the game data holds no demand exemplar; there is no demand");
+    else if (!mChannels.empty())
         for (uint32 id : VX9FixedDemandIds())
             if (mChannels.count(id) == 0)
                 Problem("no demand exemplar makes the channel " + DemandHex(id) + "; what reads it finds nothing");
@@ -530,8 +532,9 @@ bool cVX9DemandSimulator::Read(cIKWIStream& s) {
         cJNAutoRefCount<cIVX9Demand> channel;
         if (!s.GetUint32(id) || !VX9ReadKWSerializable(s, kIVX9DemandIID, channel.AsPPVoidParam(), false))
             return false;
+        // Filed under the id the record gives: the channel's own record may be read only later.
         if (channel)
-            channels[channel->GetId()] = channel.get();
+            channels[id] = channel.get();
     }
     uint32 censusCount = 0;
     if (!s.GetUint32(censusCount) || !s.CheckCount(censusCount, 8))
