@@ -1,4 +1,5 @@
 // The tax of the city's lots and the bonds of the budget simulator.
+#include <algorithm>
 #include <cmath>
 
 #include "city/simulator/vx9_simulator_interface.h"
@@ -10,6 +11,7 @@
 #include "sim/budget/budget_seams.h"
 #include "sim/budget/vx9_budget_simulator.h"
 #include "sim/budget/vx9_department_budget.h"
+#include "sim/sim_money.h"
 #include "sim/sim_post.h"
 
 namespace {
@@ -70,14 +72,14 @@ int64 cVX9BudgetSimulator::ComputeTax(const std::vector<TaxLot>& lots) {
         if (!VX9BudgetLandValue(lot.x, lot.z, landValue))
             landValue = 0;
         const float cells = float(lot.width) * float(lot.depth) * mTunables.landValueCurve.GetOutputValue(float(landValue));
-        const int64 assessed = lot.baseAssessedValue + VX9TruncToInt64(std::nearbyint(double(cells)));
+        const int64 assessed = VX9AddMoney(lot.baseAssessedValue, VX9TruncToInt64(std::nearbyint(double(cells))));
         // A building more than two levels above its occupants, or below them, is taxed as one
         // level off: the gap is held to 0 .. 2.
         int64 gap = int64(lot.buildingWealth) - int64(lot.occupantWealth);
         gap = gap < 0 ? 0 : gap > 2 ? 2 : gap;
         const float gapFactor = ByLevel<float>(mTunables.wealthGapFactors, uint32(gap), 1.0f);
         const int64 weighted = VX9TruncToInt64(double(float(assessed) * mTunables.taxFactors[type] * gapFactor));
-        mTaxes[type].weightedAssessedValue += weighted;
+        mTaxes[type].weightedAssessedValue = VX9AddMoney(mTaxes[type].weightedAssessedValue, weighted);
         const float lotTax = float(weighted) * (mTaxes[type].rate * multiplier) / 1200.0f;
         sums[type] += double(lotTax);
         total += double(lotTax);
@@ -113,7 +115,7 @@ int64 cVX9BudgetSimulator::GetFullCostOfLoan(int64 amount) const {
 int64 cVX9BudgetSimulator::GetTotalMonthlyBondPayments() const {
     int64 sum = 0;
     for (const Bond& b : mBonds)
-        sum += b.monthlyPayment;
+        sum = VX9AddMoney(sum, b.monthlyPayment);
     return sum;
 }
 
@@ -129,7 +131,7 @@ bool cVX9BudgetSimulator::IssueBondOn(uint32 amount, int32 year, int32 month) {
     int64 a = (int64(amount) / mTunables.bondIncrement) * mTunables.bondIncrement;
     if (a == 0)
         a = mTunables.bondIncrement;
-    if (a > mTunables.bondLimit || mTotalBorrowed + a > GetCurrentBorrowingLimit())
+    if (a > mTunables.bondLimit || VX9AddMoney(mTotalBorrowed, a) > GetCurrentBorrowingLimit())
         return false;
     Bond bond;
     bond.principal = a;
@@ -146,7 +148,7 @@ bool cVX9BudgetSimulator::IssueBondOn(uint32 amount, int32 year, int32 month) {
     ++mBondCount;
     mBonds.push_back(bond);
     PostSimple(kVX9MsgBondIssued);
-    mTotalBorrowed += a;
+    mTotalBorrowed = VX9AddMoney(mTotalBorrowed, a);
     DepositFunds(a);
     return true;
 }
@@ -155,26 +157,26 @@ void cVX9BudgetSimulator::PayBonds(int32 year, int32 month, int64& expense) {
     for (auto it = mBonds.begin(); it != mBonds.end();) {
         Bond& b = *it;
         const int64 p = b.monthlyPayment;
-        mYtdBondPayments += p;
-        expense += p;
-        b.remainingCost -= p;
-        b.amountPaid += p;
-        int32 monthsLeft = b.maturityMonth - month;
-        int32 yearsLeft = b.maturityYear - year;
+        mYtdBondPayments = VX9AddMoney(mYtdBondPayments, p);
+        expense = VX9AddMoney(expense, p);
+        b.remainingCost = VX9SubMoney(b.remainingCost, p);
+        b.amountPaid = VX9AddMoney(b.amountPaid, p);
+        int64 monthsLeft = int64(b.maturityMonth) - month;
+        int64 yearsLeft = int64(b.maturityYear) - year;
         if (monthsLeft < 0) {
             monthsLeft += 12;
             --yearsLeft;
         }
         // A bond whose maturity has passed (a date set back, say) is paid off too.
         if (yearsLeft < 0 || (yearsLeft == 0 && monthsLeft == 0)) {
-            mTotalBorrowed -= b.principal;
+            mTotalBorrowed = VX9SubMoney(mTotalBorrowed, b.principal);
             it = mBonds.erase(it);
             --mBondCount;
             PostSimple(kVX9MsgBondPaidOff);
             continue;
         }
         const int64 interest = VX9TruncToInt64(double(float(b.balance) * (mTunables.bondInterest / 12.0f)));
-        b.balance -= p - interest;
+        b.balance = VX9SubMoney(b.balance, VX9SubMoney(p, interest));
         if (yearsLeft == 0 && monthsLeft == 1)
             b.monthlyPayment = b.balance;
         ++it;
@@ -191,12 +193,13 @@ void cVX9BudgetSimulator::GetAllLoansOn(std::vector<LoanInfo>& out, int32 year, 
     out.clear();
     for (const Bond& b : mBonds) {
         LoanInfo info;
-        info.monthsLeft = b.maturityMonth - month;
-        info.yearsLeft = b.maturityYear - year;
-        if (info.monthsLeft < 0) {
-            info.monthsLeft += 12;
-            --info.yearsLeft;
+        int64 monthsLeft = int64(b.maturityMonth) - month, yearsLeft = int64(b.maturityYear) - year;
+        if (monthsLeft < 0) {
+            monthsLeft += 12;
+            --yearsLeft;
         }
+        info.monthsLeft = int32(std::clamp<int64>(monthsLeft, INT32_MIN, INT32_MAX));
+        info.yearsLeft = int32(std::clamp<int64>(yearsLeft, INT32_MIN, INT32_MAX));
         info.principal = b.principal;
         info.balance = b.balance;
         info.monthlyPayment = b.monthlyPayment;

@@ -7,6 +7,7 @@
 
 #include "occupants/vx9_occupant_interface.h"
 #include "sim/budget/vx9_department_budget.h"
+#include "sim/sim_money.h"
 #include "sim/sim_post.h"
 
 namespace {
@@ -75,7 +76,7 @@ void cVX9DepartmentBudget::SetLocalFundingPercent(cIVXPropertyHolder* holder, co
         const int64 ideal = GetIdealMonthlyFunding();
         if (ideal != 0) {
             const int64 funded = PercentUnits(ideal, p);
-            d = 0.01f * float(funded + now - before) / float(ideal);
+            d = 0.01f * float(VX9SubMoney(VX9AddMoney(funded, now), before)) / float(ideal);
         } else {
             d = level.value;
         }
@@ -104,10 +105,10 @@ void cVX9DepartmentBudget::SetLocalFullFunding(cIVXPropertyHolder* holder, int64
     const int64 a = PercentUnits(delta, item.localFunding.value);
     const int64 funded = PercentUnits(ideal, p);
     const int64 idealAfter = int64(uint64(ideal) + uint64(delta));
-    const float d = idealAfter != 0 ? 0.01f * float(funded + a) / float(idealAfter) : 1.0f;
+    const float d = idealAfter != 0 ? 0.01f * float(VX9AddMoney(funded, a)) / float(idealAfter) : 1.0f;
     if (cIVX9LineItem* line = GetLineItem(item.lineItemId)) {
         line->AddToFullExpenses(delta);
-        line->SetCurrentExpenses(line->GetCurrentExpenses() + a / 100);
+        line->SetCurrentExpenses(VX9AddMoney(line->GetCurrentExpenses(), a / 100));
     }
     DoLineItemMoneyChanged();
     SetFundingPercentage(d, 0, false);

@@ -13,6 +13,7 @@
 #include "sim/budget/budget_seams.h"
 #include "sim/budget/vx9_department_budget.h"
 #include "sim/services/vx9_ordinance_simulator_interface.h"
+#include "sim/sim_money.h"
 #include "sim/sim_post.h"
 #include "util/text/jn_cmd_line.h"
 
@@ -163,31 +164,31 @@ int64 cVX9BudgetSimulator::GetWeightedAssessedTaxValue(int32 type) const {
 int64 cVX9BudgetSimulator::GetEstIncome() const {
     int32 year = 0, month = 1;
     SimDate(year, month);
-    return mYtdIncome + GetTotalMonthlyIncome() * (13 - month);
+    return VX9AddMoney(mYtdIncome, int64(uint64(GetTotalMonthlyIncome()) * uint64(13 - month)));
 }
 
 int64 cVX9BudgetSimulator::GetEstExpenses() const {
     int32 year = 0, month = 1;
     SimDate(year, month);
-    return mYtdExpenses + GetTotalMonthlyExpense() * (13 - month);
+    return VX9AddMoney(mYtdExpenses, int64(uint64(GetTotalMonthlyExpense()) * uint64(13 - month)));
 }
 
 int64 cVX9BudgetSimulator::GetTotalMonthlyIncome() const {
     int64 sum = 0;
     for (int32 t = 0; t < int32(kVX9TaxTypeCount); ++t)
-        sum += GetTaxIncome(t);
+        sum = VX9AddMoney(sum, GetTaxIncome(t));
     if (QP::spOrdinanceSim)
-        sum += QP::spOrdinanceSim->GetOrdinanceMonthlyIncome();
+        sum = VX9AddMoney(sum, QP::spOrdinanceSim->GetOrdinanceMonthlyIncome());
     for (const auto& [id, department] : mDepartments)
-        sum += department->GetTotalIncome();
+        sum = VX9AddMoney(sum, department->GetTotalIncome());
     return sum;
 }
 
 int64 cVX9BudgetSimulator::GetTotalMonthlyExpense() const {
     int64 sum = QP::spOrdinanceSim ? QP::spOrdinanceSim->GetOrdinanceMonthlyExpense() : 0;
     for (const auto& [id, department] : mDepartments)
-        sum += department->GetTotalExpenses();
-    return sum + GetTotalMonthlyBondPayments();
+        sum = VX9AddMoney(sum, department->GetTotalExpenses());
+    return VX9AddMoney(sum, GetTotalMonthlyBondPayments());
 }
 
 void cVX9BudgetSimulator::DoDailySimulation() {
@@ -208,30 +209,30 @@ void cVX9BudgetSimulator::DoMonthlySimulation() {
 void cVX9BudgetSimulator::DoMonthlySimulation(const std::vector<TaxLot>& lots, int32 year, int32 month) {
     const int32 booked = month <= 1 ? 11 : month - 2;
     const int64 tax = ComputeTax(lots);
-    mYtdTax += tax;
+    mYtdTax = VX9AddMoney(mYtdTax, tax);
     mLastMonthTax = tax;
     int64 income = tax;
     const int64 ordinanceIncome = QP::spOrdinanceSim ? QP::spOrdinanceSim->GetOrdinanceMonthlyIncome() : 0;
     mOrdinanceIncomeByMonth[booked] = ordinanceIncome;
-    mYtdOrdinanceIncome += ordinanceIncome;
-    income += ordinanceIncome;
+    mYtdOrdinanceIncome = VX9AddMoney(mYtdOrdinanceIncome, ordinanceIncome);
+    income = VX9AddMoney(income, ordinanceIncome);
     // Neighbour deals make no money yet.
     for (const auto& [id, department] : mDepartments)
-        income += department->GetTotalIncome();
+        income = VX9AddMoney(income, department->GetTotalIncome());
     const int64 ordinanceExpense = QP::spOrdinanceSim ? QP::spOrdinanceSim->GetOrdinanceMonthlyExpense() : 0;
     mOrdinanceExpenseByMonth[booked] = ordinanceExpense;
-    mYtdOrdinanceExpense += ordinanceExpense;
+    mYtdOrdinanceExpense = VX9AddMoney(mYtdOrdinanceExpense, ordinanceExpense);
     int64 expense = ordinanceExpense;
     for (const auto& [id, department] : mDepartments) {
         department->RecalculateAllLineItemCurrentExpenses();
         const int64 d = department->GetTotalExpenses();
-        department->SetTotalSpending(department->GetTotalSpending() + d);
-        expense += d;
+        department->SetTotalSpending(VX9AddMoney(department->GetTotalSpending(), d));
+        expense = VX9AddMoney(expense, d);
     }
     PayBonds(year, month, expense);
     SetTotalFunds(int64(uint64(mFunds) + uint64(income) - uint64(expense)));
-    mYtdIncome += income;
-    mYtdExpenses += expense;
+    mYtdIncome = VX9AddMoney(mYtdIncome, income);
+    mYtdExpenses = VX9AddMoney(mYtdExpenses, expense);
     mLastMonthIncome = income;
     mLastMonthExpense = expense;
     if (QP::spHistoryWarehouse) {

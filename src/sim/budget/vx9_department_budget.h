@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "props/vx_property_holder.h"
 #include "sim/services/vx9_budget_simulator_interface.h"
 #include "sim/services/vx9_department_budget_interface.h"
 #include "util/io/kw_stream.h"

@@ -418,10 +418,14 @@ bool cVX9DemandSimulator::Init() {
                              });
     if (mChannels.empty() && QP::spRM)
         Problem("the game data holds no demand exemplar; there is no demand");
-    else if (!mChannels.empty())
+    else if (!mChannels.empty()) {
+        std::string missing;
         for (uint32 id : VX9FixedDemandIds())
             if (mChannels.count(id) == 0)
-                Problem("no demand exemplar makes the channel " + DemandHex(id) + "; what reads it finds nothing");
+                missing += (missing.empty() ? "" : ", ") + DemandHex(id);
+        if (!missing.empty())
+            Problem("no demand exemplar makes the channels " + missing + "; what reads them finds nothing");
+    }
     for (const auto& [owner, link] : mLinks)
         if (mChannels.count(link.other) == 0)
             Problem("the demand exemplar " + DemandHex(owner) + " links to " + DemandHex(link.other) +

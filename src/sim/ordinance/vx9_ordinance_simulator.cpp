@@ -12,6 +12,7 @@
 #include "props/vx_property.h"
 #include "props/vx_property_holder.h"
 #include "sim/sim_exemplars.h"
+#include "sim/sim_money.h"
 #include "sim/sim_post.h"
 #include "util/data/kw_variant.h"
 #include "util/text/jn_string.h"
@@ -145,20 +146,20 @@ bool cVX9OrdinanceSimulator::SetOrdinanceOn(uint32 id, bool on) {
             return true;
         mEnactedWhileUnavailable.insert(id);
         o->SetOn(true);
-        mPending += o->GetEnactmentIncome();
+        mPending = VX9AddMoney(mPending, o->GetEnactmentIncome());
         Post(kVX9MsgOrdinanceSwitched, id, o->IsOn());
         return true;
     }
     if (!on && mEnactedWhileUnavailable.erase(id)) {
         o->SetOn(false);
-        mPending += o->GetRetracmentIncome();
+        mPending = VX9AddMoney(mPending, o->GetRetracmentIncome());
         Post(kVX9MsgOrdinanceSwitched, id, o->IsOn());
         return true;
     }
     if (on == o->IsOn())
         return true;
     o->SetOn(on);
-    mPending += on ? o->GetEnactmentIncome() : o->GetRetracmentIncome();
+    mPending = VX9AddMoney(mPending, on ? o->GetEnactmentIncome() : o->GetRetracmentIncome());
     Post(kVX9MsgOrdinanceSwitched, id, o->IsOn());
     return true;
 }
@@ -336,7 +337,7 @@ void cVX9OrdinanceSimulator::DoMonthlyPass() {
     if (mPending > 0)
         mMonthlyIncome = mPending;
     else
-        mMonthlyExpense = -mPending;
+        mMonthlyExpense = VX9SubMoney(0, mPending);
     mPending = 0;
     std::vector<uint32> ids;
     for (const auto& [id, o] : mOrdinances)
@@ -348,9 +349,9 @@ void cVX9OrdinanceSimulator::DoMonthlyPass() {
         if (o->IsOn() && o->Simulate()) {
             const int64 a = o->GetMonthlyAdjustedIncome();
             if (a > 0)
-                mMonthlyIncome += a;
+                mMonthlyIncome = VX9AddMoney(mMonthlyIncome, a);
             else
-                mMonthlyExpense -= a;
+                mMonthlyExpense = VX9SubMoney(mMonthlyExpense, a);
         }
         if (o->IsAvailable() && !o->CheckConditions())
             SetOrdinanceAvailable(id, false);

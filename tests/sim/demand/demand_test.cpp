@@ -199,7 +199,7 @@ TEST(DemandContent, MissingChannelsAndLinksToNothingAreReportedByName) {
         return p.find("0x00001010 links to 0x00009999") != std::string::npos;
     }));
     EXPECT_TRUE(std::any_of(problems.begin(), problems.end(),
-                            [](const std::string& p) { return p.find("channel 0x00021010") != std::string::npos; }));
+                            [](const std::string& p) { return p.find("channels 0x") != std::string::npos && p.find("0x00021010") != std::string::npos; }));
     m[0x1010]->AddToSupplyValue(5);
     m.sim->DoDemandIndexLinks();
     EXPECT_EQ(m[0x1010]->QuerySupplyValue(), 5.0f) << "the broken link is passed over";

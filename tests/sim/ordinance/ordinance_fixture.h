@@ -2,6 +2,7 @@
 // properties set by the test; in force only while available and enacted.
 #pragma once
 
+#include "ground/auto_ref_count.h"
 #include "props/vx_property_holder.h"
 #include "sim/services/vx9_ordinance_simulator_interface.h"
 #include "util/io/kw_stream.h"
