@@ -269,7 +269,15 @@ bool cVX9BudgetSimulator::sDepositFunds(void* data, cIKWCommandParameterSet* in,
 }
 
 void cVX9BudgetSimulator::PublishNode(bool on) {
+    if (!on) {
+        PublishNodeIn(mNodeRegistry, false);
+        return;
+    }
     nJNSysServ::tGameDataRegistry registry;
+    PublishNodeIn(registry.get(), true);
+}
+
+void cVX9BudgetSimulator::PublishNodeIn(cIVX9GameDataRegistry* registry, bool on) {
     if (!registry || on == mNodePublished)
         return;
     auto* self = static_cast<cIVX9BudgetSimulator*>(this);
@@ -280,10 +288,12 @@ void cVX9BudgetSimulator::PublishNode(bool on) {
         registry->AddChildEntry(&mFunds, "total_funds", &sExchangeFunds, node, 0, this);
         registry->AddChildEntry(&mScriptDepositTag, "deposit_funds", &sDepositFunds, node, 0, this);
         mNodePublished = true;
+        mNodeRegistry = registry;
     } else {
         registry->RemoveChildEntry(&mScriptDepositTag);
         registry->RemoveChildEntry(&mFunds);
         registry->RemoveChildEntry(self);
         mNodePublished = false;
+        mNodeRegistry = nullptr;
     }
 }

@@ -212,6 +212,8 @@ public:
     static bool sExchangeFunds(void* data, cIKWVariant& value, bool set, cIVX9GameDataRegistry* registry);
     static bool sDepositFunds(void* data, cIKWCommandParameterSet* in, cIKWCommandParameterSet* out,
                               cIVX9GameDataRegistry* registry);
+    // Publishes (or takes away) the node "budget" in the given registry.
+    void PublishNodeIn(cIVX9GameDataRegistry* registry, bool on);
 
 private:
     ~cVX9BudgetSimulator();
@@ -261,6 +263,7 @@ private:
     cVX9CityCheatCodes mCheats;
     bool mSubscribed = false;
     bool mNodePublished = false;
+    cIVX9GameDataRegistry* mNodeRegistry = nullptr;
     uint8 mScriptDepositTag = 0;
 };
 

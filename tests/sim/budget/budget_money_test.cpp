@@ -5,9 +5,12 @@
 #include <climits>
 #include <cmath>
 
+#include "framework/commands/kw_command_parameter_set.h"
+#include "script/registry/vx9_game_data_registry.h"
 #include "sim/budget/budget_seams.h"
 #include "sim/budget/vx9_budget_simulator.h"
 #include "sim/sim_messages.h"
+#include "util/data/jn_variant.h"
 
 namespace {
 
@@ -268,6 +271,70 @@ TEST(BudgetCheats, TheSmallCheatWorksAnywhereAndTheSetCheatNeedsAnAmount) {
     EXPECT_TRUE(budget->DoCheat(kVX9CheatFundsSet, &set));
     EXPECT_EQ(budget->GetTotalFunds(), 4242);
     EXPECT_FALSE(budget->DoCheat(0x12345678, nullptr));
+}
+
+} // namespace
+
+// The node "budget" of the game-data registry, as scripts reach it.
+namespace {
+
+uint32 ChildNamed(cIVX9GameDataRegistry* registry, uint32 parent, const char* name) {
+    struct Find {
+        cIVX9GameDataRegistry* registry;
+        const char* name;
+        uint32 found = 0;
+    } find{registry, name};
+    registry->VisitImmediateChildren(
+        parent,
+        [](uint32 id, void* context) {
+            auto* f = static_cast<Find*>(context);
+            const cIKWString* entry = f->registry->GetEntryName(id);
+            if (entry && std::string(entry->ToChar()) == f->name)
+                f->found = id;
+            return true;
+        },
+        &find);
+    return find.found;
+}
+
+TEST(BudgetScriptNode, ScriptsReadAndSetTheFundsAndTheirDepositsNeverRecurse) {
+    cJNAutoRefCount<cVX9GameDataRegistry> registry(new cVX9GameDataRegistry);
+    auto budget = NewBudget();
+    budget->SetTotalFunds(1000);
+    budget->PublishNodeIn(registry.get(), true);
+    const uint32 node = ChildNamed(registry.get(), registry->GetRootNodeEntry(), "budget");
+    ASSERT_NE(node, 0u);
+    const uint32 total = ChildNamed(registry.get(), node, "total_funds");
+    const uint32 deposit = ChildNamed(registry.get(), node, "deposit_funds");
+    ASSERT_NE(total, 0u);
+    ASSERT_NE(deposit, 0u);
+
+    cJNVariant value;
+    ASSERT_TRUE(registry->DoValueExchange(total, value, false));
+    EXPECT_EQ(value.GetValSint64(), 1000);
+    value.SetValSint64(-250);
+    ASSERT_TRUE(registry->DoValueExchange(total, value, true));
+    EXPECT_EQ(budget->GetTotalFunds(), -250) << "scripts may set any funds";
+
+    struct Case {
+        int64 amount;
+        int64 after;
+    };
+    budget->SetTotalFunds(1000);
+    for (const Case c : {Case{500, 1500}, Case{INT64_MIN, 1500}, Case{-2000, 1500}, Case{-1500, 0}}) {
+        SCOPED_TRACE(c.amount);
+        cKWCommandParameterSet in, out;
+        cJNVariant amount;
+        amount.SetValSint64(c.amount);
+        in.AppendParameter(amount);
+        EXPECT_TRUE(registry->DoValueCall(deposit, &in, &out));
+        EXPECT_EQ(budget->GetTotalFunds(), c.after);
+    }
+    cKWCommandParameterSet none, out;
+    EXPECT_TRUE(registry->DoValueCall(deposit, &none, &out)) << "without an amount nothing happens";
+    EXPECT_EQ(budget->GetTotalFunds(), 0);
+    budget->PublishNodeIn(registry.get(), false);
+    EXPECT_EQ(ChildNamed(registry.get(), registry->GetRootNodeEntry(), "budget"), 0u);
 }
 
 } // namespace
