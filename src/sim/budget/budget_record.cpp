@@ -39,11 +39,20 @@ constexpr uint32 kMaxRecordDepartments = 65536;
 constexpr uint32 kMaxRecordBonds = 4096;
 constexpr uint32 kMaxRecordGroups = 65536;
 
+// The budget an entry stands for: its context, or, for the process's own node, the open city's.
 cVX9BudgetSimulator* FromEntry(void* data, cIVX9GameDataRegistry* registry) {
     if (!registry)
         return nullptr;
-    return static_cast<cVX9BudgetSimulator*>(registry->GetEntryContext(registry->GetEntryID(data)));
+    if (void* context = registry->GetEntryContext(registry->GetEntryID(data)))
+        return static_cast<cVX9BudgetSimulator*>(context);
+    return dynamic_cast<cVX9BudgetSimulator*>(QP::spBudgetSim);
 }
+
+// The node the game publishes once for the process, for whichever city is open: scripts see it
+// between cities too, and a city's start and close leave the registry (and the scripts' mirror of
+// it) as they were.
+uint8 sProcessFundsTag = 0;
+uint8 sProcessDepositTag = 0;
 
 } // namespace
 
@@ -269,12 +278,16 @@ bool cVX9BudgetSimulator::sDepositFunds(void* data, cIKWCommandParameterSet* in,
 }
 
 void cVX9BudgetSimulator::PublishNode(bool on) {
-    if (!on) {
-        PublishNodeIn(mNodeRegistry, false);
-        return;
-    }
     nJNSysServ::tGameDataRegistry registry;
-    PublishNodeIn(registry.get(), true);
+    // Published once a registry: the registry itself says whether it holds the node already.
+    if (!on || !registry || registry->GetEntryID(&sProcessFundsTag) != 0)
+        return;
+    cJNAutoRefCount<cJNUnknown> node(new cJNUnknown);
+    const uint32 id = registry->AddChildEntry(node.get(), "budget", registry->GetRootNodeEntry(), 0, nullptr);
+    if (id == 0)
+        return;
+    registry->AddChildEntry(&sProcessFundsTag, "total_funds", &sExchangeFunds, id, 0, nullptr);
+    registry->AddChildEntry(&sProcessDepositTag, "deposit_funds", &sDepositFunds, id, 0, nullptr);
 }
 
 void cVX9BudgetSimulator::PublishNodeIn(cIVX9GameDataRegistry* registry, bool on) {

@@ -258,12 +258,10 @@ void cVX9BudgetSimulator::Subscribe(bool on) {
     auto* self = static_cast<cIKWMessageTarget2*>(this);
     if (QP::spSimulator) {
         const cJNString name("cVX9BudgetSimulator");
-        // The start of the simulation is taken whether or not the city is established yet (the
-        // clock holds the date until every start agent has been served); days and months only
-        // once it is.
+        // Days and months once the city is established. The start of the simulation is not taken
+        // from the clock (a start agent holds the date for a tick, so a loaded city would run a
+        // tick behind the one that was saved): Init announces the funds instead.
         if (on) {
-            QP::spSimulator->AddAgent(self, kVX9IntervalBegin, name,
-                                      kVX9AgentBeforeEstablished | kVX9AgentWhenEstablished);
             QP::spSimulator->AddAgent(self, kVX9IntervalMonth, name, kVX9AgentWhenEstablished);
             QP::spSimulator->AddAgent(self, kVX9IntervalDay, name, kVX9AgentWhenEstablished);
         }
@@ -317,6 +315,7 @@ bool cVX9BudgetSimulator::Init() {
         mTaxes[8].rate = ByLevel<float>(mTunables.defaultTaxRates, uint32(Difficulty()), 9.0f);
     mFixTaxType8 = false;
     PublishNode(true);
+    PostFundsChanged();
     return true;
 }
 
@@ -324,7 +323,7 @@ bool cVX9BudgetSimulator::Shutdown() {
     if (!mStarted)
         return true;
     mStarted = false;
-    PublishNode(false);
+    PublishNodeIn(mNodeRegistry, false);
     Subscribe(false);
     ReleaseDepartments();
     return true;

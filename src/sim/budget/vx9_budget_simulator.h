@@ -212,7 +212,9 @@ public:
     static bool sExchangeFunds(void* data, cIKWVariant& value, bool set, cIVX9GameDataRegistry* registry);
     static bool sDepositFunds(void* data, cIKWCommandParameterSet* in, cIKWCommandParameterSet* out,
                               cIVX9GameDataRegistry* registry);
-    // Publishes (or takes away) the node "budget" in the given registry.
+    // Publishes (or takes away) a node "budget" for this budget in the given registry. The game
+    // itself publishes one node for the process (on the first Init), which stands for the open
+    // city's budget.
     void PublishNodeIn(cIVX9GameDataRegistry* registry, bool on);
 
 private:

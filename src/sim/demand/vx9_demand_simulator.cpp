@@ -389,10 +389,8 @@ void cVX9DemandSimulator::Subscribe(bool on) {
     if (QP::spSimulator) {
         const cJNString name("cVX9DemandSimulator");
         if (on) {
-            // The start is taken before the city is established too (the clock holds the date until
-            // every start agent is served).
-            QP::spSimulator->AddAgent(self, kVX9IntervalBegin, name,
-                                      kVX9AgentBeforeEstablished | kVX9AgentWhenEstablished);
+            // The start of the simulation is not taken from the clock (a start agent holds the date
+            // for a tick): Init starts the channels itself.
             for (int32 interval : {kVX9IntervalDay, kVX9IntervalMonth, kVX9IntervalIdle})
                 QP::spSimulator->AddAgent(self, interval, name, kVX9AgentWhenEstablished);
         } else {
@@ -442,6 +440,8 @@ bool cVX9DemandSimulator::Init() {
     Subscribe(true);
     mInitialised = true;
     DoDemandIndexLinks();
+    for (auto& [id, channel] : mChannels)
+        channel->SimulationBegin();
     return true;
 }
 
