@@ -21,13 +21,14 @@ void VX9ForEachExemplarOfKind(uint32 kind,
                               const std::function<void(const cKWPersistResourceKey&, const cIVXPropertyHolder*)>& visit) {
     if (!QP::spRM)
         return;
-    cIKWPersistResourceKeyList* list = nullptr;
-    QP::spRM->GetAvailableResourceListForType(&list, kExemplarTypeID);
+    // Held so that it goes even when running out of memory ends the walk part way.
+    cJNAutoRefCount<cIKWPersistResourceKeyList> list;
+    QP::spRM->GetAvailableResourceListForType(list.AsPPTypeParam(), kExemplarTypeID);
     if (!list)
         return;
     std::vector<cKWPersistResourceKey> keys;
     list->EnumKeys(&NoteKey, &keys);
-    list->Release();
+    list = nullptr;
     for (const cKWPersistResourceKey& key : keys) {
         cJNAutoRefCount<cIVXResExemplar> exemplar;
         if (!QP::spRM->GetResource(key, kIVXResExemplarIID, exemplar.AsPPVoidParam(), 0, nullptr) || !exemplar)

@@ -26,6 +26,7 @@
 #include "persist/savegame/vx9_com_serializer.h"
 #include "props/vx_property_holder.h"
 #include "region/region_classes.h"
+#include "sim/sim_classes.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
@@ -107,6 +108,10 @@ TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
     VX9GetCOMDirector()->ReplaceCls(
         kVX9NeighborsSimulatorCLSID, +[]() -> cIKWUnknown* { return nullptr; });
     const AtScopeEnd restoreNeighbours([] { VX9RegisterRegionClasses(); });
+    // So did the budget, demand and ordinance simulators.
+    for (uint32 clsid : {kVX9BudgetSimulatorCLSID, kVX9DemandSimulatorCLSID, kVX9OrdinanceSimulatorCLSID})
+        VX9GetCOMDirector()->ReplaceCls(clsid, +[]() -> cIKWUnknown* { return nullptr; });
+    const AtScopeEnd restoreSimulators([] { VX9RegisterSimClasses(); });
     std::filesystem::create_directories(regionsFolder);
     std::filesystem::copy_file(fixture, path);
 
