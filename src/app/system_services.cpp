@@ -43,6 +43,7 @@
 #include "region/region_classes.h"
 #include "render/render_classes.h"
 #include "script/registry/vx9_game_data_registry.h"
+#include "sim/sim_classes.h"
 #include "script/vx9_register_script_classes.h"
 #include "terrain/terrain_classes.h"
 #include "terrain/view/terrain_view_classes.h"
@@ -200,6 +201,7 @@ void cVX9App::AddCOMDirectors() {
     VX9RegisterPropManagerClass();
     VX9RegisterPropDeveloperClasses();
     VX9RegisterNetworkPieceClasses();
+    VX9RegisterSimClasses();
     VX9RegisterTerrainClasses();
     VX9RegisterRegionClasses();
     KWRegisterGraphicClasses();

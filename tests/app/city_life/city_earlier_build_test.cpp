@@ -28,6 +28,7 @@
 #include "persist/savegame/vx9_com_serializer.h"
 #include "props/vx_property_holder.h"
 #include "region/region_classes.h"
+#include "sim/sim_classes.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
@@ -114,6 +115,9 @@ TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
         {kVX9NeighborsSimulatorCLSID, &VX9RegisterRegionClasses},
         {kVX9PropManagerCLSID, &VX9RegisterPropManagerClass},
         {kVX9NetworkManagerCLSID, &VX9RegisterNetworkPieceClasses},
+        {kVX9BudgetSimulatorCLSID, &VX9RegisterSimClasses},
+        {kVX9DemandSimulatorCLSID, &VX9RegisterSimClasses},
+        {kVX9OrdinanceSimulatorCLSID, &VX9RegisterSimClasses},
     };
     for (const auto& part : laterParts)
         VX9GetCOMDirector()->ReplaceCls(part.clsid, +[]() -> cIKWUnknown* { return nullptr; });
