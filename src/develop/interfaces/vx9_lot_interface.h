@@ -61,6 +61,8 @@ public:
     virtual const std::vector<cVX9LotConfigurationObject>* GetLotConfigurationObjectArray() const = 0;
     // The retaining wall types allowed for lots of this configuration; empty where none is given.
     virtual void GetRetainingWallIDArray(std::vector<uint32>& out) const { out.clear(); }
+    // True when a lot of this configuration may stay on cells rezoned to the type.
+    virtual bool IsCompatibleWithZoneType(int32 zoneType) const { return false; }
 
 protected:
     ~cIVX9LotConfiguration() = default;
@@ -99,6 +101,8 @@ public:
     // The lot's condition (0 to 6; what each means is the lot's business, the renderer shows 2 to 6
     // as tinted textures on the lot's models). 0 where the lot cannot tell.
     virtual uint32 GetCondition() const { return 0; }
+    // The zone of the lot's anchor cell; 0 where the lot cannot tell.
+    virtual uint32 GetZoneType() const { return 0; }
     // The lot's centre in world units: the middle of its cells, at its levelled altitude, unless
     // the lot knows better.
     virtual void GetCenter(float out[3]) const {

@@ -1,0 +1,11 @@
+#include "develop/develop_classes.h"
+
+#include "develop/zones/vx9_zone_manager.h"
+#include "framework/object/game_class_ids.h"
+#include "framework/object/game_directors.h"
+
+bool VX9RegisterDevelopClasses() {
+    cJNCOMDllDirector* director = VX9GetCOMDirector();
+    bool all = director->ReplaceCls(kVX9ZoneManagerCLSID, &KWCOM_CreatecVX9ZoneManager);
+    return all;
+}
