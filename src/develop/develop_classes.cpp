@@ -1,5 +1,6 @@
 #include "develop/develop_classes.h"
 
+#include "develop/lots/vx9_lot.h"
 #include "develop/zones/vx9_zone_manager.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
@@ -7,5 +8,6 @@
 bool VX9RegisterDevelopClasses() {
     cJNCOMDllDirector* director = VX9GetCOMDirector();
     bool all = director->ReplaceCls(kVX9ZoneManagerCLSID, &KWCOM_CreatecVX9ZoneManager);
+    all &= director->ReplaceCls(kVX9LotCLSID, &KWCOM_CreatecVX9Lot);
     return all;
 }

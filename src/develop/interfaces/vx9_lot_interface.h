@@ -31,12 +31,13 @@ inline constexpr uint32 kVX9LotFlagRetainingWall = 0x04; // has a retaining wall
 // The interface id of a lot (lots are stored as object references read back through it).
 inline constexpr uint32 kIVX9LotIID = 0xE818FCED;
 
-// Posted by a lot just after its state changed: void pointer 1 = the cIVX9Lot face of a copy of
-// the lot taken at that moment, and the message's object = the same copy (held while queued).
+// Posted by a lot just after its state changed: the message's object = a copy of the lot taken at
+// that moment (held while queued), data 1 the old state, data 2 the new one, data 3 the building
+// type, data 4 the occupant wealth.
 inline constexpr uint32 kVX9MsgLotStateChanged = 0xE8BDA2E7;
 
-// Posted by a lot when its condition changed: the message's object = the lot, data 1 the old
-// condition, data 2 the new one.
+// Posted by a lot when its condition changed: the message's object = a copy of the lot, data 1 the
+// old condition, data 2 the new one, data 3 the building type.
 inline constexpr uint32 kVX9MsgLotConditionChanged = 0xE99B3D4D;
 
 // Object kinds of a lot configuration.
