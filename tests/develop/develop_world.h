@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "city/grid/city_cell_extent.h"
+#include "develop/parcels/vx9_zone_developer.h"
 #include "develop/zones/vx9_zone_manager.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/game_directors.h"
@@ -92,7 +93,23 @@ protected:
         zones->Init();
         QP::spZoneManager = zones;
     }
+    // The zone developer as lot manager, then the zone manager, both started.
+    void StartDevelopment() {
+        developer = new cVX9ZoneDeveloper;
+        developer->AddRef();
+        developer->Init();
+        QP::spZoneDeveloper = developer;
+        QP::spLotManager = developer;
+        StartZones();
+    }
     void StopZones() {
+        if (developer) {
+            QP::spZoneDeveloper = nullptr;
+            QP::spLotManager = nullptr;
+            developer->Shutdown();
+            developer->Release();
+            developer = nullptr;
+        }
         if (!zones)
             return;
         QP::spZoneManager = nullptr;
@@ -115,6 +132,7 @@ protected:
 
     cVX9OccupantManager* occupants = nullptr;
     cVX9ZoneManager* zones = nullptr;
+    cVX9ZoneDeveloper* developer = nullptr;
     WaterTerrain terrain;
     Budget budget;
 };
