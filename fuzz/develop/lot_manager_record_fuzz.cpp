@@ -1,7 +1,7 @@
 // Arbitrary bytes as the lot manager's stored record (the lot map), on a stream whose object
 // references name two lots, one 2 x 2 at (1, 1) and one 3 x 1 at (4, 6), and a zone map (no lot).
 // A map that does not fit the city, a cell naming a lot that does not cover it or a lot missing from
-// one of its cells must be refused. Nothing may crash or leak; a map that reads must write again and
+// one of its cells must be refused (by the size check a loaded city asks for). Nothing may crash or leak; a map that reads must write again and
 // read back to the same bytes, and every reference taken must be given back.
 //
 // With VELDRANE_WRITE_SEEDS=<folder> set, the target first writes maps made by the manager itself
@@ -78,11 +78,12 @@ void Run(const uint8_t* data, size_t size) {
     {
         cJNAutoRefCount<cVX9ZoneDeveloper> lots(new cVX9ZoneDeveloper);
         cMemReferenceIStream in(data, static_cast<uint32>(size), referred.objects);
-        if (lots->Read(in)) {
+        if (lots->Read(in) && lots->FitsCitySize(kLotMapFuzzCells, kLotMapFuzzCells)) {
             const std::vector<uint8> first = Written(*lots, referred);
             cJNAutoRefCount<cVX9ZoneDeveloper> again(new cVX9ZoneDeveloper);
             cMemReferenceIStream back(first.data(), static_cast<uint32>(first.size()), referred.objects);
-            if (!again->Read(back) || Written(*again, referred) != first || again->GetLotCount() > 2)
+            if (!again->Read(back) || !again->FitsCitySize(kLotMapFuzzCells, kLotMapFuzzCells) ||
+                Written(*again, referred) != first || again->GetLotCount() > 2)
                 __builtin_trap();
         }
     }

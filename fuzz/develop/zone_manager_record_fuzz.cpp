@@ -85,13 +85,14 @@ void Run(const uint8_t* data, size_t size) {
     {
         cVX9ZoneManager* zones = NewZones();
         cMemReferenceIStream in(data, static_cast<uint32>(size), referred.objects);
-        if (zones->Read(in)) {
+        if (zones->Read(in) && zones->FitsCitySize(kZoneFuzzCells, kZoneFuzzCells)) {
             if (zones->GetZoneGrid() && zones->GetZoneGrid() != static_cast<cIVX9SimGrid<int8>*>(referred.map))
                 __builtin_trap(); // only the map of the city's size may be taken
             const std::vector<uint8> first = Written(*zones, referred);
             cVX9ZoneManager* again = NewZones();
             cMemReferenceIStream back(first.data(), static_cast<uint32>(first.size()), referred.objects);
-            if (!again->Read(back) || Written(*again, referred) != first)
+            if (!again->Read(back) || !again->FitsCitySize(kZoneFuzzCells, kZoneFuzzCells) ||
+                Written(*again, referred) != first)
                 __builtin_trap();
             again->Release();
         }

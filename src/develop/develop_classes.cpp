@@ -1,5 +1,6 @@
 #include "develop/develop_classes.h"
 
+#include "develop/lots/vx9_business_unit.h"
 #include "develop/lots/vx9_lot.h"
 #include "develop/parcels/vx9_zone_developer.h"
 #include "develop/zones/vx9_zone_manager.h"
@@ -11,5 +12,6 @@ bool VX9RegisterDevelopClasses() {
     bool all = director->ReplaceCls(kVX9ZoneManagerCLSID, &KWCOM_CreatecVX9ZoneManager);
     all &= director->ReplaceCls(kVX9LotCLSID, &KWCOM_CreatecVX9Lot);
     all &= director->ReplaceCls(kVX9ZoneDeveloperCLSID, &KWCOM_CreatecVX9ZoneDeveloper);
+    all &= director->ReplaceCls(kVX9BusinessUnitCLSID, &KWCOM_CreatecVX9BusinessUnit);
     return all;
 }

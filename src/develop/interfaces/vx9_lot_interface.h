@@ -11,6 +11,7 @@
 #include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
+class cIVX9BusinessUnit;
 class cIVX9Occupant;
 
 // Lot states.
@@ -104,6 +105,10 @@ public:
     virtual uint32 GetCondition() const { return 0; }
     // The zone of the lot's anchor cell; 0 where the lot cannot tell.
     virtual uint32 GetZoneType() const { return 0; }
+    // The business unit the lot belongs to (the lot keeps a reference), and the lot that travels
+    // for it; a lot that keeps neither ignores them.
+    virtual void SetUnit(cIVX9BusinessUnit* unit) {}
+    virtual void SetTravelDesignate(cIVX9Lot* lot) {}
     // The lot's centre in world units: the middle of its cells, at its levelled altitude, unless
     // the lot knows better.
     virtual void GetCenter(float out[3]) const {

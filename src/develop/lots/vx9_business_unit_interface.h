@@ -1,7 +1,11 @@
 // A business unit: lots that work as one business, one of them travelling for the others (its
-// travel designate). Lots hold their unit; the unit holds its lots.
+// travel designate). Each member lot keeps a reference to its unit and the unit keeps one to each
+// member; the lot's Shutdown breaks the pair through Remove.
 #pragma once
 
+#include <vector>
+
+#include "ground/auto_ref_count.h"
 #include "ground/kw_unknown.h"
 #include "ground/types.h"
 
@@ -11,8 +15,11 @@ inline constexpr uint32 kIVX9BusinessUnitIID = 0x6A233069;
 
 class cIVX9BusinessUnit : public cIKWUnknown {
 public:
-    // Takes the lot out of the unit; the lot's unit and travel designate are cleared.
+    // Appends the lot unless it is a member already, and makes this its unit either way.
+    virtual bool Add(cIVX9Lot* lot) = 0;
+    // Takes every entry of the lot out; the lot's unit and travel designate are cleared.
     virtual bool Remove(cIVX9Lot* lot) = 0;
+    virtual const std::vector<cJNAutoRefCount<cIVX9Lot>>& GetMembers() const = 0;
 
 protected:
     ~cIVX9BusinessUnit() = default;

@@ -22,7 +22,8 @@
 
 namespace {
 
-// The lots' random values: one generator for the program, seeded once from the clock.
+// The lots' random values: one generator for the program, seeded once from the clock unless a
+// caller seeds it (cVX9Lot::SeedRandom).
 std::mt19937& LotRandom() {
     static std::mt19937 generator(static_cast<uint32>(std::time(nullptr)) ^ 0x0C09C461u);
     return generator;
@@ -59,6 +60,10 @@ void WriteLotPopulationMap(cIKWOStream& stream, const cVX9Lot::tPopulationMap& m
 }
 
 } // namespace
+
+void cVX9Lot::SeedRandom(uint32 seed) {
+    LotRandom().seed(seed);
+}
 
 cVX9Lot::cVX9Lot() = default;
 
@@ -154,6 +159,8 @@ bool cVX9Lot::Shutdown() {
     mConfiguration = nullptr;
     mTravelDesignate = nullptr;
     if (mUnit) {
+        // The unit lets go of its reference to the lot: the lot holds itself across that.
+        cJNAutoRefCount<cIVX9Lot> self(this);
         cJNAutoRefCount<cIVX9BusinessUnit> unit = mUnit;
         unit->Remove(this);
         mUnit = nullptr;

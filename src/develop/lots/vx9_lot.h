@@ -100,6 +100,8 @@ public:
     void SetHasPower(bool on) { SetFlagBit(kVX9LotFlagHasPower, on); }
     bool GetVerticesAreLocked() const { return (mFlags & kVX9LotFlagVerticesLocked) != 0; }
     void SetVerticesAreLocked(bool on) { SetFlagBit(kVX9LotFlagVerticesLocked, on); }
+    // The random value (0 to 99) is drawn once per lot from a program-wide generator.
+    static void SeedRandom(uint32 seed);
     uint8 GetRandomValue() const { return mRandom; }
     void SetRandomValue(uint8 value) { mRandom = value; }
 
@@ -112,9 +114,9 @@ public:
     void AddTravelPopulation(const cVX9Lot& other);
 
     cIVX9BusinessUnit* GetUnit() const { return mUnit.get(); }
-    void SetUnit(cIVX9BusinessUnit* unit);
+    void SetUnit(cIVX9BusinessUnit* unit) override;
     cIVX9Lot* GetTravelDesignate() const { return mTravelDesignate.get(); }
-    void SetTravelDesignate(cIVX9Lot* lot) { mTravelDesignate = lot; }
+    void SetTravelDesignate(cIVX9Lot* lot) override { mTravelDesignate = lot; }
 
     // Road access: a road, street, avenue or one-way road just outside the facing edge (zones 1..6)
     // or any edge (other zones). Cached until UpdateRoadAccess.

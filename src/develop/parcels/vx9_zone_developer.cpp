@@ -98,6 +98,8 @@ bool cVX9ZoneDeveloper::QueryInterface(uint32 iid, void** out) {
         *out = static_cast<cIKWSerializable*>(this);
     else if (iid == kIVX9CityComponentIID)
         *out = static_cast<cIVX9CityComponent*>(this);
+    else if (iid == kIVX9SavedSizeCheckIID)
+        *out = static_cast<cIVX9SavedSizeCheck*>(this);
     else
         return false;
     AddRef();
@@ -930,23 +932,16 @@ bool cVX9ZoneDeveloper::Read(cIKWIStream& stream) {
     if (!stream.GetUint16(version) || version != kStoredVersion || !stream.GetUint32(rows) ||
         !stream.GetUint32(columns))
         return false;
-    tVX9CityCellExtent extent;
-    const bool city = VX9GetCityCellExtent(extent);
-    // The map is as large as the city: a map of another size is not this city's.
-    if (rows > 256 || columns > 256 || (rows == 0) != (columns == 0) ||
-        (city && (rows != uint32(extent.cellCountX) || columns != uint32(extent.cellCountZ))) ||
-        !stream.CheckCount(rows * columns, 4))
+    // No city is larger than 256 cells a side; its own size is checked once the city is read.
+    if (rows > 256 || columns > 256 || (rows == 0) != (columns == 0) || !stream.CheckCount(rows * columns, 4))
         return false;
     std::vector<std::vector<cVX9Lot*>> map(rows, std::vector<cVX9Lot*>(columns, nullptr));
     std::vector<cJNAutoRefCount<cIVX9Lot>> found; // each lot once, in cell order
-    bool good = true;
-    for (uint32 x = 0; x < rows && good; ++x)
-        for (uint32 z = 0; z < columns && good; ++z) {
+    for (uint32 x = 0; x < rows; ++x)
+        for (uint32 z = 0; z < columns; ++z) {
             cIVX9Lot* face = nullptr;
-            if (!VX9ReadStoredReference(stream, kIVX9LotIID, reinterpret_cast<void**>(&face))) {
-                good = false;
-                break;
-            }
+            if (!VX9ReadStoredReference(stream, kIVX9LotIID, reinterpret_cast<void**>(&face)))
+                return false;
             cJNAutoRefCount<cIVX9Lot> lot(face);
             if (face)
                 face->Release();
@@ -954,30 +949,13 @@ bool cVX9ZoneDeveloper::Read(cIKWIStream& stream) {
                 continue;
             cJNAutoRefCount<cIKWSerializable> serial;
             if (!lot->QueryInterface(kIKWSerializableIID, serial.AsPPVoidParam()) || !serial ||
-                serial->GetKWCLSID() != kVX9LotCLSID) {
-                good = false;
-                break;
-            }
-            // The lot must cover this cell.
-            VX9Rect<int32> cells;
-            lot->GetBoundingRect(cells);
-            if (int32(x) < cells.left || int32(x) > cells.right || int32(z) < cells.top || int32(z) > cells.bottom) {
-                good = false;
-                break;
-            }
+                serial->GetKWCLSID() != kVX9LotCLSID)
+                return false;
             map[x][z] = static_cast<cVX9Lot*>(lot.get());
             if (std::none_of(found.begin(), found.end(), [&lot](const auto& f) { return f.get() == lot.get(); }))
                 found.push_back(lot);
         }
-    // Every cell of each lot's rectangle holds it.
-    for (const auto& lot : found) {
-        VX9Rect<int32> cells;
-        lot->GetBoundingRect(cells);
-        for (int32 x = cells.left; x <= cells.right && good; ++x)
-            for (int32 z = cells.top; z <= cells.bottom && good; ++z)
-                good = uint32(x) < rows && uint32(z) < columns && map[size_t(x)][size_t(z)] == lot.get();
-    }
-    if (!good || stream.GetError())
+    if (stream.GetError())
         return false;
     ClearLotMap();
     mMap.swap(map);
@@ -988,6 +966,28 @@ bool cVX9ZoneDeveloper::Read(cIKWIStream& stream) {
         mLots.AddToEnd(lot.get());
     }
     return true;
+}
+
+bool cVX9ZoneDeveloper::FitsCitySize(int32 cellsX, int32 cellsZ) const {
+    if (mMap.empty())
+        return true;
+    if (int32(mMap.size()) != cellsX || int32(mMap.front().size()) != cellsZ)
+        return false;
+    // Every lot lies on exactly the cells of its rectangle.
+    size_t cellsHeld = 0, cellsCovered = 0;
+    bool good = true;
+    mLots.ForEach([&](cIVX9Lot* lot) {
+        VX9Rect<int32> cells;
+        lot->GetBoundingRect(cells);
+        for (int32 x = cells.left; x <= cells.right && good; ++x)
+            for (int32 z = cells.top; z <= cells.bottom && good; ++z)
+                good = LotAt(x, z) == lot;
+        cellsCovered += size_t(cells.right - cells.left + 1) * size_t(cells.bottom - cells.top + 1);
+    });
+    for (const auto& row : mMap)
+        for (cVX9Lot* lot : row)
+            cellsHeld += lot != nullptr;
+    return good && cellsHeld == cellsCovered;
 }
 
 uint32 KWCOM_cVX9ZoneDeveloperCLSID() {

@@ -14,7 +14,8 @@
 //
 // Stored form, version 1 (little-endian): u16 version, u32 rows (the city's cells along x), u32
 // cells per row, then every cell's lot as an object reference (null for none), row by row. The map
-// read must fit the city; a lot must lie on exactly the cells of its rectangle.
+// read must fit the city and each lot must lie on exactly the cells of its rectangle; a loaded city
+// lists its lots by their first cell.
 #pragma once
 
 #include <random>
@@ -49,7 +50,8 @@ class cVX9ZoneDeveloper final : public cIVX9ZoneDeveloper,
                                 public cIVX9LotManager,
                                 public cIKWMessageTarget2,
                                 public cIKWSerializable,
-                                public cIVX9CityComponent {
+                                public cIVX9CityComponent,
+                                public cIVX9SavedSizeCheck {
 public:
     static constexpr uint16 kStoredVersion = 1;
     using tLotList = cVX9SafeList<cIVX9Lot*>;
@@ -99,6 +101,9 @@ public:
     static void SeedRandom(uint32 seed);
 
     bool DoMessage(cIKWMessage2* message) override;
+    // The map read must be the city's size and each lot must lie on exactly the cells of its
+    // rectangle (asked once the whole city is read, when the lots are).
+    bool FitsCitySize(int32 cellsX, int32 cellsZ) const override;
 
     bool Write(cIKWOStream& stream) const override;
     bool Read(cIKWIStream& stream) override;

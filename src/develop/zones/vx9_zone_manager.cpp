@@ -120,10 +120,17 @@ bool cVX9ZoneManager::QueryInterface(uint32 iid, void** out) {
         *out = static_cast<cIKWSerializable*>(this);
     else if (iid == kIVX9CityComponentIID)
         *out = static_cast<cIVX9CityComponent*>(this);
+    else if (iid == kIVX9SavedSizeCheckIID)
+        *out = static_cast<cIVX9SavedSizeCheck*>(this);
     else
         return false;
     AddRef();
     return true;
+}
+
+bool cVX9ZoneManager::FitsCitySize(int32 cellsX, int32 cellsZ) const {
+    return !mZoneMap || (mZoneMap->GetTractSize() == 1 && mZoneMap->GetTractCountX() == cellsX &&
+                         mZoneMap->GetTractCountZ() == cellsZ);
 }
 
 uint32 cVX9ZoneManager::Release() {
@@ -515,15 +522,12 @@ bool cVX9ZoneManager::Read(cIKWIStream& stream) {
     cJNAutoRefCount<cIVX9SimGrid<int8>> map(grid);
     if (grid)
         grid->Release(); // `map` holds it
-    // Only a signed-byte grid of one cell per tract is a zone map.
+    // Only a signed-byte grid is a zone map. Its size is checked against the city once the whole
+    // city is read (FitsCitySize): while a saved city is read the grid may not be read yet.
     if (map) {
         cJNAutoRefCount<cIKWSerializable> serial;
         if (!map->QueryInterface(kIKWSerializableIID, serial.AsPPVoidParam()) || !serial ||
-            serial->GetKWCLSID() != kVX9ZoneMapTypeTag || map->GetTractSize() != 1)
-            return false;
-        tVX9CityCellExtent extent;
-        if (VX9GetCityCellExtent(extent) &&
-            (map->GetTractCountX() != extent.cellCountX || map->GetTractCountZ() != extent.cellCountZ))
+            serial->GetKWCLSID() != kVX9ZoneMapTypeTag)
             return false;
     }
     std::array<int32, kVX9ZoneTypeCount> counts[3];

@@ -41,7 +41,8 @@ inline constexpr uint32 kVX9ZoneOverlayTextureGroup = 0x1ABE787D;
 class cVX9ZoneManager final : public cIVX9ZoneManager,
                               public cIKWMessageTarget2,
                               public cIKWSerializable,
-                              public cIVX9CityComponent {
+                              public cIVX9CityComponent,
+                              public cIVX9SavedSizeCheck {
 public:
     static constexpr uint16 kStoredVersion = 1;
     static constexpr uint32 kResultCount = 19;
@@ -82,6 +83,8 @@ public:
     void ReadTuning();
 
     bool DoMessage(cIKWMessage2* message) override;
+    // The zone map read must have one value per cell of the city.
+    bool FitsCitySize(int32 cellsX, int32 cellsZ) const override;
 
     bool Write(cIKWOStream& stream) const override;
     bool Read(cIKWIStream& stream) override;

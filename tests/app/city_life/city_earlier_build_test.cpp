@@ -16,6 +16,7 @@
 #include "app/city_life/saved_city_records.h"
 #include "at_scope_end.h"
 #include "city/city_clock_classes.h"
+#include "develop/develop_classes.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
@@ -107,6 +108,10 @@ TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
     VX9GetCOMDirector()->ReplaceCls(
         kVX9NeighborsSimulatorCLSID, +[]() -> cIKWUnknown* { return nullptr; });
     const AtScopeEnd restoreNeighbours([] { VX9RegisterRegionClasses(); });
+    // So did the zone manager and the zone developer (with its lot map and the zone map).
+    for (uint32 clsid : {kVX9ZoneManagerCLSID, kVX9ZoneDeveloperCLSID})
+        VX9GetCOMDirector()->ReplaceCls(clsid, +[]() -> cIKWUnknown* { return nullptr; });
+    const AtScopeEnd restoreZoning([] { VX9RegisterDevelopClasses(); });
     std::filesystem::create_directories(regionsFolder);
     std::filesystem::copy_file(fixture, path);
 

@@ -229,7 +229,8 @@ TEST_F(StreetWorld, TheLotMapRoundTripsAndRefusesAForeignMap) {
     bytes[2] = 31;
     cJNAutoRefCount<cVX9ZoneDeveloper> other(new cVX9ZoneDeveloper);
     cMemReferenceIStream wrong(bytes.data(), uint32(bytes.size()), objects);
-    EXPECT_FALSE(other->Read(wrong));
+    EXPECT_TRUE(other->Read(wrong) && !other->FitsCitySize(devtest::kCityCells, devtest::kCityCells));
+    EXPECT_TRUE(back->FitsCitySize(devtest::kCityCells, devtest::kCityCells));
     lot->Release();
 }
 
