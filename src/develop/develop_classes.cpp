@@ -1,5 +1,6 @@
 #include "develop/develop_classes.h"
 
+#include "develop/configurations/vx9_lot_configuration_manager.h"
 #include "develop/lots/vx9_business_unit.h"
 #include "develop/lots/vx9_lot.h"
 #include "develop/parcels/vx9_zone_developer.h"
@@ -13,5 +14,6 @@ bool VX9RegisterDevelopClasses() {
     all &= director->ReplaceCls(kVX9LotCLSID, &KWCOM_CreatecVX9Lot);
     all &= director->ReplaceCls(kVX9ZoneDeveloperCLSID, &KWCOM_CreatecVX9ZoneDeveloper);
     all &= director->ReplaceCls(kVX9BusinessUnitCLSID, &KWCOM_CreatecVX9BusinessUnit);
+    all &= director->ReplaceCls(kVX9LotConfigurationManagerCLSID, &KWCOM_CreatecVX9LotConfigurationManager);
     return all;
 }

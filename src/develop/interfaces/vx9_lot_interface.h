@@ -53,8 +53,17 @@ struct cVX9LotConfigurationObject {
     uint8 flags = 0;
     // Every prop placed for the object carries this id as its lot tag.
     uint32 objectId = 0;
-    // Prop types or prop families.
+    // Prop types or prop families (for other kinds, their own ids).
     std::vector<uint32> candidates;
+    // Quarter turns, 0 to 3; base textures may be drawn mirrored.
+    uint8 rotation = 0;
+    bool mirrored = false;
+    // World units from the lot's corner (y a height, kept for props only).
+    float position[3] = {0, 0, 0};
+    // The footprint: maximum x, maximum z, minimum x, minimum z.
+    float bounds[4] = {0, 0, 0, 0};
+    // What the kind makes of it (the foundation's id for a foundation).
+    uint32 resource = 0;
 };
 
 class cIVX9LotConfiguration : public cIKWUnknown {
@@ -65,6 +74,8 @@ public:
     virtual void GetRetainingWallIDArray(std::vector<uint32>& out) const { out.clear(); }
     // True when a lot of this configuration may stay on cells rezoned to the type.
     virtual bool IsCompatibleWithZoneType(int32 zoneType) const { return false; }
+    // The instance of the exemplar the configuration was read from; 0 where it has none.
+    virtual uint32 GetID() const { return 0; }
 
 protected:
     ~cIVX9LotConfiguration() = default;

@@ -7,6 +7,7 @@
 
 #include "city/grid/city_cell_extent.h"
 #include "city/simulator/vx9_simulator_interface.h"
+#include "develop/configurations/vx9_lot_configuration_manager.h"
 #include "develop/interfaces/vx9_zone_developer_interface.h"
 #include "develop/interfaces/vx9_zone_manager_interface.h"
 #include "develop/lots/vx9_business_unit_interface.h"
@@ -144,8 +145,10 @@ bool cVX9Lot::Init() {
     }
     if (mRandom == 255)
         mRandom = static_cast<uint8>(std::uniform_int_distribution<int>(0, 99)(LotRandom()));
-    // The configuration is found again by its id; without a configuration manager it stays unknown.
+    // The configuration is found again by its id among the game's templates.
     mConfiguration = nullptr;
+    if (mPendingConfiguration != 0)
+        mConfiguration = cVX9LotConfigurationManager::Find(mPendingConfiguration);
     mPendingConfiguration = 0;
     return true;
 }
@@ -225,8 +228,9 @@ void cVX9Lot::UpdateZoneType() {
 }
 
 uint32 cVX9Lot::GetBuildingType(bool includeConfiguration) const {
-    // A configuration's own id stands for its building until one is chosen; configurations have
-    // no ids to give without their manager.
+    // A configuration's own id stands for its building until one is chosen.
+    if (includeConfiguration && mBuildingType == 0 && mConfiguration && mState != kVX9LotStateDestroyed)
+        return mConfiguration->GetID();
     return mBuildingType;
 }
 
@@ -449,7 +453,7 @@ bool cVX9Lot::Write(cIKWOStream& stream) const {
         if (map.size() > kLotMostEntries)
             return false;
     stream.SetUint16(kStoredVersion);
-    stream.SetUint32(mPendingConfiguration);
+    stream.SetUint32(mConfiguration ? mConfiguration->GetID() : mPendingConfiguration);
     stream.SetUint8(mFlags);
     for (uint8 v : {mX1, mZ1, mX2, mZ2, mLocationX, mLocationZ})
         stream.SetUint8(v);
