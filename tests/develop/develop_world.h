@@ -38,7 +38,9 @@ class WaterTerrain : public Owned<cILNDTerrain> {
 public:
     using cILNDTerrain::GetAltitude;
     using cILNDTerrain::GetWaterLevel;
+    using cILNDTerrain::GetAltitudeAtVertex;
     float GetAltitude(float, float) const override { return 10.0f; }
+    float GetAltitudeAtVertex(int32, int32) const override { return 10.0f; }
     float GetWaterLevel(float, float) const override { return 0.0f; }
     bool CellHasWater(uint32 x, uint32 z) const override { return water.count({x, z}) != 0; }
     bool CellHasLand(uint32 x, uint32 z) const override { return water.count({x, z}) == 0; }

@@ -13,7 +13,12 @@
 
 namespace {
 
+// Lives until the program ends, when its templates go with it.
 struct tTemplateTable {
+    ~tTemplateTable() {
+        for (auto& [id, configuration] : byId)
+            configuration->Release();
+    }
     bool loaded = false;
     uint8 detail = 0;
     std::map<uint32, cVX9LotConfiguration*> byId; // one reference each

@@ -1,6 +1,8 @@
 #include "develop/parcels/vx9_zone_developer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <deque>
 #include <limits>
 
@@ -306,6 +308,58 @@ void cVX9ZoneDeveloper::GetLotVertexAltitudeAdjustmentRange(int32 vx, int32 vz, 
                 lower = upper = 32.0f;
 }
 
+float cVX9ZoneDeveloper::GetLotSavvyTerrainVertexAltitude(int32 vx, int32 vz, const cIVX9Lot* excluded,
+                                                          bool* onLot) const {
+    const int32 cells[4][2] = {{vx - 1, vz - 1}, {vx, vz - 1}, {vx - 1, vz}, {vx, vz}};
+    for (const auto& c : cells) {
+        const cVX9Lot* lot = LotAt(c[0], c[1]);
+        if (lot && lot != excluded && (lot->GetFlags() & kVX9LotFlagLevelled)) {
+            if (onLot)
+                *onLot = true;
+            return lot->GetAltitude();
+        }
+    }
+    if (onLot)
+        *onLot = false;
+    return QP::spTerrain ? QP::spTerrain->GetAltitudeAtVertex(vx, vz) : 0.0f;
+}
+
+float cVX9ZoneDeveloper::GetLotSavvyTerrainAltitude(float x, float z, bool* onLot) const {
+    const int32 cx = std::clamp(int32(std::nearbyint(x / 16.0f - 0.499f)), 0, std::max(mCellsX - 1, 0));
+    const int32 cz = std::clamp(int32(std::nearbyint(z / 16.0f - 0.499f)), 0, std::max(mCellsZ - 1, 0));
+    if (const cVX9Lot* lot = LotAt(cx, cz); lot && (lot->GetFlags() & kVX9LotFlagLevelled)) {
+        if (onLot)
+            *onLot = true;
+        return lot->GetAltitude();
+    }
+    if (onLot)
+        *onLot = false;
+    return QP::spTerrain ? QP::spTerrain->GetAltitude(x, z) : 0.0f;
+}
+
+float cVX9ZoneDeveloper::GetLotSavvyCellAltitude(int32 x, int32 z, bool* onLot) const {
+    if (const cVX9Lot* lot = LotAt(x, z); lot && (lot->GetFlags() & kVX9LotFlagLevelled)) {
+        if (onLot)
+            *onLot = true;
+        return lot->GetAltitude();
+    }
+    if (onLot)
+        *onLot = false;
+    return QP::spTerrain ? QP::spTerrain->GetAltitude((float(x) + 0.5f) * 16.0f, (float(z) + 0.5f) * 16.0f) : 0.0f;
+}
+
+cIVX9Lot* cVX9ZoneDeveloper::GetRandomLot() const {
+    if (mCellsX <= 0 || mCellsZ <= 0)
+        return nullptr;
+    for (int32 i = 0; i < 999; ++i) {
+        const int32 x = std::uniform_int_distribution<int32>(0, mCellsX - 1)(ParcelRandom());
+        const int32 z = std::uniform_int_distribution<int32>(0, mCellsZ - 1)(ParcelRandom());
+        if (cVX9Lot* lot = LotAt(x, z))
+            return lot;
+    }
+    return nullptr;
+}
+
 bool cVX9ZoneDeveloper::ExistsNetworkOfType(int32 x, int32 z, uint32 typeMask) const {
     return static_cast<bool>(VX9FindNetworkOnCell(x, z, typeMask));
 }
@@ -416,20 +470,118 @@ bool cVX9ZoneDeveloper::StreetsAvailable() const {
     return mStreetExtension && city && city->GetNetworkTool(kStreetType);
 }
 
-void cVX9ZoneDeveloper::DrawStreet(int32 x1, int32 z1, int32 x2, int32 z2, bool cellByCell) {
+bool cVX9ZoneDeveloper::PlaceStreet(int32 x1, int32 z1, int32 x2, int32 z2) {
     cIKWCommandCity* city = KWGetCommandSetServices().city;
     cIKWCommandNetworkTool* tool = city ? city->GetNetworkTool(kStreetType) : nullptr;
-    if (!tool)
-        return;
-    x1 = std::clamp(x1, 0, mCellsX - 1), x2 = std::clamp(x2, 0, mCellsX - 1);
-    z1 = std::clamp(z1, 0, mCellsZ - 1), z2 = std::clamp(z2, 0, mCellsZ - 1);
-    if (!cellByCell) {
-        tool->PlaceNetworkOccupants(x1, z1, x2, z2);
+    return tool && tool->PlaceNetworkOccupants(x1, z1, x2, z2);
+}
+
+// A straight street over the cells of the working region, placed run by run; a refused run is
+// tried again a cell shorter at either end or both.
+void cVX9ZoneDeveloper::DrawStreet(int32 x1, int32 z1, int32 x2, int32 z2, bool cellByCell) {
+    const auto member = [this](int32 x, int32 z) {
+        return InCity(x, z) && (!mWorkingRegion || ParcelRegionHas(*mWorkingRegion, x, z));
+    };
+    if (x1 == x2 && z1 == z2) {
+        if (member(x1, z1))
+            PlaceStreet(x1, z1, x1, z1);
         return;
     }
-    for (int32 x = x1; x <= x2; ++x)
-        for (int32 z = z1; z <= z2; ++z)
-            tool->PlaceNetworkOccupants(x, z, x, z);
+    const int32 dx = (x2 > x1) - (x2 < x1), dz = (z2 > z1) - (z2 < z1);
+    const int32 steps = std::max(std::abs(x2 - x1), std::abs(z2 - z1));
+    int32 i = 0;
+    while (i <= steps) {
+        while (i <= steps && !member(x1 + dx * i, z1 + dz * i))
+            ++i;
+        if (i > steps)
+            break;
+        const int32 first = i;
+        while (i + 1 <= steps && member(x1 + dx * (i + 1), z1 + dz * (i + 1)))
+            ++i;
+        const int32 last = i;
+        const auto at = [&](int32 k, int32& x, int32& z) { x = x1 + dx * k, z = z1 + dz * k; };
+        int32 ax, az, bx, bz;
+        at(first, ax, az);
+        at(last, bx, bz);
+        if (!(cellByCell && first == last) && !PlaceStreet(ax, az, bx, bz)) {
+            int32 cx, cz, ex, ez;
+            at(std::min(first + 1, last), cx, cz);
+            at(std::max(last - 1, first), ex, ez);
+            if (!PlaceStreet(cx, cz, bx, bz) && !PlaceStreet(ax, az, ex, ez))
+                PlaceStreet(cx, cz, ex, ez);
+        }
+        if (cellByCell)
+            for (int32 k = first; k <= last; ++k) {
+                int32 x, z;
+                at(k, x, z);
+                PlaceStreet(x, z, x, z);
+            }
+        i = last + 1;
+    }
+}
+
+uint32 cVX9ZoneDeveloper::ConnectedSides(int32 x, int32 z, uint32 networkType) const {
+    const tVX9NetworkOnCell network = VX9FindNetworkOnCell(x, z, 1u << networkType);
+    uint32 sides = 0;
+    if (network)
+        for (uint32 side = 0; side < 4; ++side)
+            if (network.piece->ConnectsToNeighbor((side + 1) % 4, networkType))
+                sides |= 1u << side;
+    return sides;
+}
+
+void cVX9ZoneDeveloper::ExtendAsStreets(const VX9Rect<int32>& r, uint32 networkType) {
+    for (int32 x = r.left; x <= r.right; ++x)
+        for (int32 z = r.top; z <= r.bottom; ++z) {
+            if (!ExistsNetworkOfType(x, z, 1u << networkType))
+                continue;
+            uint32 sides = 0;
+            for (uint32 type : {0u, 10u, 3u, 11u})
+                sides |= ConnectedSides(x, z, type);
+            if ((x + z) % 2 != 0)
+                sides |= ConnectedSides(x, z, 6);
+            if (std::popcount(sides) != 1)
+                continue;
+            const int32 side = std::countr_zero(sides);
+            const int32 ends[4][2] = {{x, r.bottom}, {r.left, z}, {x, r.top}, {r.right, z}};
+            if (ends[side][0] != x || ends[side][1] != z)
+                DrawStreet(x, z, ends[side][0], ends[side][1], false);
+        }
+}
+
+void cVX9ZoneDeveloper::LayInJogStreets(const VX9Rect<int32>& r, uint32 networkType) {
+    struct Side {
+        bool exists;
+        int32 fixed;     // the outside line
+        int32 own;       // the rectangle's first line on that side
+        bool alongX;     // the line runs along x
+        uint32 away;     // the lot side pointing away from the rectangle
+    };
+    const Side sides[4] = {{r.top > 0, r.top - 1, r.top, true, 0},
+                           {r.bottom < mCellsZ - 1, r.bottom + 1, r.bottom, true, 2},
+                           {r.left > 0, r.left - 1, r.left, false, 3},
+                           {r.right < mCellsX - 1, r.right + 1, r.right, false, 1}};
+    for (const Side& side : sides) {
+        if (!side.exists)
+            continue;
+        bool deadEnd = false, along = false;
+        const int32 from = side.alongX ? r.left : r.top, to = side.alongX ? r.right : r.bottom;
+        for (int32 i = from; i <= to && !along; ++i) {
+            const int32 x = side.alongX ? i : side.fixed, z = side.alongX ? side.fixed : i;
+            if (ExistsNetworkOfType(x, z, 1u << networkType) && ConnectedSides(x, z, networkType) == (1u << side.away))
+                deadEnd = true;
+            const uint32 alongMask = side.alongX ? (2u | 8u) : (1u | 4u);
+            for (uint32 type : {6u, 0u, 10u, 3u, 11u})
+                if (ConnectedSides(x, z, type) & alongMask)
+                    along = true;
+        }
+        if (!along && deadEnd) {
+            if (side.alongX)
+                DrawStreet(r.left, side.own, r.right, side.own, true);
+            else
+                DrawStreet(side.own, r.top, side.own, r.bottom, true);
+        }
+    }
 }
 
 VX9CellRegion<int32> cVX9ZoneDeveloper::ParcellizableCells(const VX9CellRegion<int32>& region) {
@@ -792,6 +944,16 @@ void cVX9ZoneDeveloper::OnZone(const VX9CellRegion<int32>& region) {
     case 2: mBlockLength = 6; break;
     case 3: mBlockLength = 5; break;
     default: break;
+    }
+    if (StreetsAvailable()) {
+        mWorkingRegion = &working;
+        const VX9Rect<int32> r = working.rect;
+        for (uint32 type : {11u, 3u, 10u, 0u, 6u})
+            ExtendAsStreets(r, type);
+        if (r.right - r.left + 1 > 2 && r.bottom - r.top + 1 > 2)
+            for (uint32 type : {11u, 3u, 10u, 0u, 6u})
+                LayInJogStreets(r, type);
+        mWorkingRegion = nullptr;
     }
     // The pieces: 4-connected member cells, each taken whole from its first cell (x outer).
     VX9CellRegion<int32> left = ParcellizableCells(working);

@@ -86,6 +86,14 @@ public:
     void DeleteLot(cIVX9Lot* lot);
     void DeleteLots(int32 x1, int32 z1, int32 x2, int32 z2);
     void GetLotVertexAltitudeAdjustmentRange(int32 vx, int32 vz, float& lower, float& upper) const;
+    // Ground heights that see levelled lots (lot flag 0x01): a vertex takes the altitude of the
+    // first levelled lot of its four cells other than `excluded`; a world point and a cell centre
+    // that of the levelled lot on their cell; the terrain's otherwise. `onLot` may be null.
+    float GetLotSavvyTerrainVertexAltitude(int32 vx, int32 vz, const cIVX9Lot* excluded, bool* onLot) const;
+    float GetLotSavvyTerrainAltitude(float x, float z, bool* onLot) const;
+    float GetLotSavvyCellAltitude(int32 x, int32 z, bool* onLot) const;
+    // A lot on a cell picked at random (up to 999 tries), or null.
+    cIVX9Lot* GetRandomLot() const;
     // Where new lots go in the list: after this iterator's entry (the traffic simulation's walk).
     void SetLotInsertionPoint(tLotList::tIterator* at) { mInsertionPoint = at; }
 
@@ -131,6 +139,11 @@ private:
     void PostDefer(bool defer);
     bool StreetsAvailable() const;
     void DrawStreet(int32 x1, int32 z1, int32 x2, int32 z2, bool cellByCell);
+    bool PlaceStreet(int32 x1, int32 z1, int32 x2, int32 z2);
+    // Lot sides toward which the piece on the cell connects for the type (bit 1 << side).
+    uint32 ConnectedSides(int32 x, int32 z, uint32 networkType) const;
+    void ExtendAsStreets(const VX9Rect<int32>& rect, uint32 networkType);
+    void LayInJogStreets(const VX9Rect<int32>& rect, uint32 networkType);
     VX9CellRegion<int32> ParcellizableCells(const VX9CellRegion<int32>& region);
     tBoundary ExamineBoundaries(const VX9CellRegion<int32>& region) const;
     void OnZone(const VX9CellRegion<int32>& region);

@@ -108,8 +108,9 @@ TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
     VX9GetCOMDirector()->ReplaceCls(
         kVX9NeighborsSimulatorCLSID, +[]() -> cIKWUnknown* { return nullptr; });
     const AtScopeEnd restoreNeighbours([] { VX9RegisterRegionClasses(); });
-    // So did the zone manager and the zone developer (with its lot map and the zone map).
-    for (uint32 clsid : {kVX9ZoneManagerCLSID, kVX9ZoneDeveloperCLSID})
+    // So did the zone manager, the zone developer (with its lot map and the zone map) and the lot
+    // template manager.
+    for (uint32 clsid : {kVX9ZoneManagerCLSID, kVX9ZoneDeveloperCLSID, kVX9LotConfigurationManagerCLSID})
         VX9GetCOMDirector()->ReplaceCls(clsid, +[]() -> cIKWUnknown* { return nullptr; });
     const AtScopeEnd restoreZoning([] { VX9RegisterDevelopClasses(); });
     std::filesystem::create_directories(regionsFolder);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -130,6 +131,19 @@ TEST_F(StreetWorld, LotMapQueries) {
     static_cast<cVX9Lot*>(b)->SetState(kVX9LotStateConstructing, 0, 0);
     developer->GetLotVertexAltitudeAdjustmentRange(4, 3, lower, upper);
     EXPECT_EQ(upper, 32.0f);
+    // Heights see levelled lots only; the excluded lot is looked past.
+    auto* levelled = static_cast<cVX9Lot*>(b);
+    levelled->SetAltitude(25.0f);
+    bool onLot = true;
+    EXPECT_EQ(developer->GetLotSavvyTerrainVertexAltitude(5, 3, nullptr, &onLot), 10.0f);
+    EXPECT_FALSE(onLot);
+    levelled->SetFlags(kVX9LotFlagLevelled);
+    EXPECT_EQ(developer->GetLotSavvyTerrainVertexAltitude(5, 3, nullptr, &onLot), 25.0f);
+    EXPECT_TRUE(onLot);
+    EXPECT_EQ(developer->GetLotSavvyTerrainVertexAltitude(5, 3, levelled, &onLot), 10.0f);
+    EXPECT_EQ(developer->GetLotSavvyCellAltitude(4, 2, nullptr), 25.0f);
+    EXPECT_EQ(developer->GetLotSavvyTerrainAltitude(4 * 16 + 8, 2 * 16 + 8, &onLot), 25.0f);
+    EXPECT_NE(developer->GetRandomLot(), nullptr);
     // A lot added while a walk runs is visited by it, right after the walk's place.
     std::unique_ptr<cVX9ZoneDeveloper::tLotList::tIterator> walk(developer->GetSafeLotIterator());
     cIVX9Lot* seen = nullptr;
@@ -207,6 +221,33 @@ TEST_F(StreetWorld, StreetsAreLaidBehindEverySecondLotAcrossTheRows) {
         EXPECT_TRUE(VX9FindNetworkOnCell(x, 9, kVX9NetworkStreetBit)) << x;
     for (const std::string& lot : Lots())
         EXPECT_EQ(lot.find(",9-"), std::string::npos) << lot << " on the street";
+}
+
+// A street ending just outside the zone, open away from it, makes the zone's first row a street;
+// a road running along that side keeps it from being laid.
+TEST_F(StreetWorld, JogStreetsAtDeadEndsOutsideTheZone) {
+    UseStreets();
+    for (bool roadAlong : {false, true}) {
+        SCOPED_TRACE(roadAlong);
+        StopZones();
+        occupants->RemoveOccupants(kVX9OccupantTypeNetwork, true, 0);
+        Deliver();
+        city.tool.laid.clear();
+        StartDevelopment();
+        auto stub = PlacePiece(4, 4, kVX9NetworkStreetBit);
+        stub->SetEdgeTypesFlag(3, 0x00000100); // open toward -z only (network edge 1)
+        if (roadAlong) {
+            auto road = PlacePiece(5, 4, 0x1);
+            road->SetEdgeTypesFlag(0, 0x00010001); // along x: edges 0 and 2
+        }
+        Deliver();
+        ASSERT_TRUE(Zone(2, 5, 7, 10, 4));
+        const bool jog = std::any_of(city.tool.laid.begin(), city.tool.laid.end(),
+                                     [](const VX9Rect<int32>& r) { return r == VX9Rect<int32>(2, 5, 2, 5); });
+        EXPECT_EQ(jog, !roadAlong);
+        for (int32 x = 2; x <= 7 && !roadAlong; ++x)
+            EXPECT_TRUE(VX9FindNetworkOnCell(x, 5, kVX9NetworkStreetBit)) << x;
+    }
 }
 
 TEST_F(StreetWorld, TheLotMapRoundTripsAndRefusesAForeignMap) {
