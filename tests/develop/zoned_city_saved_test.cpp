@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "city/grid/sim_grid_classes.h"
+#include "develop/configurations/vx9_lot_configuration_manager.h"
 #include "develop/develop_classes.h"
 #include "develop/lots/vx9_lot.h"
 #include "develop/parcels/vx9_zone_developer.h"
@@ -28,6 +29,8 @@ protected:
         EXPECT_TRUE(VX9RegisterNetworkPieceClasses());
         EXPECT_TRUE(VX9RegisterSimGridClasses());
     }
+    // The city's template manager filled the program-wide table; it goes with the test.
+    ~ZonedCity() override { cVX9LotConfigurationManager::StaticShutdown(); }
     struct Picture {
         std::vector<uint32> zones;
         std::vector<std::string> lots; // in list order

@@ -23,6 +23,8 @@ std::vector<uint32> TemplateObject(uint32 type, uint32 flags, float x, float y, 
 
 class LotTemplates : public propstest::PropsWorld {
 protected:
+    // The program-wide table starts empty: a city another test ran may have loaded it.
+    LotTemplates() { cVX9LotConfigurationManager::StaticShutdown(); }
     ~LotTemplates() override { cVX9LotConfigurationManager::StaticShutdown(); }
     cJNAutoRefCount<cVXResExemplar> Template(uint32 instance, uint8 format, uint8 w, uint8 d) {
         auto e = NewExemplar(cKWPersistResourceKey(kExemplarTypeID, kVX9LotConfigurationGroup, instance));
