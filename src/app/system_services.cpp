@@ -23,6 +23,7 @@
 #include "framework/object/kw_com_director.h"
 #include "framework/object/kw_com_interface.h"
 #include "framework/object/kw_com_library.h"
+#include "develop/develop_classes.h"
 #include "gdriver/gdriver_classes.h"
 #include "gfx2d/images/image_resource_classes.h"
 #include "gfx2d/kw_draw_classes.h"
@@ -202,6 +203,7 @@ void cVX9App::AddCOMDirectors() {
     VX9RegisterPropDeveloperClasses();
     VX9RegisterNetworkPieceClasses();
     VX9RegisterSimClasses();
+    VX9RegisterDevelopClasses();
     VX9RegisterTerrainClasses();
     VX9RegisterRegionClasses();
     KWRegisterGraphicClasses();

@@ -197,6 +197,10 @@ void cVXPropertyHelp::SetPropertyValue(cIVXPropertyHolder* h, uint32 id, const s
     if (cIKWVariant* v = Target(h, id))
         v->RefUint32(value.data(), static_cast<uint32>(value.size()));
 }
+void cVXPropertyHelp::SetPropertyValue(cIVXPropertyHolder* h, uint32 id, const std::vector<int32>& value) {
+    if (cIKWVariant* v = Target(h, id))
+        v->RefSint32(value.data(), static_cast<uint32>(value.size()));
+}
 void cVXPropertyHelp::SetPropertyValue(cIVXPropertyHolder* h, uint32 id, const std::vector<float>& value) {
     if (cIKWVariant* v = Target(h, id))
         v->RefFloat32(value.data(), static_cast<uint32>(value.size()));

@@ -60,6 +60,7 @@ public:
     static void SetPropertyValue(cIVXPropertyHolder* holder, uint32 id, const cIKWString& value);
     static void SetPropertyValue(cIVXPropertyHolder* holder, uint32 id, const std::vector<uint8>& value);
     static void SetPropertyValue(cIVXPropertyHolder* holder, uint32 id, const std::vector<uint32>& value);
+    static void SetPropertyValue(cIVXPropertyHolder* holder, uint32 id, const std::vector<int32>& value);
     static void SetPropertyValue(cIVXPropertyHolder* holder, uint32 id, const std::vector<float>& value);
     static void SetPropertyValue(cIVXPropertyHolder* holder, uint32 id, const std::vector<int64>& value);
 };

@@ -11,6 +11,7 @@
 #include "ground/types.h"
 #include "util/data/jn_geometry.h"
 
+class cIVX9BusinessUnit;
 class cIVX9Occupant;
 
 // Lot states.
@@ -31,12 +32,13 @@ inline constexpr uint32 kVX9LotFlagRetainingWall = 0x04; // has a retaining wall
 // The interface id of a lot (lots are stored as object references read back through it).
 inline constexpr uint32 kIVX9LotIID = 0xE818FCED;
 
-// Posted by a lot just after its state changed: void pointer 1 = the cIVX9Lot face of a copy of
-// the lot taken at that moment, and the message's object = the same copy (held while queued).
+// Posted by a lot just after its state changed: the message's object = a copy of the lot taken at
+// that moment (held while queued), data 1 the old state, data 2 the new one, data 3 the building
+// type, data 4 the occupant wealth.
 inline constexpr uint32 kVX9MsgLotStateChanged = 0xE8BDA2E7;
 
-// Posted by a lot when its condition changed: the message's object = the lot, data 1 the old
-// condition, data 2 the new one.
+// Posted by a lot when its condition changed: the message's object = a copy of the lot, data 1 the
+// old condition, data 2 the new one, data 3 the building type.
 inline constexpr uint32 kVX9MsgLotConditionChanged = 0xE99B3D4D;
 
 // Object kinds of a lot configuration.
@@ -51,8 +53,17 @@ struct cVX9LotConfigurationObject {
     uint8 flags = 0;
     // Every prop placed for the object carries this id as its lot tag.
     uint32 objectId = 0;
-    // Prop types or prop families.
+    // Prop types or prop families (for other kinds, their own ids).
     std::vector<uint32> candidates;
+    // Quarter turns, 0 to 3; base textures may be drawn mirrored.
+    uint8 rotation = 0;
+    bool mirrored = false;
+    // World units from the lot's corner (y a height, kept for props only).
+    float position[3] = {0, 0, 0};
+    // The footprint: maximum x, maximum z, minimum x, minimum z.
+    float bounds[4] = {0, 0, 0, 0};
+    // What the kind makes of it (the foundation's id for a foundation).
+    uint32 resource = 0;
 };
 
 class cIVX9LotConfiguration : public cIKWUnknown {
@@ -61,6 +72,10 @@ public:
     virtual const std::vector<cVX9LotConfigurationObject>* GetLotConfigurationObjectArray() const = 0;
     // The retaining wall types allowed for lots of this configuration; empty where none is given.
     virtual void GetRetainingWallIDArray(std::vector<uint32>& out) const { out.clear(); }
+    // True when a lot of this configuration may stay on cells rezoned to the type.
+    virtual bool IsCompatibleWithZoneType(int32 zoneType) const { return false; }
+    // The instance of the exemplar the configuration was read from; 0 where it has none.
+    virtual uint32 GetID() const { return 0; }
 
 protected:
     ~cIVX9LotConfiguration() = default;
@@ -99,6 +114,12 @@ public:
     // The lot's condition (0 to 6; what each means is the lot's business, the renderer shows 2 to 6
     // as tinted textures on the lot's models). 0 where the lot cannot tell.
     virtual uint32 GetCondition() const { return 0; }
+    // The zone of the lot's anchor cell; 0 where the lot cannot tell.
+    virtual uint32 GetZoneType() const { return 0; }
+    // The business unit the lot belongs to (the lot keeps a reference), and the lot that travels
+    // for it; a lot that keeps neither ignores them.
+    virtual void SetUnit(cIVX9BusinessUnit* unit) {}
+    virtual void SetTravelDesignate(cIVX9Lot* lot) {}
     // The lot's centre in world units: the middle of its cells, at its levelled altitude, unless
     // the lot knows better.
     virtual void GetCenter(float out[3]) const {

@@ -10,6 +10,7 @@
 #include "city/city/vx9_city_components.h"
 #include "ground/kw_unknown.h"
 #include "ground/types.h"
+#include "util/data/jn_cell_map.h"
 #include "util/data/jn_geometry.h"
 
 class cIVX9Lot;
@@ -28,6 +29,9 @@ public:
     // The terrain vertices along one edge (inclusive vertex rectangle).
     virtual void GetVerticesAtEdgeOfLot(const VX9Rect<int32>& lotCells, int32 edgeMask,
                                         VX9Rect<int32>& out) const = 0;
+    // Lays out lots (and the streets between them) on the member cells of a region just zoned to
+    // `zoneType`; dezoned cells lose their lots. Nothing without a zone developer that parcels.
+    virtual void DoParcellization(const VX9CellRegion<int32>& region, int32 zoneType, bool byPlayer) {}
 
 protected:
     ~cIVX9ZoneDeveloper() = default;

@@ -16,6 +16,7 @@
 #include "app/city_life/saved_city_records.h"
 #include "at_scope_end.h"
 #include "city/city_clock_classes.h"
+#include "develop/develop_classes.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/game_class_ids.h"
 #include "framework/object/game_directors.h"
@@ -118,6 +119,9 @@ TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
         {kVX9BudgetSimulatorCLSID, &VX9RegisterSimClasses},
         {kVX9DemandSimulatorCLSID, &VX9RegisterSimClasses},
         {kVX9OrdinanceSimulatorCLSID, &VX9RegisterSimClasses},
+        {kVX9ZoneManagerCLSID, &VX9RegisterDevelopClasses},
+        {kVX9ZoneDeveloperCLSID, &VX9RegisterDevelopClasses},
+        {kVX9LotConfigurationManagerCLSID, &VX9RegisterDevelopClasses},
     };
     for (const auto& part : laterParts)
         VX9GetCOMDirector()->ReplaceCls(part.clsid, +[]() -> cIKWUnknown* { return nullptr; });

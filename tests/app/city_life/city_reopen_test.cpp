@@ -16,6 +16,13 @@ namespace {
 
 class CityReopen : public CityAppTest {
 protected:
+    static cIKWUnknown* Identity(cIKWUnknown* object) {
+        void* self = nullptr;
+        if (!object->QueryInterface(kIKWUnknownIID, &self) || !self)
+            return object;
+        static_cast<cIKWUnknown*>(self)->Release();
+        return static_cast<cIKWUnknown*>(self);
+    }
     // The city and every object it made, each with a reference of the test's own.
     std::vector<cIKWUnknown*> HoldCityObjects() {
         std::vector<cIKWUnknown*> held;
@@ -25,10 +32,18 @@ protected:
         held.push_back(app->GetCity());
         held.push_back(city->GetSimulator());
         held.push_back(city->Get24HourClock());
+        // One component may stand in two slots under two of its faces (the zone developer is the
+        // lot manager too): each object is held once, through its identity face.
+        std::vector<cIKWUnknown*> identities;
+        for (cIKWUnknown* object : held)
+            identities.push_back(Identity(object));
         for (uint32 i = 0; i < kVX9CityComponentCount; ++i)
             if (cIKWUnknown* component = city->GetComponent(i);
-                component != nullptr && std::find(held.begin(), held.end(), component) == held.end())
+                component != nullptr && std::find(identities.begin(), identities.end(), Identity(component)) ==
+                                            identities.end()) {
                 held.push_back(component);
+                identities.push_back(Identity(component));
+            }
         for (cIKWUnknown* object : held)
             object->AddRef();
         return held;

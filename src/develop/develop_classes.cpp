@@ -1,0 +1,19 @@
+#include "develop/develop_classes.h"
+
+#include "develop/configurations/vx9_lot_configuration_manager.h"
+#include "develop/lots/vx9_business_unit.h"
+#include "develop/lots/vx9_lot.h"
+#include "develop/parcels/vx9_zone_developer.h"
+#include "develop/zones/vx9_zone_manager.h"
+#include "framework/object/game_class_ids.h"
+#include "framework/object/game_directors.h"
+
+bool VX9RegisterDevelopClasses() {
+    cJNCOMDllDirector* director = VX9GetCOMDirector();
+    bool all = director->ReplaceCls(kVX9ZoneManagerCLSID, &KWCOM_CreatecVX9ZoneManager);
+    all &= director->ReplaceCls(kVX9LotCLSID, &KWCOM_CreatecVX9Lot);
+    all &= director->ReplaceCls(kVX9ZoneDeveloperCLSID, &KWCOM_CreatecVX9ZoneDeveloper);
+    all &= director->ReplaceCls(kVX9BusinessUnitCLSID, &KWCOM_CreatecVX9BusinessUnit);
+    all &= director->ReplaceCls(kVX9LotConfigurationManagerCLSID, &KWCOM_CreatecVX9LotConfigurationManager);
+    return all;
+}
