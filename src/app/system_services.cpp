@@ -42,6 +42,7 @@
 #include "render/render_classes.h"
 #include "script/registry/vx9_game_data_registry.h"
 #include "script/vx9_register_script_classes.h"
+#include "sim/sim_classes.h"
 #include "terrain/terrain_classes.h"
 #include "terrain/view/terrain_view_classes.h"
 #include "ui/base/kw_win_classes.h"
@@ -197,6 +198,7 @@ void cVX9App::AddCOMDirectors() {
     VX9RegisterPropOccupantClasses();
     VX9RegisterPropDeveloperClasses();
     VX9RegisterTerrainClasses();
+    VX9RegisterSimClasses();
     KWRegisterGraphicClasses();
     KWRegisterImageResourceClasses();
     KWRegisterDravoClasses();

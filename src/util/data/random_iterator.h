@@ -35,6 +35,8 @@ public:
     }
     uint32 Step() const { return mStep; }
     uint32 CellCount() const { return mCount; }
+    const cJNRect& Rect() const { return mRect; }
+    bool IsPrimeMode() const { return mPrimeMode; }
 
     // The stride for a walk over `count` cells: 1 or a prime, never dividing `count`.
     static uint32 StepFor(uint32 count);

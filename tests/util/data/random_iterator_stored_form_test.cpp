@@ -22,13 +22,13 @@ Cells Rest(RandomIterator& it) {
 }
 
 std::vector<uint8> Stored(const RandomIterator& it) {
-    cJNMemOStream out(false);
+    cJNMemOStream out;
     EXPECT_TRUE(it.Write(out));
     return {out.GetData(), out.GetData() + out.GetSize()};
 }
 
 bool ReadInto(RandomIterator& it, const std::vector<uint8>& bytes) {
-    cJNMemIStream in(bytes.data(), uint32(bytes.size()), false);
+    cJNMemIStream in(bytes.data(), uint32(bytes.size()));
     return it.Read(in);
 }
 
@@ -137,7 +137,7 @@ TEST(RandomIteratorStoredForm, AListWalkOutsideWhatSixteenBitsHoldIsNotWritten) 
     it.SetSeed(1);
     it.SetPrimeMode(false);
     it.SetRect({250, 0, 256, 1});
-    cJNMemOStream out(false);
+    cJNMemOStream out;
     EXPECT_FALSE(it.Write(out));
 }
 

@@ -1,0 +1,12 @@
+#include "sim/sim_classes.h"
+
+#include "framework/object/game_directors.h"
+#include "framework/object/jn_com_dll_director.h"
+#include "sim/weather/vx9_weather_simulator.h"
+
+bool VX9RegisterSimClasses() {
+    cJNCOMDllDirector* director = VX9GetCOMDirector();
+    if (!director)
+        return false;
+    return director->ReplaceCls(KWCOM_cVX9WeatherSimulatorCLSID(), &KWCOM_CreatecVX9WeatherSimulator);
+}

@@ -1,0 +1,88 @@
+// A small city for the simulators' tests: the terrain tests' world (resources for tuning exemplars,
+// message server 2 with a log of what is posted, a real city and a real terrain of the size asked
+// for), the city's real scheduler on a fake monotonic clock, one day to every frame, and the random
+// generators' clock seam pinned so that every seed "from the clock" is the same from run to run.
+// Everything is taken away again at the end of the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "city/simulator/vx9_simulator.h"
+#include "framework/core/qp_pointers.h"
+#include "framework/object/auto_ref_count.h"
+#include "platform/loop/fake_clock.h"
+#include "terrain/terrain_world.h"
+#include "util/io/jn_mem_stream.h"
+#include "util/system/random/jn_random_clock.h"
+#include "util/text/jn_string.h"
+
+namespace simtest {
+
+// The bytes an object writes.
+template <typename tObject> std::vector<uint8> Record(const tObject& object) {
+    cJNMemOStream out;
+    EXPECT_TRUE(object.Write(out));
+    return {out.GetData(), out.GetData() + out.GetSize()};
+}
+
+template <typename tObject> bool ReadRecord(tObject& object, const std::vector<uint8>& bytes) {
+    cJNMemIStream in(bytes.data(), uint32(bytes.size()));
+    return object.Read(in);
+}
+
+class SimCity : public terraintest::TerrainWorld {
+protected:
+    static constexpr uint32 kDayMs = 10;
+
+    SimCity() {
+        JNSetRandomClockSource({[] { return 0x12345678u; }, [] { return 0x9ABCu; }});
+    }
+    ~SimCity() override {
+        StopScheduler();
+        JNResetRandomClockSource();
+    }
+
+    // A started city of `cells` x `cells` cells with flat ground at `height` and its scheduler
+    // running, established, at a day every frame.
+    void StartCity(int32 cells = 64, float height = 100.0f) {
+        Start(cells, cells);
+        Flat(height);
+        scheduler = new cVX9Simulator;
+        scheduler->SetMessageServer(server);
+        scheduler->Init();
+        scheduler->SetDayLengths(kDayMs, kDayMs, kDayMs);
+        QP::spSimulator = scheduler;
+        scheduler->SetCityEstablished(true);
+        scheduler->HiddenResume();
+        scheduler->SetSimSpeed(2);
+    }
+    void StopScheduler() {
+        if (!scheduler)
+            return;
+        QP::spSimulator = nullptr;
+        scheduler->Shutdown();
+        scheduler = nullptr;
+    }
+    // Runs the scheduler frame by frame until `days` days have passed (the agents get their
+    // messages as the dates go by), delivering what was posted after each frame.
+    void RunDays(uint32 days) {
+        const uint32 end = scheduler->GetSimDateNumber() + days;
+        for (uint32 guard = 0; scheduler->GetSimDateNumber() < end && guard < days * 8 + 16; ++guard) {
+            clock.AdvanceMs(kDayMs);
+            scheduler->OnTick(0);
+            server->OnTick(0);
+        }
+    }
+    int32 Month() const {
+        int32 month = 0;
+        scheduler->GetSimDate(nullptr, &month, nullptr, nullptr, nullptr);
+        return month;
+    }
+
+    FakeMonotonicClock clock;
+    cJNAutoRefCount<cVX9Simulator> scheduler;
+};
+
+} // namespace simtest
