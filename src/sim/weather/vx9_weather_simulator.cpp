@@ -29,6 +29,14 @@ namespace {
 constexpr int32 kMaxCellsPerSide = 4096;
 constexpr int32 kMaxRadius = 64;
 
+// Whole weather cells in a city side of `size` world units, within 0 .. the most a side may hold
+// (-1 for a size that is no number).
+int32 CellsOf(float size) {
+    if (std::isnan(size))
+        return -1;
+    return int32(std::clamp(size * 0.0625f, 0.0f, float(kMaxCellsPerSide)));
+}
+
 template <typename tFace> void Hold(tFace*& slot, tFace* value) {
     if (value)
         value->AddRef();
@@ -163,8 +171,8 @@ bool cVX9WeatherSimulator::Init() {
     if (!mLoaded) {
         s.sizeX = mCity ? mCity->SizeX() : 0.0f;
         s.sizeZ = mCity ? mCity->SizeZ() : 0.0f;
-        s.cellCountX = std::clamp(int32(s.sizeX * 0.0625f), 0, kMaxCellsPerSide);
-        s.cellCountZ = std::clamp(int32(s.sizeZ * 0.0625f), 0, kMaxCellsPerSide);
+        s.cellCountX = CellsOf(s.sizeX);
+        s.cellCountZ = CellsOf(s.sizeZ);
         s.cellWidthX = s.cellWidthZ = 16.0f;
         s.inverseWidthX = s.inverseWidthZ = 0.0625f;
         const float cityWidthX = mCity ? mCity->CellWidthX() : 16.0f;
@@ -463,8 +471,7 @@ bool cVX9WeatherSimulator::Read(cIKWIStream& stream) {
             return false;
     // The cells are 16 units a side whatever the city's cells; the size is that of the cell counts.
     if (s.cellWidthX != 16.0f || s.cellWidthZ != 16.0f || s.inverseWidthX != 0.0625f || s.inverseWidthZ != 0.0625f ||
-        !VX9AllFinite({s.sizeX, s.sizeZ}) || int32(s.sizeX * 0.0625f) != s.cellCountX ||
-        int32(s.sizeZ * 0.0625f) != s.cellCountZ)
+        !VX9AllFinite({s.sizeX, s.sizeZ}) || CellsOf(s.sizeX) != s.cellCountX || CellsOf(s.sizeZ) != s.cellCountZ)
         return false;
     for (int32* v : {&s.cityCellsPerX, &s.cityCellsPerZ, &s.weeksPerPass, &s.secondWeeks, &s.writeRadius, &s.lastSeason})
         if (!stream.GetSint32(*v))

@@ -23,7 +23,12 @@ template <typename tValue> void ReflectTails(tValue* line, int32 length, int32 r
     }
 }
 
-int32 Round(float value) { return static_cast<int32>(std::nearbyint(value)); }
+// The nearest integer (ties to even) within [low, high]; low for a value that is no number.
+int32 RoundWithin(float value, int32 low, int32 high) {
+    if (!(value > float(low)))
+        return low;
+    return static_cast<int32>(std::nearbyint(std::min(value, float(high))));
+}
 
 } // namespace
 
@@ -143,8 +148,8 @@ void cVX9WeatherSimulator::SimulateMoisture(const cJNRect& cells) {
     }
 
     // Increments.
-    const int32 a = std::clamp(Round(255.0f * s.humidity), 0, 255);
-    const int32 b = std::clamp(a + Round(255.0f * s.valleyBonus), 0, 255);
+    const int32 a = RoundWithin(255.0f * s.humidity, 0, 255);
+    const int32 b = std::clamp(a + RoundWithin(255.0f * s.valleyBonus, -255, 255), 0, 255);
     float wind[2] = {0.0f, 0.0f};
     GetAmbientWind(wind);
     for (int32 x = xlo2; x < xhi2; ++x)
@@ -163,7 +168,7 @@ void cVX9WeatherSimulator::SimulateMoisture(const cJNRect& cells) {
                         mTerrain->GetVertexNormal(uint32(x * nx + i), uint32(z * nz + j), normal);
                         const float facing = wind[0] * normal.x + wind[1] * normal.z;
                         const float value = float(a) - s.slopeMoistureFactor * facing;
-                        sum += uint32(std::isfinite(value) ? std::clamp(Round(std::clamp(value, -1.0e6f, 1.0e6f)), 0, 255) : a);
+                        sum += uint32(std::isnan(value) ? a : RoundWithin(value, 0, 255));
                     } else if (ddx + ddz > s.valleyThreshold && ddx > 0.0f && ddz > 0.0f) {
                         sum += uint32(b);
                     } else {

@@ -11,7 +11,9 @@
 // The map byte of a temperature in degrees Celsius: -15 and below 0, 45 and above 255, 4.25 a degree
 // between, to the nearest integer (ties to even).
 inline int32 VX9TemperatureToTemperatureValue(float celsius) {
-    const float clamped = std::clamp(celsius, -15.0f, 45.0f);
+    if (!(celsius > -15.0f)) // also a temperature that is no number
+        return 0;
+    const float clamped = std::min(celsius, 45.0f);
     return static_cast<int32>(std::nearbyint((clamped + 15.0f) * 4.25f));
 }
 

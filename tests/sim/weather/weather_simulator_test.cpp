@@ -16,7 +16,7 @@ TEST(WeatherValues, TemperaturesMoisturesAndSeasons) {
     const struct {
         float celsius;
         int32 value;
-    } temperatures[] = {{-20.0f, 0}, {-15.0f, 0}, {0.0f, 64}, {24.0f, 166}, {45.0f, 255}, {80.0f, 255}};
+    } temperatures[] = {{-20.0f, 0}, {-15.0f, 0}, {0.0f, 64}, {24.0f, 166}, {45.0f, 255}, {80.0f, 255}, {NAN, 0}};
     for (const auto& c : temperatures)
         EXPECT_EQ(VX9TemperatureToTemperatureValue(c.celsius), c.value) << c.celsius;
 
