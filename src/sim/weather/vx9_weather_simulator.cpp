@@ -16,6 +16,7 @@
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
 #include "props/vx_res_exemplar_interfaces.h"
+#include "sim/frame/sim_hold.h"
 #include "sim/frame/sim_record_reader.h"
 #include "sim/weather/weather_values.h"
 #include "sim/weather/weather_water_areas.h"
@@ -35,14 +36,6 @@ int32 CellsOf(float size) {
     if (std::isnan(size))
         return -1;
     return int32(std::clamp(size * 0.0625f, 0.0f, float(kMaxCellsPerSide)));
-}
-
-template <typename tFace> void Hold(tFace*& slot, tFace* value) {
-    if (value)
-        value->AddRef();
-    if (slot)
-        slot->Release();
-    slot = value;
 }
 
 void WriteWind(cIKWOStream& s, const cVX9WeatherSimulator::tWind& w) {
@@ -166,7 +159,7 @@ bool cVX9WeatherSimulator::Init() {
         return true;
     ReadSimulatorTunableValues();
     if (!mCity)
-        Hold(mCity, QP::spCity);
+        VX9SimHold(mCity, QP::spCity);
     tState& s = mState;
     if (!mLoaded) {
         s.sizeX = mCity ? mCity->SizeX() : 0.0f;
@@ -186,7 +179,7 @@ bool cVX9WeatherSimulator::Init() {
         GenerateMoistureVariation();
     }
     if (!mTerrain)
-        Hold(mTerrain, QP::spTerrain);
+        VX9SimHold(mTerrain, QP::spTerrain);
     mRegistration.Register(this, "cVX9WeatherSimulator", {kVX9IntervalMonth, kVX9IntervalWeek, kVX9IntervalDay},
                            kVX9AgentWhenEstablished, {kVX9MsgCityInitComplete});
     if (!mLoaded)
@@ -203,8 +196,8 @@ bool cVX9WeatherSimulator::Shutdown() {
     if (!mInitialised)
         return true;
     mRegistration.Unregister();
-    Hold<cILNDTerrain>(mTerrain, nullptr);
-    Hold<cIVX9City>(mCity, nullptr);
+    VX9SimHold<cILNDTerrain>(mTerrain, nullptr);
+    VX9SimHold<cIVX9City>(mCity, nullptr);
     mInitialised = false;
     return true;
 }
