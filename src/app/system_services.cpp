@@ -44,6 +44,7 @@
 #include "render/render_classes.h"
 #include "script/registry/vx9_game_data_registry.h"
 #include "script/vx9_register_script_classes.h"
+#include "sim/sim_classes.h"
 #include "terrain/terrain_classes.h"
 #include "terrain/view/terrain_view_classes.h"
 #include "ui/base/kw_win_classes.h"
@@ -201,6 +202,7 @@ void cVX9App::AddCOMDirectors() {
     VX9RegisterNetworkPieceClasses();
     VX9RegisterTerrainClasses();
     VX9RegisterRegionClasses();
+    VX9RegisterSimClasses();
     KWRegisterGraphicClasses();
     KWRegisterImageResourceClasses();
     KWRegisterDravoClasses();
