@@ -19,9 +19,9 @@
 
 namespace {
 
-class Land : public terraintest::CityTerrain {
+class WeatherLand : public terraintest::CityTerrain {
 public:
-    explicit Land(int32 cells) {
+    explicit WeatherLand(int32 cells) {
         LNDSetTerrainSeed(0x5EED1234);
         cLNDTerrain::StaticInit();
         MakeCityTerrain(cells, cells);
@@ -38,7 +38,7 @@ public:
         weather->SetSeed(1);
         weather->Init();
     }
-    ~Land() {
+    ~WeatherLand() {
         weather->Shutdown();
         weather = nullptr;
         StopCityTerrain();
@@ -49,7 +49,7 @@ public:
 
 void BM_MoistureMap(benchmark::State& state) {
     const int32 cells = int32(state.range(0));
-    Land land(cells);
+    WeatherLand land(cells);
     for (auto _ : state) {
         land.weather->SimulateMoisture(cJNRect(0, 0, cells, cells));
         benchmark::DoNotOptimize(land.weather->State().moisture[0][0]);
