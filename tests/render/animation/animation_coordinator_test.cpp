@@ -80,6 +80,9 @@ public:
         fraction = funding;
         return true;
     }
+    int64 GetTotalFunds() const override { return 0; }
+    void SetTotalFunds(int64) override {}
+    bool WithdrawFunds(int64) override { return false; }
     float funding = 1.0f;
 };
 
