@@ -14,8 +14,14 @@ void cVX9SimAgentRegistration::Register(cIKWMessageTarget2* target, const char* 
     if ((mScheduler = QP::spSimulator) != nullptr) {
         mScheduler->AddRef();
         const cJNString agentName(name);
+        // The one-time begin message goes out whether or not the city is established: the
+        // scheduler lets no date pass while a begin agent waits, so one left disabled in a city not
+        // yet founded would hold that city's date for good.
         for (int32 interval : intervals)
-            mScheduler->AddAgent(target, interval, agentName, flags);
+            mScheduler->AddAgent(target, interval, agentName,
+                                 interval == kVX9IntervalBegin ? flags | kVX9AgentBeforeEstablished |
+                                                                     kVX9AgentWhenEstablished
+                                                               : flags);
     }
     if ((mServer = QP::spMS2) != nullptr) {
         mServer->AddRef();

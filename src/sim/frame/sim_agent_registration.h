@@ -1,7 +1,8 @@
 // What a simulator registers with the open city while it runs: its clock agents (one per interval,
 // under its class name) and its broadcast subscriptions on message server 2. Registering twice
 // registers once; the scheduler and the server are held with a reference until Unregister, so that
-// a closing city that has already cleared its cached pointers is still left clean.
+// a closing city that has already cleared its cached pointers is still left clean. The begin interval
+// is always registered as enabled before and after the city is established (see Register).
 #pragma once
 
 #include <initializer_list>

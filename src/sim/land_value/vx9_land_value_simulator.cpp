@@ -46,9 +46,14 @@ template <typename T> void Drop(cVX9SimGrid<T>*& grid) {
 template <typename T> cVX9SimGrid<T>* MakeGrid(uint32 typeTag, int32 tractSize, uint32 instance) {
     auto* grid = new cVX9SimGrid<T>(typeTag);
     grid->AddRef();
-    grid->Init();
-    grid->SetTractSize(tractSize);
-    grid->SetInstanceID(instance);
+    try {
+        grid->Init();
+        grid->SetTractSize(tractSize);
+        grid->SetInstanceID(instance);
+    } catch (...) {
+        grid->Release();
+        throw;
+    }
     return grid;
 }
 
@@ -176,15 +181,20 @@ bool cVX9LandValueSimulator::Init() {
         VX9SimHold(mZones, QP::spZoneManager);
     ReadSimulatorTunableValues();
     CreateMissingMaps();
-    mStep = 0;
+    // A new city starts its first pass at once. A loaded one has its maps: it waits, as the city
+    // it was saved from did, for a month that finds it needing an update (the record keeps no
+    // pass under way, only that one was due, which is the dirty flag).
+    mStep = mLoaded ? int32(kStepComplete) : 0;
     mNext = 0;
     const int32 maxHeight = mTerrain ? Truncate(mTerrain->MaxAllowedHeight()) : 0;
     // At least one bucket, so that the clamp to the last one always has one.
     mHistogram.assign(size_t(std::max(maxHeight >> 5, 1)), 0);
     if (QP::spHistoryWarehouse)
         QP::spHistoryWarehouse->SetHistoryDataQueueLength(kVX9LandValueHistoryKey, 1);
-    mRegistration.Register(this, "cVX9LandValueSimulator",
-                           {kVX9IntervalBegin, kVX9IntervalIdle, kVX9IntervalDay, kVX9IntervalMonth},
+    // No begin agent: the simulation's begin message would do nothing here, and a loaded city
+    // would spend a turn of the scheduler on it that the city it was saved from never had, moving
+    // the idle agents on by one more step.
+    mRegistration.Register(this, "cVX9LandValueSimulator", {kVX9IntervalIdle, kVX9IntervalDay, kVX9IntervalMonth},
                            kVX9AgentWhenEstablished,
                            {kVX9MsgOccupantInserted, kVX9MsgOccupantRemoved, kLNDMessageTerrainWaterChanged,
                             kLNDMessageTerrainHeightChanged, kMsgZoneChanged});
@@ -193,12 +203,14 @@ bool cVX9LandValueSimulator::Init() {
 }
 
 bool cVX9LandValueSimulator::Shutdown() {
-    if (!mInitialised)
-        return true;
-    mInitialised = false;
+    // What an Init cut short by a failed allocation took is let go as well: each step below does
+    // nothing when there is nothing to undo. The maps a record read before Init stay until then.
     mRegistration.Unregister();
     VX9SimHold<cILNDTerrain>(mTerrain, nullptr);
     VX9SimHold<cIVX9ZoneManager>(mZones, nullptr);
+    if (!mInitialised)
+        return true;
+    mInitialised = false;
     ReleaseMaps();
     mAltitudeCurve.reset();
     mDesirabilityCurve.reset();
@@ -581,6 +593,7 @@ bool cVX9LandValueSimulator::Read(cIKWIStream& stream) {
     mTotal = total;
     mSlope = slope;
     mDirty = needsUpdate != 0;
+    mLoaded = true;
     mAverageLandValue = average;
     mAverageAltitude = altitude;
     return true;

@@ -96,6 +96,7 @@ private:
 
     uint32 mRefCount = 0;
     bool mInitialised = false;
+    bool mLoaded = false;
     cILNDTerrain* mTerrain = nullptr;
     cIVX9ZoneManager* mZones = nullptr;
     cVX9SimAgentRegistration mRegistration;

@@ -27,7 +27,8 @@ public:
     virtual int32 GetCurrentSeasonMonth() const = 0;
     // 0 for season months 1-3, 1 for 4-6, 2 for 7-9, 3 for 10-12.
     virtual int32 GetCurrentSeason() const { return (GetCurrentSeasonMonth() - 1) / 3; }
-    // Called by the terrain once its view exists: the first complete simulation (once per object).
+    // Called by the terrain once its view exists: the first complete simulation of a new city (once
+    // per object; a loaded city has it in its record).
     virtual void DoPostCityInit() {}
     virtual float CellWidthX() const { return 16.0f; }
     virtual float CellWidthZ() const { return 16.0f; }

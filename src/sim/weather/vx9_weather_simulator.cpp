@@ -186,15 +186,18 @@ bool cVX9WeatherSimulator::Init() {
         ResetWalk();
     // At least one cell a week, so that a pass always ends.
     s.cellsPerWeek = std::max(s.cellCountX * s.cellCountZ / std::max(s.weeksPerPass, 1), 1);
-    s.humidity = s.baseHumidity;
-    s.ambientTemperature = s.baseTemperature;
+    // A loaded city keeps the month's ambient values it was saved with.
+    if (!mLoaded) {
+        s.humidity = s.baseHumidity;
+        s.ambientTemperature = s.baseTemperature;
+    }
     mInitialised = true;
     return true;
 }
 
 bool cVX9WeatherSimulator::Shutdown() {
-    if (!mInitialised)
-        return true;
+    // What an Init cut short by a failed allocation took is let go as well: each step below does
+    // nothing when there is nothing to undo.
     mRegistration.Unregister();
     VX9SimHold<cILNDTerrain>(mTerrain, nullptr);
     VX9SimHold<cIVX9City>(mCity, nullptr);
@@ -213,7 +216,12 @@ void cVX9WeatherSimulator::DoPostCityInit() {
     if (mPostCityInitDone)
         return;
     mPostCityInitDone = true;
-    DoCompleteSimulation();
+    // A loaded city's maps, winds and generator are those it was saved with, the complete
+    // simulation of its first start long since in them: running it again would leave the loaded
+    // city apart from the one that went on without a save, and a city saved as loaded would not
+    // save the records it came from.
+    if (!mLoaded)
+        DoCompleteSimulation();
 }
 
 void cVX9WeatherSimulator::DoCompleteSimulation() {

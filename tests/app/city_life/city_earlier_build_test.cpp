@@ -26,6 +26,9 @@
 #include "persist/savegame/vx9_com_serializer.h"
 #include "props/vx_property_holder.h"
 #include "region/region_classes.h"
+#include "sim/land_value/vx9_land_value_simulator.h"
+#include "sim/sim_classes.h"
+#include "sim/weather/vx9_weather_simulator.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
@@ -102,11 +105,16 @@ protected:
 TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
     const std::string fixture = VELDRANE_TEST_DATA "/app/city_saved_by_earlier_build.vx9";
     const std::string path = CityPath("Compat");
-    // The neighbours simulator came after that build: a city saved with it holds one object more,
-    // and every object id after it moves. Without it the records must come back as they were.
-    VX9GetCOMDirector()->ReplaceCls(
-        kVX9NeighborsSimulatorCLSID, +[]() -> cIKWUnknown* { return nullptr; });
-    const AtScopeEnd restoreNeighbours([] { VX9RegisterRegionClasses(); });
+    // The neighbours, weather and land value simulators came after that build: a city saved with
+    // them holds objects more, and every object id after them moves. Without them the records must
+    // come back as they were.
+    for (uint32 later : {kVX9NeighborsSimulatorCLSID, KWCOM_cVX9WeatherSimulatorCLSID(),
+                         KWCOM_cVX9LandValueSimulatorCLSID()})
+        VX9GetCOMDirector()->ReplaceCls(later, +[]() -> cIKWUnknown* { return nullptr; });
+    const AtScopeEnd restoreLaterClasses([] {
+        VX9RegisterRegionClasses();
+        VX9RegisterSimClasses();
+    });
     std::filesystem::create_directories(regionsFolder);
     std::filesystem::copy_file(fixture, path);
 

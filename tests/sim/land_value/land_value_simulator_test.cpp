@@ -133,6 +133,23 @@ TEST_F(LandValueTest, ChangesWaitForTheMonthAfterThePassEnds) {
     EXPECT_FALSE(sim->IsDirty());
 }
 
+// The simulator waits for the city to be founded, but its one-time begin message must not hold the
+// date of a city not yet founded meanwhile.
+TEST_F(LandValueTest, TheDateMovesBeforeTheCityIsFoundedAndThePassRunsAfter) {
+    StartCity(16);
+    scheduler->SetCityEstablished(false);
+    auto sim = Made();
+    ASSERT_TRUE(sim->Init());
+    const uint32 start = scheduler->GetSimDateNumber();
+    RunDays(3);
+    EXPECT_EQ(scheduler->GetSimDateNumber(), start + 3);
+    EXPECT_EQ(sim->PassStep(), 0) << "the pass ran before the city was founded";
+    scheduler->SetCityEstablished(true);
+    RunDays(2);
+    EXPECT_EQ(scheduler->GetSimDateNumber(), start + 5);
+    EXPECT_NE(sim->PassStep(), 0);
+}
+
 TEST_F(LandValueTest, ASavedCityKeepsTheMapsAndOtherVersionsAreRefused) {
     StartCity(16);
     Sea(0, 0, 6, 17);
@@ -150,7 +167,24 @@ TEST_F(LandValueTest, ASavedCityKeepsTheMapsAndOtherVersionsAreRefused) {
     EXPECT_EQ(*loaded->GetIntrinsicLandValueMap()->GetGridData(), *sim->GetIntrinsicLandValueMap()->GetGridData());
     EXPECT_EQ(loaded->GetAverageLandValue(), sim->GetAverageLandValue());
     EXPECT_FLOAT_EQ(loaded->AverageAltitude(), sim->AverageAltitude());
-    EXPECT_EQ(loaded->PassStep(), 0); // a loaded city starts a new pass
+    // The loaded city goes on as the saved one would: its pass ended and nothing changed since, so
+    // no new pass starts at the month.
+    EXPECT_EQ(loaded->PassStep(), cVX9LandValueSimulator::kStepComplete);
+    Send(loaded, kVX9MsgSimulatorMonth);
+    EXPECT_EQ(loaded->PassStep(), cVX9LandValueSimulator::kStepComplete);
+
+    // Saved with a change waiting: the month after the load starts the pass.
+    Send(sim.get(), kVX9MsgOccupantInserted);
+    auto dirtyFace = SavedAndLoaded<cIVX9LandValueSimulator>(static_cast<cIKWSerializable*>(sim.get()),
+                                                             kIVX9LandValueSimulatorIID);
+    ASSERT_TRUE(dirtyFace);
+    auto* dirty = static_cast<cVX9LandValueSimulator*>(dirtyFace.get());
+    made.emplace_back(dirty);
+    ASSERT_TRUE(dirty->Init());
+    EXPECT_TRUE(dirty->IsDirty());
+    EXPECT_EQ(dirty->PassStep(), cVX9LandValueSimulator::kStepComplete);
+    Send(dirty, kVX9MsgSimulatorMonth);
+    EXPECT_EQ(dirty->PassStep(), 0);
 
     // The version is read first and only version 1 is taken; the simulator stays as constructed.
     for (uint8 version : {0, 2, 255}) {

@@ -261,12 +261,15 @@ TEST_F(WeatherSimulatorTest, TwentyFourMonthsTwiceGiveTheSameRecordAndAMidPassSa
     const std::vector<uint8> second = run(days, nullptr);
     EXPECT_EQ(first, second);
 
-    // The record saved half way, loaded into a new simulator, runs on to the same end.
+    // The record saved half way, loaded into a new simulator, runs on to the same end: the city's
+    // start after a load (its post-init message) leaves the loaded weather as it was saved.
     StartCity(32);
     RunDays(days / 2);
     auto loaded = Made();
     ASSERT_TRUE(ReadRecord(*loaded, midway));
     ASSERT_TRUE(loaded->Init());
+    loaded->DoPostCityInit();
+    EXPECT_EQ(Record(*loaded), midway);
     RunDays(days - days / 2);
     EXPECT_EQ(Record(*loaded), first);
 }
