@@ -181,6 +181,20 @@ bool cVX9LandValueSimulator::Init() {
         VX9SimHold(mZones, QP::spZoneManager);
     ReadSimulatorTunableValues();
     CreateMissingMaps();
+    // The work map is sized from the city; maps loaded over other tracts than it (a damaged file,
+    // or one of another city) are made again, blank, for a pass to fill: the pass copies whole
+    // maps between them.
+    bool fits = true;
+    for (const cVX9SimGrid<uint8>* map : {mIntrinsic, mTotal})
+        fits = fits && map->GetTractCountX() == mWork->GetTractCountX() &&
+               map->GetTractCountZ() == mWork->GetTractCountZ();
+    if (!fits) {
+        Drop(mIntrinsic);
+        Drop(mTotal);
+        Drop(mWork);
+        CreateMissingMaps();
+        mLoaded = false;
+    }
     // A new city starts its first pass at once. A loaded one has its maps: it waits, as the city
     // it was saved from did, for a month that finds it needing an update (the record keeps no
     // pass under way, only that one was due, which is the dirty flag).

@@ -197,6 +197,32 @@ TEST_F(LandValueTest, ASavedCityKeepsTheMapsAndOtherVersionsAreRefused) {
     }
 }
 
+// Maps loaded over other tracts than the city's (a file of another city, or a damaged one) are not
+// worked on as they are: the pass copies whole maps into maps sized from the city. They are made
+// again for the city, and a pass starts to fill them.
+TEST_F(LandValueTest, LoadedMapsOfAnotherCitySizeAreMadeAgainForTheCity) {
+    StartCity(16);
+    auto sim = Made();
+    ASSERT_TRUE(sim->Init());
+    RunPass(*sim, 1000);
+    auto face = SavedAndLoaded<cIVX9LandValueSimulator>(static_cast<cIKWSerializable*>(sim.get()),
+                                                        kIVX9LandValueSimulatorIID);
+    ASSERT_TRUE(face);
+    auto* loaded = static_cast<cVX9LandValueSimulator*>(face.get());
+    made.emplace_back(loaded);
+    ASSERT_EQ(loaded->GetTotalLandValueMap()->GetTractCountX(), 8);
+    StopScheduler();
+    StartCity(32);
+    ASSERT_TRUE(loaded->Init());
+    for (const cIVX9SimGrid<uint8>* map : {loaded->GetTotalLandValueMap(), loaded->GetIntrinsicLandValueMap()}) {
+        EXPECT_EQ(map->GetTractCountX(), 16);
+        EXPECT_EQ(map->GetTractCountZ(), 16);
+    }
+    EXPECT_EQ(loaded->PassStep(), 0);
+    RunPass(*loaded, 1000);
+    EXPECT_EQ(loaded->GetLandValue(31, 31), sim->GetLandValue(15, 15)) << "the same flat land, valued alike";
+}
+
 // A developer whose desirability map adds to the land value; types apply in ascending order.
 class Developers final : public cIVX9LandValueSources {
 public:
