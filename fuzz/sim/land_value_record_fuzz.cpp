@@ -106,7 +106,9 @@ bool WriteCity(const cJNString& path, const uint8* record, size_t size) {
     // The record opens as an auto stream, whose version word comes first.
     std::vector<uint8> stored = {0, 0};
     stored.insert(stored.end(), record, record + size);
-    ok = segment->WriteRecord(cKWPersistResourceKey(kRecordType, 0, 0), stored.data(), uint32(stored.size())) && ok;
+    ok = segment->WriteRecord(cKWPersistResourceKey(kRecordType, 0, 0), stored.data(),
+                              uint32(stored.size())) &&
+         ok;
     return VX9CommitSaveGame(segment, temporary, path) && ok;
 }
 
@@ -124,7 +126,8 @@ void Exercise(cVX9LandValueSimulator& sim) {
     sim.Init();
     for (const cIVX9SimGrid<uint8>* map : {sim.GetIntrinsicLandValueMap(), sim.GetTotalLandValueMap()}) {
         const int32 t = map->GetTractSize();
-        if (t < 1 || map->GetTractCountX() != (kCells + t - 1) / t || map->GetTractCountZ() != (kCells + t - 1) / t)
+        if (t < 1 || map->GetTractCountX() != (kCells + t - 1) / t ||
+            map->GetTractCountZ() != (kCells + t - 1) / t)
             std::abort();
     }
     cJNAutoRefCount<cJNMessage2Standard> month(new cJNMessage2Standard);

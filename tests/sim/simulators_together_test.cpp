@@ -46,10 +46,10 @@ protected:
         arrived->SetType(kVX9MsgOccupantInserted);
         server->MessagePost(arrived, false);
         RunDays(days - days / 2);
-        std::vector<std::vector<uint8>> held = {Record(*weather), Record(*landValue),
-                                                MapBytes(*landValue->GetTotalLandValueMap()->GetGridData()),
-                                                MapBytes(*landValue->GetIntrinsicLandValueMap()->GetGridData()),
-                                                MapBytes(*landValue->GetSlopeMap()->GetGridData())};
+        std::vector<std::vector<uint8>> held = {
+            Record(*weather), Record(*landValue), MapBytes(*landValue->GetTotalLandValueMap()->GetGridData()),
+            MapBytes(*landValue->GetIntrinsicLandValueMap()->GetGridData()),
+            MapBytes(*landValue->GetSlopeMap()->GetGridData())};
         EXPECT_EQ(scheduler->GetSimDateNumber(), kFirstDay + days);
         EXPECT_EQ(landValue->PassStep(), cVX9LandValueSimulator::kStepComplete);
         weather->Shutdown();

@@ -19,9 +19,9 @@ void cVX9SimAgentRegistration::Register(cIKWMessageTarget2* target, const char* 
         // yet founded would hold that city's date for good.
         for (int32 interval : intervals)
             mScheduler->AddAgent(target, interval, agentName,
-                                 interval == kVX9IntervalBegin ? flags | kVX9AgentBeforeEstablished |
-                                                                     kVX9AgentWhenEstablished
-                                                               : flags);
+                                 interval == kVX9IntervalBegin
+                                     ? flags | kVX9AgentBeforeEstablished | kVX9AgentWhenEstablished
+                                     : flags);
     }
     if ((mServer = QP::spMS2) != nullptr) {
         mServer->AddRef();

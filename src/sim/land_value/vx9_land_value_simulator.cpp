@@ -11,8 +11,8 @@
 #include "develop/interfaces/vx9_zone_manager_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "ground/auto_ref_count.h"
 #include "framework/object/game_class_ids.h"
+#include "ground/auto_ref_count.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "persist/interfaces/kw_persist_resource_key.h"
 #include "persist/interfaces/kw_persist_resource_manager.h"
@@ -57,7 +57,9 @@ template <typename T> cVX9SimGrid<T>* MakeGrid(uint32 typeTag, int32 tractSize, 
     return grid;
 }
 
-uint8 Saturate(int64 value) { return uint8(std::clamp<int64>(value, 0, 255)); }
+uint8 Saturate(int64 value) {
+    return uint8(std::clamp<int64>(value, 0, 255));
+}
 
 // The integer part of a float within the range of an int32 (0 for a value that is no number).
 int32 Truncate(float value) {
@@ -71,9 +73,13 @@ int32 Truncate(float value) {
 cIKWUnknown* KWCOM_CreatecVX9LandValueSimulator() {
     return static_cast<cIVX9LandValueSimulator*>(new (std::nothrow) cVX9LandValueSimulator);
 }
-uint32 KWCOM_cVX9LandValueSimulatorCLSID() { return kVX9LandValueSimulatorCLSIDValue; }
+uint32 KWCOM_cVX9LandValueSimulatorCLSID() {
+    return kVX9LandValueSimulatorCLSIDValue;
+}
 
-cVX9LandValueSimulator::cVX9LandValueSimulator() { mDeveloperCursor = mDeveloperWeights.end(); }
+cVX9LandValueSimulator::cVX9LandValueSimulator() {
+    mDeveloperCursor = mDeveloperWeights.end();
+}
 
 cVX9LandValueSimulator::~cVX9LandValueSimulator() {
     Shutdown();
@@ -208,8 +214,8 @@ bool cVX9LandValueSimulator::Init() {
     // No begin agent: the simulation's begin message would do nothing here, and a loaded city
     // would spend a turn of the scheduler on it that the city it was saved from never had, moving
     // the idle agents on by one more step.
-    mRegistration.Register(this, "cVX9LandValueSimulator", {kVX9IntervalIdle, kVX9IntervalDay, kVX9IntervalMonth},
-                           kVX9AgentWhenEstablished,
+    mRegistration.Register(this, "cVX9LandValueSimulator",
+                           {kVX9IntervalIdle, kVX9IntervalDay, kVX9IntervalMonth}, kVX9AgentWhenEstablished,
                            {kVX9MsgOccupantInserted, kVX9MsgOccupantRemoved, kLNDMessageTerrainWaterChanged,
                             kLNDMessageTerrainHeightChanged, kMsgZoneChanged});
     mInitialised = true;
@@ -393,8 +399,8 @@ void cVX9LandValueSimulator::Step5Slope(uint32 ms) {
     while (mNext < total) {
         const int32 tx = mNext % cx, tz = mNext / cx;
         float slope = 0.0f;
-        if (sources &&
-            !sources->GetAreaSlope(cJNRect(tx << s, tz << s, ((tx + 1) << s) - 1, ((tz + 1) << s) - 1), slope))
+        if (sources && !sources->GetAreaSlope(
+                           cJNRect(tx << s, tz << s, ((tx + 1) << s) - 1, ((tz + 1) << s) - 1), slope))
             slope = 0.0f;
         mSlope->SetTractValue(tx, tz, std::isfinite(slope) ? slope : 0.0f);
         ++mNext;

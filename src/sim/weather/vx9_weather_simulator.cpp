@@ -10,9 +10,9 @@
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "ground/auto_ref_count.h"
-#include "persist/records/vx9_stream_operators.h"
 #include "persist/interfaces/kw_persist_resource_key.h"
 #include "persist/interfaces/kw_persist_resource_manager.h"
+#include "persist/records/vx9_stream_operators.h"
 #include "props/vx_property_help.h"
 #include "props/vx_property_holder.h"
 #include "props/vx_res_exemplar_interfaces.h"
@@ -45,7 +45,8 @@ void WriteWind(cIKWOStream& s, const cVX9WeatherSimulator::tWind& w) {
 }
 
 bool ReadWind(cIKWIStream& s, cVX9WeatherSimulator::tWind& w) {
-    return s.GetFloat32(w.speed) && s.GetFloat32(w.dx) && s.GetFloat32(w.dz) && VX9AllFinite({w.speed, w.dx, w.dz});
+    return s.GetFloat32(w.speed) && s.GetFloat32(w.dx) && s.GetFloat32(w.dz) &&
+           VX9AllFinite({w.speed, w.dx, w.dz});
 }
 
 // Skips a 2-D byte grid of any size that the stream holds.
@@ -61,11 +62,15 @@ bool SkipByteGrid(cIKWIStream& s) {
 cIKWUnknown* KWCOM_CreatecVX9WeatherSimulator() {
     return static_cast<cIVX9WeatherSimulator*>(new (std::nothrow) cVX9WeatherSimulator);
 }
-uint32 KWCOM_cVX9WeatherSimulatorCLSID() { return kVX9WeatherSimulatorCLSIDValue; }
+uint32 KWCOM_cVX9WeatherSimulatorCLSID() {
+    return kVX9WeatherSimulatorCLSIDValue;
+}
 
 cVX9WeatherSimulator::cVX9WeatherSimulator() = default;
 
-cVX9WeatherSimulator::~cVX9WeatherSimulator() { Shutdown(); }
+cVX9WeatherSimulator::~cVX9WeatherSimulator() {
+    Shutdown();
+}
 
 bool cVX9WeatherSimulator::QueryInterface(uint32 iid, void** out) {
     if (iid == kIKWUnknownIID || iid == kIVX9WeatherSimulatorIID)
@@ -105,7 +110,9 @@ int32 cVX9WeatherSimulator::GetCurrentSeasonMonth() const {
     return VX9SeasonMonth(std::clamp(month, 1, 12), Hemisphere());
 }
 
-int32 cVX9WeatherSimulator::GetCurrentSeason() const { return VX9Season(GetCurrentSeasonMonth()); }
+int32 cVX9WeatherSimulator::GetCurrentSeason() const {
+    return VX9Season(GetCurrentSeasonMonth());
+}
 
 void cVX9WeatherSimulator::ReadSimulatorTunableValues() {
     cIKWPersistResourceManager* rm = QP::spRM;
@@ -180,8 +187,9 @@ bool cVX9WeatherSimulator::Init() {
     }
     if (!mTerrain)
         VX9SimHold(mTerrain, QP::spTerrain);
-    mRegistration.Register(this, "cVX9WeatherSimulator", {kVX9IntervalMonth, kVX9IntervalWeek, kVX9IntervalDay},
-                           kVX9AgentWhenEstablished, {kVX9MsgCityInitComplete});
+    mRegistration.Register(this, "cVX9WeatherSimulator",
+                           {kVX9IntervalMonth, kVX9IntervalWeek, kVX9IntervalDay}, kVX9AgentWhenEstablished,
+                           {kVX9MsgCityInitComplete});
     if (!mLoaded)
         ResetWalk();
     // At least one cell a week, so that a pass always ends.
@@ -272,8 +280,10 @@ void cVX9WeatherSimulator::DoMonthlySimulation(int32 month) {
 void cVX9WeatherSimulator::GetNewCurrentAmbientValues(int32 m) {
     tState& s = mState;
     const float twoPi = 2.0f * std::numbers::pi_v<float>;
-    s.ambientTemperature = s.baseTemperature * (1.0f + std::cos(twoPi * float(m - 8) / 12.0f) * s.swingA * s.swingB);
-    s.humidity = s.baseHumidity * (1.0f + std::cos(twoPi * float(m - 1) / 12.0f) * s.humiditySwingA * s.humiditySwingB);
+    s.ambientTemperature =
+        s.baseTemperature * (1.0f + std::cos(twoPi * float(m - 8) / 12.0f) * s.swingA * s.swingB);
+    s.humidity = s.baseHumidity *
+                 (1.0f + std::cos(twoPi * float(m - 1) / 12.0f) * s.humiditySwingA * s.humiditySwingB);
     s.monthStartWind = s.monthEndWind;
     s.monthEndWind.speed = float(s.random.RandomDoubleRangeUniform(2.0, 4.0));
     // The wind blows from the edge with most water; ties go to x = 0, then z = 0, z = last, x = last.
@@ -433,7 +443,8 @@ bool cVX9WeatherSimulator::Write(cIKWOStream& stream) const {
     stream.SetSint32(s.cellCountZ);
     for (float v : {s.cellWidthX, s.cellWidthZ, s.inverseWidthX, s.inverseWidthZ, s.sizeX, s.sizeZ})
         stream.SetFloat32(v);
-    for (int32 v : {s.cityCellsPerX, s.cityCellsPerZ, s.weeksPerPass, s.secondWeeks, s.writeRadius, s.lastSeason})
+    for (int32 v :
+         {s.cityCellsPerX, s.cityCellsPerZ, s.weeksPerPass, s.secondWeeks, s.writeRadius, s.lastSeason})
         stream.SetSint32(v);
     for (float v : {s.baseTemperature, s.swingA, s.swingB, s.ambientTemperature})
         stream.SetFloat32(v);
@@ -471,10 +482,12 @@ bool cVX9WeatherSimulator::Read(cIKWIStream& stream) {
         if (!stream.GetFloat32(*v))
             return false;
     // The cells are 16 units a side whatever the city's cells; the size is that of the cell counts.
-    if (s.cellWidthX != 16.0f || s.cellWidthZ != 16.0f || s.inverseWidthX != 0.0625f || s.inverseWidthZ != 0.0625f ||
-        !VX9AllFinite({s.sizeX, s.sizeZ}) || CellsOf(s.sizeX) != s.cellCountX || CellsOf(s.sizeZ) != s.cellCountZ)
+    if (s.cellWidthX != 16.0f || s.cellWidthZ != 16.0f || s.inverseWidthX != 0.0625f ||
+        s.inverseWidthZ != 0.0625f || !VX9AllFinite({s.sizeX, s.sizeZ}) || CellsOf(s.sizeX) != s.cellCountX ||
+        CellsOf(s.sizeZ) != s.cellCountZ)
         return false;
-    for (int32* v : {&s.cityCellsPerX, &s.cityCellsPerZ, &s.weeksPerPass, &s.secondWeeks, &s.writeRadius, &s.lastSeason})
+    for (int32* v :
+         {&s.cityCellsPerX, &s.cityCellsPerZ, &s.weeksPerPass, &s.secondWeeks, &s.writeRadius, &s.lastSeason})
         if (!stream.GetSint32(*v))
             return false;
     if (s.cityCellsPerX < 1 || s.cityCellsPerX > 16 || s.cityCellsPerZ < 1 || s.cityCellsPerZ > 16 ||
@@ -510,8 +523,8 @@ bool cVX9WeatherSimulator::Read(cIKWIStream& stream) {
     if (!VX9ReadSimByteGrid(stream, s.cellCountX, s.cellCountZ, s.moisture) ||
         !VX9ReadSimByteGrid(stream, s.cellCountX, s.cellCountZ, s.baseMoisture))
         return false;
-    for (float* v : {&s.humidity, &s.baseHumidity, &s.humiditySwingA, &s.humiditySwingB, &s.slopeMoistureFactor,
-                     &s.valleyBonus, &s.valleyThreshold})
+    for (float* v : {&s.humidity, &s.baseHumidity, &s.humiditySwingA, &s.humiditySwingB,
+                     &s.slopeMoistureFactor, &s.valleyBonus, &s.valleyThreshold})
         if (!stream.GetFloat32(*v) || !std::isfinite(*v))
             return false;
     if (!stream.GetUint32(s.keptValue))
@@ -522,8 +535,8 @@ bool cVX9WeatherSimulator::Read(cIKWIStream& stream) {
     if (version < 2) {
         // Older records carry wind samples and two grids that nothing uses any more.
         uint32 samples = 0;
-        if (!VX9ReadSimCount(stream, 16, 1u << 20, samples) || !stream.Skip(samples * 16) || !SkipByteGrid(stream) ||
-            !SkipByteGrid(stream))
+        if (!VX9ReadSimCount(stream, 16, 1u << 20, samples) || !stream.Skip(samples * 16) ||
+            !SkipByteGrid(stream) || !SkipByteGrid(stream))
             return false;
     }
     stream >> s.random;

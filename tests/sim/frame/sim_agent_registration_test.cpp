@@ -35,7 +35,8 @@ TEST_F(SimAgentRegistrationTest, ABeginAgentHoldsNoDateBeforeTheCityIsFounded) {
     NotingAgent agent;
     {
         cVX9SimAgentRegistration registration;
-        registration.Register(&agent, "NotingAgent", {kVX9IntervalBegin, kVX9IntervalDay}, kVX9AgentWhenEstablished, {});
+        registration.Register(&agent, "NotingAgent", {kVX9IntervalBegin, kVX9IntervalDay},
+                              kVX9AgentWhenEstablished, {});
         EXPECT_TRUE(registration.IsRegistered());
         const uint32 start = scheduler->GetSimDateNumber();
         RunDays(3);
