@@ -46,6 +46,7 @@
 #include "script/registry/vx9_game_data_registry.h"
 #include "sim/sim_classes.h"
 #include "script/vx9_register_script_classes.h"
+#include "sim/sim_classes.h"
 #include "terrain/terrain_classes.h"
 #include "terrain/view/terrain_view_classes.h"
 #include "ui/base/kw_win_classes.h"
@@ -206,6 +207,7 @@ void cVX9App::AddCOMDirectors() {
     VX9RegisterDevelopClasses();
     VX9RegisterTerrainClasses();
     VX9RegisterRegionClasses();
+    VX9RegisterSimClasses();
     KWRegisterGraphicClasses();
     KWRegisterImageResourceClasses();
     KWRegisterDravoClasses();

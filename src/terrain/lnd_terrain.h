@@ -318,7 +318,11 @@ public:
 
     // --- Surface cover (cover/) ---
     static void ReadTextureInfos();
-    void AssignSurfaceTexturesAndColors(LNDRect& rect);
+    // Lays the textures and colours of the rectangle (grown by the textures' spread, the rectangle
+    // given back grown). Only ground whose heights changed has the weather's moisture brought up
+    // to date first: moisture is the weather's own state, saved with it, and a start, a zoom or a
+    // change of terrain type moves no ground.
+    void AssignSurfaceTexturesAndColors(LNDRect& rect, bool heightsChanged = false);
     void DecideSurfaceCover(const LNDRect& rect);
     void ClearSurfaceTextures(const LNDRect& rect);
     void AdjustLandTypeRatios(const LNDRect& rect);

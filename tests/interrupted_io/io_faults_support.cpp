@@ -21,6 +21,8 @@ namespace {
 std::atomic<int> gFault{-1}; // -1: none
 std::atomic<uint64_t> gCalls{0};
 std::atomic<uint64_t> gMade{0};
+// What gMade was when the faults were last switched on.
+std::atomic<uint64_t> gMadeAtStart{0};
 std::atomic<uint64_t> gNothingWritten{0}; // writes answered 0 while the fault is on
 
 // Whether the call on `fd` of `n` bytes is one the faults apply to. A write of up to PIPE_BUF bytes
@@ -61,6 +63,12 @@ size_t Allowed(size_t n) {
         return 0;
     Fault fault = static_cast<Fault>(gFault.load(std::memory_order_relaxed));
     if (fault == Fault::kMixed) {
+        // The first call that could move bytes since the faults came on is always interrupted:
+        // the picks run on across tests, and a test of few calls could otherwise see none cut.
+        if (gMade.load(std::memory_order_relaxed) == gMadeAtStart.load(std::memory_order_relaxed)) {
+            gMade.fetch_add(1, std::memory_order_relaxed);
+            return 0;
+        }
         const uint64_t pick = NextRandom() % 4;
         if (pick == 3)
             return n;
@@ -155,6 +163,7 @@ F Next(const char* name) {
 IoFaults::IoFaults(Fault fault) {
     gCalls.store(0);
     gNothingWritten.store(0);
+    gMadeAtStart.store(gMade.load());
     gFault.store(static_cast<int>(fault));
 }
 

@@ -170,6 +170,8 @@ TEST_F(DataFolder, HoldsEveryResourceThatStartUpLooksUp) {
         const char* what;
     } table[] = {
         {{kExemplarTypeID, 0xE7E2C2DB, 0xE9590E52}, "simulator tuning exemplar"},
+        {{kExemplarTypeID, 0xE7E2C2DB, 0xE7E2C8D8}, "land value tuning exemplar"},
+        {{kExemplarTypeID, 0x7A4A8458, 0x1A2FDB6B}, "weather tuning exemplar"},
         {{kExemplarTypeID, 0x88CD66E9, 1}, "default retaining wall"},
         {{kStrings, kTexts, 0x2A56B0BE}, "Abort"},
         {{kStrings, kTexts, 0x6A56B0BB}, "Cancel"},

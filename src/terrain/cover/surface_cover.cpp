@@ -71,14 +71,15 @@ void cLNDTerrain::ReadTextureInfos() {
     t.maxTextureId += 1;
 }
 
-void cLNDTerrain::AssignSurfaceTexturesAndColors(LNDRect& rect) {
+void cLNDTerrain::AssignSurfaceTexturesAndColors(LNDRect& rect, bool heightsChanged) {
     if (mVertices.empty())
         return;
     ComputeWaterProximityValues(rect);
     PadRectangle(rect, static_cast<int32>(LNDTuning().maxSurfaceTextureSpread[mZoom]));
     if (rect.IsEmpty())
         return;
-    UpdateMoistureValues(rect);
+    if (heightsChanged)
+        UpdateMoistureValues(rect);
     ClearSurfaceTextures(rect);
     if (cILNDTerrainView* view = GetView())
         view->InvalidateTextureSpans(std::max(rect.z0 - 1, 0), std::min(rect.z1 + 1, mCellCountZ - 1));

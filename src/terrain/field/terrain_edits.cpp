@@ -324,7 +324,7 @@ void cLNDTerrain::RedisplayTerrain(bool heightChanged, bool waterChanged, const 
             mAccumulated.Union(inside);
             r = padded;
         } else {
-            AssignSurfaceTexturesAndColors(r);
+            AssignSurfaceTexturesAndColors(r, true);
             r.Union(padded);
         }
         // The normals and cliff textures changed over `padded`, and a cell is drawn from all four of
@@ -416,7 +416,7 @@ void cLNDTerrain::StopAccumulatingTextureUpdates() {
         // The texturing grows the rectangle by the spread of the textures it laid; the redisplay
         // takes that in, and the cells with a corner on its edge, as an edit textured at once does.
         LNDRect r = mAccumulated;
-        AssignSurfaceTexturesAndColors(r);
+        AssignSurfaceTexturesAndColors(r, true);
         PadRectangle(r, 1);
         RedisplayTerrain(false, false, r, 0);
     }

@@ -5,6 +5,8 @@
 #include <numeric>
 #include <random>
 
+#include "util/io/kw_stream.h"
+
 namespace {
 
 constexpr uint32 kSteps[] = {
@@ -92,5 +94,90 @@ bool RandomIterator::Next(int32& x, int32& z) {
         z = mCells[mReturned].second;
     }
     ++mReturned;
+    return true;
+}
+
+bool RandomIterator::Write(cIKWOStream& stream) const {
+    if (mCount > uint32(INT32_MAX))
+        return false;
+    std::vector<uint16> list;
+    if (!mPrimeMode) {
+        list.reserve(mCells.size());
+        for (const auto& [x, z] : mCells) {
+            if (x < 0 || x > 255 || z < 0 || z > 255)
+                return false;
+            list.push_back(static_cast<uint16>((x << 8) | z));
+        }
+    }
+    bool ok = stream.SetSint8(static_cast<int8>(mState)) && stream.SetSint8(mPrimeMode ? 1 : 0) &&
+              stream.SetUint8(mRebuild ? 1 : 0) && stream.SetSint32(mRect.left) && stream.SetSint32(mRect.top) &&
+              stream.SetSint32(mRect.right) && stream.SetSint32(mRect.bottom) &&
+              stream.SetSint32(static_cast<int32>(mCount)) && stream.SetUint32(static_cast<uint32>(list.size()));
+    for (size_t i = 0; ok && i < list.size(); ++i)
+        ok = stream.SetUint16(list[i]);
+    return ok && stream.SetSint32(static_cast<int32>(mReturned)) && stream.SetSint32(static_cast<int32>(mPosition)) &&
+           stream.SetSint32(static_cast<int32>(mStep)) && !stream.GetError();
+}
+
+bool RandomIterator::Read(cIKWIStream& stream) {
+    int8 state = 0, prime = 0;
+    uint8 rebuild = 0;
+    cJNRect rect;
+    int32 count = 0;
+    uint32 length = 0;
+    if (!stream.GetSint8(state) || !stream.GetSint8(prime) || !stream.GetUint8(rebuild) ||
+        !stream.GetSint32(rect.left) || !stream.GetSint32(rect.top) || !stream.GetSint32(rect.right) ||
+        !stream.GetSint32(rect.bottom) || !stream.GetSint32(count) || !stream.GetUint32(length))
+        return false;
+    if ((state != kRunning && state != kFinished) || prime < 0 || prime > 1 || rebuild > 1 ||
+        rect.right < rect.left || rect.bottom < rect.top || count < 0)
+        return false;
+    const uint64 w = uint64(int64(rect.right) - rect.left + 1);
+    const uint64 h = uint64(int64(rect.bottom) - rect.top + 1);
+    if (w > uint64(INT32_MAX) / h || w * h != uint64(count))
+        return false;
+    // A list walk stores each cell in 16 bits, so its rectangle lies within 0..255 both ways and
+    // the list holds each of its cells once; a prime walk stores no list.
+    const bool listMode = prime == 0;
+    if (listMode ? (rect.left < 0 || rect.top < 0 || rect.right > 255 || rect.bottom > 255 ||
+                    (length != uint32(count) && !(rebuild && length == 0)))
+                 : length != 0)
+        return false;
+    if (length > stream.GetAvailable() / 2)
+        return false;
+    std::vector<std::pair<int32, int32>> cells;
+    cells.reserve(length);
+    std::vector<bool> seen(listMode ? 65536 : 0);
+    for (uint32 i = 0; i < length; ++i) {
+        uint16 entry = 0;
+        if (!stream.GetUint16(entry))
+            return false;
+        const int32 x = entry >> 8, z = entry & 0xFF;
+        if (x < rect.left || x > rect.right || z < rect.top || z > rect.bottom || seen[entry])
+            return false;
+        seen[entry] = true;
+        cells.emplace_back(x, z);
+    }
+    int32 returned = 0, position = 0, step = 0;
+    if (!stream.GetSint32(returned) || !stream.GetSint32(position) || !stream.GetSint32(step))
+        return false;
+    if (returned < 0 || returned > count || position < 0 || (count > 0 && position >= count) ||
+        (count == 0 && position != 0))
+        return false;
+    // A prime walk steps by the stride this class picks for the count, so it visits every cell once
+    // and never reads past the stride table.
+    if (!listMode && !rebuild && uint32(step) != StepFor(uint32(count)))
+        return false;
+    if (listMode && step < 0)
+        return false;
+    mState = static_cast<uint8>(state);
+    mPrimeMode = !listMode;
+    mRebuild = rebuild != 0;
+    mRect = rect;
+    mCount = uint32(count);
+    mCells = std::move(cells);
+    mReturned = uint32(returned);
+    mPosition = uint32(position);
+    mStep = listMode ? uint32(step) : (rebuild ? StepFor(mCount) : uint32(step));
     return true;
 }

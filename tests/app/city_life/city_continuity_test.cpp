@@ -304,15 +304,20 @@ SavedRecords Masked(SavedRecords records, const std::vector<ByteRange>& ranges) 
 }
 
 // Days are whole steps: a month reached in frames of any length, at any of the three speeds, leaves
-// the city as any other way of reaching it. Two saved values go by real time and are left out:
+// the city as any other way of reaching it. Three saved values go by real time and are left out:
 // the scheduler's budget for the tick under way (the frame's length decides it, and the next tick
-// works it out again), and where the prop developer's sweep of the city stands, which moves on in
-// the idle time each frame leaves over.
+// works it out again), where the prop developer's sweep of the city stands, and the day the land
+// value's pass last ended, both of which move on in the idle time each frame leaves over. The
+// generators that seed themselves from the clock are seeded alike for every city.
 TEST_F(CityContinuity, FramesOfAnyLengthReachTheSameDayInTheSameState) {
+    const SameSeeds seeds;
     // The scheduler's tick budget follows its version, two flags and three words; the prop
-    // developer's sweep (two states and seven words) follows its version.
+    // developer's sweep (two states and seven words) follows its version; the history's one series
+    // (the land value's, a node long) has its node's day after the version, the count, the key, the
+    // length and the node count.
     const std::vector<ByteRange> byRealTime = {{{0x2990C1E5, 0x299B2D1B, 0}, 28, 32},
-                                               {{0x89C48F47, 0x299B2D1B, 0}, 14, 44}};
+                                               {{0x89C48F47, 0x299B2D1B, 0}, 14, 44},
+                                               {{0x89EFA536, 0x299B2D1B, 0}, 30, 34}};
     std::vector<SavedRecords> ended;
     for (const Pace pace : {Pace{2, 100}, Pace{2, 40}, Pace{2, 7}, Pace{1, 100}, Pace{1, 333}, Pace{2, 250}, Pace{0, 500}}) {
         SCOPED_TRACE(testing::Message() << "speed " << pace.speed << ", frames of " << pace.frameMs << " ms");

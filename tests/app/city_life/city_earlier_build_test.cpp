@@ -29,7 +29,9 @@
 #include "persist/savegame/vx9_com_serializer.h"
 #include "props/vx_property_holder.h"
 #include "region/region_classes.h"
+#include "sim/land_value/vx9_land_value_simulator.h"
 #include "sim/sim_classes.h"
+#include "sim/weather/vx9_weather_simulator.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
 #include "terrain/lnd_terrain.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
@@ -122,6 +124,8 @@ TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
         {kVX9ZoneManagerCLSID, &VX9RegisterDevelopClasses},
         {kVX9ZoneDeveloperCLSID, &VX9RegisterDevelopClasses},
         {kVX9LotConfigurationManagerCLSID, &VX9RegisterDevelopClasses},
+        {KWCOM_cVX9WeatherSimulatorCLSID(), &VX9RegisterSimClasses},
+        {KWCOM_cVX9LandValueSimulatorCLSID(), &VX9RegisterSimClasses},
     };
     for (const auto& part : laterParts)
         VX9GetCOMDirector()->ReplaceCls(part.clsid, +[]() -> cIKWUnknown* { return nullptr; });
