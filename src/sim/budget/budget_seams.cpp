@@ -1,5 +1,8 @@
 #include "sim/budget/budget_seams.h"
 
+#include "framework/core/qp_pointers.h"
+#include "sim/services/vx9_land_value_simulator_interface.h"
+
 namespace {
 
 tVX9LandValueSource sLandValueSource = nullptr;
@@ -11,7 +14,12 @@ void VX9SetBudgetLandValueSource(tVX9LandValueSource source) { sLandValueSource 
 void VX9SetBudgetDisasterStarter(tVX9DisasterStarter starter) { sDisasterStarter = starter; }
 
 bool VX9BudgetLandValue(int32 x, int32 z, uint8& value) {
-    return sLandValueSource != nullptr && sLandValueSource(x, z, value);
+    if (sLandValueSource != nullptr)
+        return sLandValueSource(x, z, value);
+    if (QP::spLandValueSim == nullptr)
+        return false;
+    value = QP::spLandValueSim->GetLandValue(x, z);
+    return true;
 }
 
 bool VX9BudgetStartDisaster(uint32 disasterId, int32 x, int32 z) {

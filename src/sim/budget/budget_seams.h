@@ -1,7 +1,7 @@
-// What the budget reads of subsystems that may not be running: the land value of a cell (the land
-// value simulator) and the start of an earthquake (the disaster layer). Each is installed by its
-// owner; while none is installed the land value is "no value" (taxed as 0) and no earthquake
-// starts.
+// What the budget reads of subsystems that may not be running: the land value of a cell and the
+// start of an earthquake (the disaster layer). The land value is the city's land value simulator's
+// unless a source is installed (tests install their own); with neither it is "no value" (taxed as
+// 0). The earthquake's starter is installed by its owner; while none is, no earthquake starts.
 #pragma once
 
 #include "ground/types.h"

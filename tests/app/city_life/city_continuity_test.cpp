@@ -16,6 +16,7 @@
 #include "occupants/timers/vx9_prop_timers.h"
 #include "props/vx_property_help.h"
 #include "render/lighting/vx9_lighting_tuning.h"
+#include "sim/land_value/vx9_land_value_simulator.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
 #include "terrain/lnd_terrain_tuning.h"
 #include "util/system/random/jn_random_clock.h"
@@ -303,6 +304,27 @@ SavedRecords Masked(SavedRecords records, const std::vector<ByteRange>& ranges) 
     return records;
 }
 
+// The history record with the day of each node of one series zeroed, and the entry's CRC with it:
+// after the 12 bytes of the entry's head, the version (u16) and the series count, then each series'
+// key, length and node count and its nodes, a day and a value each (all u32).
+SavedRecords WithSeriesDaysMasked(SavedRecords records, uint32 seriesKey) {
+    auto it = records.find({0x89EFA536, 0x299B2D1B, 0});
+    if (it == records.end() || it->second.size() < 18)
+        return records;
+    std::vector<uint8>& bytes = it->second;
+    std::fill(bytes.begin() + 4, bytes.begin() + 8, 0);
+    const uint32 count = load_le32(bytes.data() + 14);
+    size_t at = 18;
+    for (uint32 s = 0; s < count && at + 12 <= bytes.size(); ++s) {
+        const uint32 key = load_le32(bytes.data() + at), nodes = load_le32(bytes.data() + at + 8);
+        at += 12;
+        for (uint32 n = 0; n < nodes && at + 8 <= bytes.size(); ++n, at += 8)
+            if (key == seriesKey)
+                std::fill(bytes.begin() + at, bytes.begin() + at + 4, 0);
+    }
+    return records;
+}
+
 // Days are whole steps: a month reached in frames of any length, at any of the three speeds, leaves
 // the city as any other way of reaching it. Three saved values go by real time and are left out:
 // the scheduler's budget for the tick under way (the frame's length decides it, and the next tick
@@ -312,12 +334,10 @@ SavedRecords Masked(SavedRecords records, const std::vector<ByteRange>& ranges) 
 TEST_F(CityContinuity, FramesOfAnyLengthReachTheSameDayInTheSameState) {
     const SameSeeds seeds;
     // The scheduler's tick budget follows its version, two flags and three words; the prop
-    // developer's sweep (two states and seven words) follows its version; the history's one series
-    // (the land value's, a node long) has its node's day after the version, the count, the key, the
-    // length and the node count.
+    // developer's sweep (two states and seven words) follows its version; the land value's series of
+    // the history (a node long) has its node's day.
     const std::vector<ByteRange> byRealTime = {{{0x2990C1E5, 0x299B2D1B, 0}, 28, 32},
-                                               {{0x89C48F47, 0x299B2D1B, 0}, 14, 44},
-                                               {{0x89EFA536, 0x299B2D1B, 0}, 30, 34}};
+                                               {{0x89C48F47, 0x299B2D1B, 0}, 14, 44}};
     std::vector<SavedRecords> ended;
     for (const Pace pace : {Pace{2, 100}, Pace{2, 40}, Pace{2, 7}, Pace{1, 100}, Pace{1, 333}, Pace{2, 250}, Pace{0, 500}}) {
         SCOPED_TRACE(testing::Message() << "speed " << pace.speed << ", frames of " << pace.frameMs << " ms");
@@ -340,7 +360,8 @@ TEST_F(CityContinuity, FramesOfAnyLengthReachTheSameDayInTheSameState) {
         ASSERT_EQ(Date(), end);
         city->GetSimulator()->Pause();
         city->GetSimulator()->SetSimSpeed(2);
-        ended.push_back(Masked(SaveTo(regionsFolder + "paced.vx9"), byRealTime));
+        ended.push_back(
+            WithSeriesDaysMasked(Masked(SaveTo(regionsFolder + "paced.vx9"), byRealTime), kVX9LandValueHistoryKey));
         ASSERT_TRUE(app->CloseCity());
         ExpectRecordsAlike(ended.front(), ended.back());
     }
