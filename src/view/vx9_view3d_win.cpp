@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "city/city/vx9_city_interface.h"
@@ -1266,7 +1267,8 @@ void cVX9View3DWin::SetCursorTextPosition3D(const cY3DVector3& point) {
 void cVX9View3DWin::SetCostIndicator(int64 cost, int64 amount) {
     if (!mCost.IsAttached())
         MakeOverlays();
-    const int64 funds = QP::spBudgetSim != nullptr ? QP::spBudgetSim->GetTotalFunds() : 0;
+    // A city without a budget builds free: nothing is beyond its funds.
+    const int64 funds = QP::spBudgetSim != nullptr ? QP::spBudgetSim->GetTotalFunds() : std::numeric_limits<int64>::max();
     const bool wasShown = mCost.GetState() == cVX9CostIndicator::kShown;
     mCost.Set(cost, amount, funds);
     if (!wasShown && mCost.Window() != nullptr)

@@ -4,14 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "city/city/vx9_city_interface.h"
 #include "framework/core/kw_framework_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "networks/interfaces/vx9_network_manager_interface.h"
+#include "networks/tool/preview/vx9_network_preview.h"
 #include "networks/tool/ui/vx9_network_tool_ui.h"
 #include "networks/tool/vx9_network_tool.h"
 #include "os/alerts.h"
+#include "render/renderer/vx9_3d_render.h"
+#include "render/views/vx9_marked_cell_view.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
@@ -21,6 +26,10 @@ namespace {
 
 constexpr uint32 kNetworkToolEscapeKey = 27;
 constexpr uint32 kNetworkTypeCount = 13;
+// The preview's cells are drawn at this opacity, over the ground and after the city's models.
+constexpr uint8 kPreviewCellAlpha = 160;
+constexpr int32 kPreviewCellStage = 3;
+constexpr uint32 kPreviewCellPriority = 900;
 
 cIVX9NetworkManager* CityNetworkManager() {
     return QP::spCity != nullptr ? QP::spCity->GetNetworkManager() : nullptr;
@@ -34,6 +43,52 @@ cVX9ViewInputControlNetworkTool::cVX9ViewInputControlNetworkTool(uint32 networkT
 
 cVX9ViewInputControlNetworkTool::~cVX9ViewInputControlNetworkTool() {
     Shutdown();
+    if (mCells != nullptr)
+        mCells->Release();
+}
+
+size_t cVX9ViewInputControlNetworkTool::DrawnPreviewCells() const {
+    auto* renderer = static_cast<cVX93DRender*>(QP::spRenderer);
+    return mCellsDrawn && mCells != nullptr && renderer != nullptr && renderer->FindViewObject(mCells)
+               ? mCells->MarkedCellCount()
+               : 0;
+}
+
+void cVX9ViewInputControlNetworkTool::DrawPreviewCells(bool on) {
+    auto* renderer = static_cast<cVX93DRender*>(QP::spRenderer);
+    if (!on) {
+        if (mCellsDrawn && mCells != nullptr) {
+            mCells->ClearMarkedCells();
+            if (renderer != nullptr)
+                renderer->RemoveViewObject(mCells);
+        }
+        mCellsDrawn = false;
+        return;
+    }
+    if (renderer == nullptr || mUI == nullptr)
+        return;
+    if (mCells == nullptr) {
+        mCells = new VX9MarkedCellView();
+        mCells->AddRef();
+        mCells->Init();
+    }
+    cIVX9NetworkManager* manager = CityNetworkManager();
+    cVX9NetworkTool* tool = manager != nullptr ? manager->GetNetworkTool(mType, false) : nullptr;
+    const cVX9NetworkPreview* preview = tool != nullptr ? tool->GetPreview() : nullptr;
+    mCells->ClearMarkedCells();
+    std::vector<uint32> colours;
+    if (preview != nullptr)
+        for (const auto& [key, cell] : preview->Cells()) {
+            mCells->AddMarkedCell(int32(cell.x), int32(cell.z));
+            // The quads' colour bytes lie red, green, blue, alpha in memory, as the preview keeps them.
+            const uint8 bytes[4] = {cell.rgba[0], cell.rgba[1], cell.rgba[2], kPreviewCellAlpha};
+            uint32 word = 0;
+            std::memcpy(&word, bytes, sizeof word);
+            colours.push_back(word);
+        }
+    mCells->SetCellColors(colours);
+    if (!mCellsDrawn)
+        mCellsDrawn = renderer->AddViewObject(mCells, kPreviewCellStage, kPreviewCellPriority);
 }
 
 bool cVX9ViewInputControlNetworkTool::Init() {
@@ -89,11 +144,13 @@ void cVX9ViewInputControlNetworkTool::ShowPreview() {
         view->ClearCostIndicator(false);
     else
         view->SetCostIndicator(int64(mUI->GetShownCost()));
+    DrawPreviewCells(true);
 }
 
 void cVX9ViewInputControlNetworkTool::EndDrag(bool fade, const char* outcome) {
     if (mUI != nullptr && mUI->IsDragging())
         mUI->Cancel();
+    DrawPreviewCells(false);
     if (cIVX9View3DWin* view = GetView()) {
         view->ClearCostIndicator(fade);
         view->ClearCursorText(kVX9NetworkToolCursorTextID);

@@ -173,10 +173,13 @@ TEST_F(CityViewRoadTool, ALeftDragOverTwoCellsPreviewsAndBuildsTheRoad) {
     // Mid-drag: the cost figure and the text beside the pointer show, nothing is built yet.
     EXPECT_EQ(view->CostIndicator().GetState(), cVX9CostIndicator::kShown);
     EXPECT_GT(view->CostIndicator().GetCost(), 0);
+    if (QP::spBudgetSim == nullptr)
+        EXPECT_EQ(view->CostIndicator().GetColour(), cVX9CostIndicator::kAffordable) << "a city without a budget builds free";
     ASSERT_NE(view->CursorTexts().Shown(), nullptr);
     const std::string shown = view->CursorTexts().Shown()->text.str();
     EXPECT_EQ(shown.rfind("\xC2\xA7", 0), 0u) << "the cost beside the pointer: " << shown;
     EXPECT_TRUE(RoadCells().empty()) << "a preview builds nothing";
+    EXPECT_EQ(tool->DrawnPreviewCells(), 2u) << "the preview's two cells over the ground";
     Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, to[0], to[1]);
 
     EXPECT_FALSE(tool->IsDragging());
@@ -186,6 +189,7 @@ TEST_F(CityViewRoadTool, ALeftDragOverTwoCellsPreviewsAndBuildsTheRoad) {
                                                << "," << b.second << ")";
     EXPECT_EQ(view->CursorTexts().Shown(), nullptr) << "the text goes with the drag";
     EXPECT_EQ(view->CostIndicator().GetState(), cVX9CostIndicator::kFading) << "the paid figure rises";
+    EXPECT_EQ(tool->DrawnPreviewCells(), 0u);
     EXPECT_EQ(Tool(view), tool) << "the tool stays for the next drag";
 }
 
@@ -216,6 +220,7 @@ TEST_F(CityViewRoadTool, ARightPressOrEscapeMidDragBuildsNothing) {
         EXPECT_EQ(tool->LastOutcome(), "cancelled");
         EXPECT_EQ(view->CostIndicator().GetState(), cVX9CostIndicator::kHidden);
         EXPECT_EQ(view->CursorTexts().Shown(), nullptr);
+        EXPECT_EQ(tool->DrawnPreviewCells(), 0u);
         Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, to[0], to[1]);
         EXPECT_TRUE(RoadCells().empty());
         ASSERT_EQ(Tool(view), tool) << "cancelling a drag keeps the tool";
