@@ -172,6 +172,12 @@ bool cVX9ViewInputControlNetworkTool::OnMouseDownL(int32 x, int32 y, uint32) {
     uint32 cellX = 0, cellZ = 0;
     if (!CellAt(x, y, false, cellX, cellZ))
         return true;
+    // The city may have shut the tool down since the last drag (it does so after removals it
+    // runs itself): a drag wants it up, with its preview.
+    cIVX9NetworkManager* manager = CityNetworkManager();
+    cVX9NetworkTool* tool = manager != nullptr ? manager->GetNetworkTool(mType, false) : nullptr;
+    if (tool == nullptr || !tool->Init())
+        return true;
     if (QP::spCity != nullptr) {
         QP::spCity->UIIncreaseLockCount();
         mLocked = true;

@@ -166,9 +166,11 @@ TEST_F(CityViewRoadTool, ALeftDragOverTwoCellsPreviewsAndBuildsTheRoad) {
     ASSERT_TRUE(TwoCells(view, from, to, a, b));
     ASSERT_TRUE(RoadCells().empty());
 
+    const uint32 locks = QP::spCity->UIGetLockCount();
     Move(from[0], from[1], 0);
     Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, from[0], from[1]);
     ASSERT_TRUE(tool->IsDragging());
+    EXPECT_EQ(QP::spCity->UIGetLockCount(), locks + 1) << "a drag holds the city's input lock";
     Move(to[0], to[1], SDL_BUTTON_LMASK);
     // Mid-drag: the cost figure and the text beside the pointer show, nothing is built yet.
     EXPECT_EQ(view->CostIndicator().GetState(), cVX9CostIndicator::kShown);
@@ -184,6 +186,7 @@ TEST_F(CityViewRoadTool, ALeftDragOverTwoCellsPreviewsAndBuildsTheRoad) {
 
     EXPECT_FALSE(tool->IsDragging());
     EXPECT_EQ(tool->LastOutcome(), "built");
+    EXPECT_EQ(QP::spCity->UIGetLockCount(), locks);
     const std::set<tCell> built = RoadCells();
     EXPECT_EQ(built, (std::set<tCell>{a, b})) << "pieces at (" << a.first << "," << a.second << ") and (" << b.first
                                                << "," << b.second << ")";
@@ -202,6 +205,7 @@ TEST_F(CityViewRoadTool, ARightPressOrEscapeMidDragBuildsNothing) {
     tCell a, b;
     ASSERT_TRUE(TwoCells(view, from, to, a, b));
 
+    const uint32 locks = QP::spCity->UIGetLockCount();
     // The right button cancels and the release that follows is no drag's; then Escape does the same.
     for (const bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Escape" : "right press");
@@ -221,6 +225,7 @@ TEST_F(CityViewRoadTool, ARightPressOrEscapeMidDragBuildsNothing) {
         EXPECT_EQ(view->CostIndicator().GetState(), cVX9CostIndicator::kHidden);
         EXPECT_EQ(view->CursorTexts().Shown(), nullptr);
         EXPECT_EQ(tool->DrawnPreviewCells(), 0u);
+        EXPECT_EQ(QP::spCity->UIGetLockCount(), locks) << "the cancelled drag let go of the lock";
         Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, to[0], to[1]);
         EXPECT_TRUE(RoadCells().empty());
         ASSERT_EQ(Tool(view), tool) << "cancelling a drag keeps the tool";
