@@ -240,3 +240,22 @@ TEST_F(CityViewRoadTool, ARightPressOrEscapeMidDragBuildsNothing) {
 }
 
 } // namespace cityviewroadtool
+
+namespace cityviewroadtool {
+
+class CityViewUnknownTool : public CityViewRoadTool {
+protected:
+    const char* CommandLine() const override { return "-AllowMultipleInstances -Tool:Canal"; }
+};
+
+TEST_F(CityViewUnknownTool, ASwitchNamingNoToolTakesNone) {
+    cVX9View3DWin* view = MakeViewedCity();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetCurrentViewInputControl(), nullptr);
+    uint32 type = 99;
+    EXPECT_FALSE(VX9NetworkTypeOfName("Canal", type));
+    EXPECT_TRUE(VX9NetworkTypeOfName("monorail", type)) << "names are taken in any case";
+    EXPECT_EQ(type, 9u);
+}
+
+} // namespace cityviewroadtool
