@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "city/city/vx9_city_interface.h"
@@ -61,6 +62,7 @@
 #include "view/vx9_cursor_text_win.h"
 #include "view/vx9_view_host.h"
 #include "view/vx9_view_input_control_city_scroll.h"
+#include "view/vx9_view_input_control_network_tool.h"
 #include "view/vx9_view_input_control_interface.h"
 
 namespace {
@@ -227,6 +229,7 @@ bool cVX9View3DWin::Start() {
             mGraphics2->SetScene(this);
         }
         mStarterPropsAsked = StarterPropsSwitch();
+        mStartToolPending = true;
         mStarterPropsPlaced = mStarterPropsReported = false;
         mStarterPropPasses = 0;
         mTargetOnGround = false;
@@ -298,6 +301,10 @@ void cVX9View3DWin::DoMessage2(cIKWMessage2* message) {
         UpdateAmbientLightLevel();
         ReadScrollTuning();
         SetZoomLimits(0, 5);
+        if (mStartToolPending) {
+            mStartToolPending = false;
+            VX9TakeStartTool(this);
+        }
         break;
     case kVX9MsgClockVisualFiveMinutes:
         UpdateAmbientLightLevel();
@@ -598,6 +605,12 @@ void cVX9View3DWin::Stop() {
 }
 
 bool cVX9View3DWin::Draw() {
+    // The start switch's tool, for a view that came up after its city was set up.
+    if (mRenderer != nullptr && mStartToolPending && QP::spCity != nullptr &&
+        mRenderer->GetDrawContext()->terrainView != nullptr) {
+        mStartToolPending = false;
+        VX9TakeStartTool(this);
+    }
     if (mRenderer == nullptr || QP::spGDriver == nullptr)
         return false;
     Step();
@@ -705,6 +718,8 @@ constexpr uint32 kCommandZoomIn = 0x6A935CB7;
 constexpr uint32 kCommandZoomOut = 0x6A935CBA;
 constexpr uint32 kCommandRotateCW = 0x6A935CC9;
 constexpr uint32 kCommandRotateCCW = 0x6A935CCC;
+// Takes the road tool.
+constexpr uint32 kCommandRoadTool = 0x6A935D10;
 
 // The change of the current control: the old control as void 1 and as the message's object, the
 // new one as void 2, held by the message until it is delivered.
@@ -881,6 +896,10 @@ bool cVX9View3DWin::HandleUnhandledKey(const cKWMessage& message) {
         return true;
     case kCommandRotateCCW:
         RotateRight();
+        return true;
+    case kCommandRoadTool:
+        if (QP::spCity != nullptr && mRenderer != nullptr)
+            VX9TakeNetworkTool(this, 0);
         return true;
     default:
         break;
@@ -1248,7 +1267,8 @@ void cVX9View3DWin::SetCursorTextPosition3D(const cY3DVector3& point) {
 void cVX9View3DWin::SetCostIndicator(int64 cost, int64 amount) {
     if (!mCost.IsAttached())
         MakeOverlays();
-    const int64 funds = QP::spBudgetSim != nullptr ? QP::spBudgetSim->GetTotalFunds() : 0;
+    // A city without a budget builds free: nothing is beyond its funds.
+    const int64 funds = QP::spBudgetSim != nullptr ? QP::spBudgetSim->GetTotalFunds() : std::numeric_limits<int64>::max();
     const bool wasShown = mCost.GetState() == cVX9CostIndicator::kShown;
     mCost.Set(cost, amount, funds);
     if (!wasShown && mCost.Window() != nullptr)

@@ -280,6 +280,7 @@ private:
     cIVX9AnimationTickManager* mTicks = nullptr;
     cVX9ModelMaker* mModelMaker = nullptr;
     bool mStarterPropsAsked = false;
+    bool mStartToolPending = false; // -Tool: once the terrain shows
     bool mStarterPropsPlaced = false;
     bool mStarterPropsReported = false;
     uint32 mStarterPropPasses = 0;

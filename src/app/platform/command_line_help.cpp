@@ -49,6 +49,8 @@ const char* CommandLineHelpText() {
            "                              new city, the view turned to the rotation given\n"
            "  -RoadDrag:<x1>,<z1>,<x2>,<z2>  once the city is started, a road dragged from\n"
            "                              one cell to the other and built as a player would\n"
+           "  -Tool:<network>             once the city shows, the tool of the network\n"
+           "                              (e.g. Road) taken: drag with the left button\n"
            "  -CityZoom:<0-4>             the zoom the city view starts at (0 farthest,\n"
            "                              4 nearest)\n"
            "  -LuaScript:<file>           run a script of the user data folder or the test\n"

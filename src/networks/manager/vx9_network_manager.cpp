@@ -150,9 +150,12 @@ void cVX9NetworkManager::DestroyNetworkOccupants(const std::vector<cIVX9Occupant
     if (surface.empty() || !tool)
         return;
     cJNAutoRefCount<cVX9NetworkTool> hold(tool);
+    // A tool in the player's hands (its preview showing) stays up afterwards.
+    const bool wasUp = tool->IsInitialized();
     tool->Init();
     tool->DestroyOccupantsAndResolve(surface);
-    tool->Shutdown();
+    if (!wasUp)
+        tool->Shutdown();
 }
 
 void cVX9NetworkManager::QueueRemovals(bool on) {

@@ -94,6 +94,7 @@ TEST_F(NetworkManagerCity, ManagedPiecesAreListedOnceAndQueuedRemovalsRunOnce) {
     EXPECT_EQ(Manager()->QueuedRemovals(), 1u) << "switching on again changes nothing";
     Manager()->QueueRemovals(false);
     EXPECT_EQ(Manager()->QueuedRemovals(), 0u);
+    EXPECT_TRUE(tool->IsInitialized() && tool->GetPreview() != nullptr) << "the tool in use keeps its preview";
     const std::vector<Built> left = Pieces();
     ASSERT_EQ(left.size(), 5u);
     EXPECT_EQ(PieceAt(left, 7, 3)->piece, kEnd) << "the neighbour lost its edge and was solved again";
