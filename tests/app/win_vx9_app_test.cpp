@@ -443,6 +443,8 @@ TEST_F(GameWindow, ControlManagerHasTheColoursFontsBitmapsAndTexts) {
 }
 
 TEST_F(GameWindow, PaintsCountAndMeasureTheFrameRateWithoutDividingByZero) {
+    // "show-fps" is a preference of the process: the next test starts with it off, however this one ends.
+    const AtScopeEnd fpsOff([] { MacPreferences::PutBoolean(kShowFps, false); });
     Start("-AllowMultipleInstances -intro:off");
     MacPreferences::PutBoolean(kShowFps, true);
     const uint32 before = window->GetFrameCount();
@@ -488,6 +490,8 @@ TEST_F(GameWindow, PaintsCountAndMeasureTheFrameRateWithoutDividingByZero) {
 // as the frame it is. A frame that itself ran for over a second still shows the stall's words,
 // painted or not; and those words, which a still game would leave up, give way at the next frame.
 TEST_F(GameWindow, TheFrameRateMeasuresFramesNotTheStillnessBetweenThem) {
+    // "show-fps" is a preference of the process: the next test starts with it off, however this one ends.
+    const AtScopeEnd fpsOff([] { MacPreferences::PutBoolean(kShowFps, false); });
     MacPreferences::PutBoolean(kShowFps, true);
     Start("-AllowMultipleInstances -intro:off");
     auto* gs = dynamic_cast<cKWGraphicSystem*>(QP::spGS);
@@ -608,6 +612,8 @@ TEST_F(GameWindow, TheIntrosSplashPictureFadesIn) {
 // It stays in front of the screen: the intro, bringing its splash picture forward, brought itself
 // over the line, which was then not seen at all until the city view.
 TEST_F(GameWindow, TheFrameRateLineShowsItsTextOverItsFill) {
+    // "show-fps" is a preference of the process: the next test starts with it off, however this one ends.
+    const AtScopeEnd fpsOff([] { MacPreferences::PutBoolean(kShowFps, false); });
     MacPreferences::PutBoolean(kShowFps, true);
     for (const char* commandLine : {"-AllowMultipleInstances -intro:off", "-AllowMultipleInstances"}) {
         SCOPED_TRACE(commandLine);
@@ -645,6 +651,8 @@ TEST_F(GameWindow, TheFrameRateLineShowsItsTextOverItsFill) {
 // draws the frames it draws without it. A line that asked for the next frame at each new number
 // kept the game drawing at every pass of the frame loop (four times the work in a city).
 TEST_F(GameWindow, TheFrameRateLineAddsNoFramesOfItsOwn) {
+    // "show-fps" is a preference of the process: the next test starts with it off, however this one ends.
+    const AtScopeEnd fpsOff([] { MacPreferences::PutBoolean(kShowFps, false); });
     uint32 frames[2] = {0, 0};
     for (const bool shown : {false, true}) {
         MacPreferences::PutBoolean(kShowFps, shown);
