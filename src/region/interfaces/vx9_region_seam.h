@@ -29,6 +29,9 @@ public:
     virtual void GetAllCities(tVX9RegionalCityList& cities) = 0;
     // The region's slot of the city at a cell, null when none.
     virtual tVX9RegionalCitySlot* GetCity(int32 x, int32 y) = 0;
+    // Whether the tile at the cell is blocked: saved cities claim it but none can be shown (two claim
+    // it, or one no longer fits). False without a region or off every tile.
+    virtual bool IsTileBlocked(int32 x, int32 y) { return false; }
     // Drops the city from the region / reads its regional-city record from its saved file again.
     virtual bool RemoveCity(tVX9RegionalCitySlot*& slot) = 0;
     virtual bool ReloadCity(tVX9RegionalCitySlot*& slot) = 0;

@@ -161,6 +161,12 @@ tVX9RegionalCitySlot* cVX9Nation::GetCity(int32 x, int32 y) {
     return mActive != nullptr ? mActive->GetCity(x, y) : nullptr;
 }
 
+bool cVX9Nation::IsTileBlocked(int32 x, int32 y) {
+    const sVX9RegionTileEntry* entry = mActive != nullptr ? mActive->TileAt(x, y) : nullptr;
+    return entry != nullptr &&
+           (entry->state == eVX9TileState::kClaimedTwice || entry->state == eVX9TileState::kMisfit);
+}
+
 bool cVX9Nation::RemoveCity(tVX9RegionalCitySlot*& slot) {
     return mActive != nullptr && mActive->RemoveCity(slot);
 }

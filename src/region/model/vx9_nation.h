@@ -39,6 +39,7 @@ public:
                           int32& height) override;
     void GetAllCities(tVX9RegionalCityList& cities) override;
     tVX9RegionalCitySlot* GetCity(int32 x, int32 y) override;
+    bool IsTileBlocked(int32 x, int32 y) override;
     bool RemoveCity(tVX9RegionalCitySlot*& slot) override;
     bool ReloadCity(tVX9RegionalCitySlot*& slot) override;
     void GetAdjacentCities(tVX9RegionalCityList& cities) override;

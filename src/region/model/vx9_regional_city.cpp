@@ -290,7 +290,7 @@ bool cVX9RegionalCity::UpdateCityCache(cIVX9City* city) {
     if (const uint32 serial = city->GetCitySerialNumber(); serial != 0)
         mBody.serial = serial;
     // The connections that leave the city, so that its neighbours find them as they open.
-    if (auto* neighbours = dynamic_cast<cVX9NeighborsSimulator*>(city->GetNeighborsSimulator())) {
+    if (cIVX9NeighborsSimulator* neighbours = city->GetNeighborsSimulator()) {
         tVX9ConnectionList connections;
         neighbours->GetAllConnections(connections);
         std::vector<sVX9RegionalConnection> kept;
@@ -298,7 +298,7 @@ bool cVX9RegionalCity::UpdateCityCache(cIVX9City* city) {
         for (const auto& c : connections) {
             int32 x = 0, z = 0, ix = 0, iz = 0;
             c->GetConnectionCell(x, z);
-            if (c->GetConnectionInnerCell(ix, iz, cellsX, cellsZ))
+            if (VX9NeighborInnerCell(x, z, cellsX, cellsZ, ix, iz))
                 kept.push_back({c->GetType(), x, z});
         }
         SetConnections(std::move(kept));

@@ -2,10 +2,20 @@
 
 #include "region/neighbors/vx9_neighbors_simulator.h"
 
+bool VX9NeighborInnerCell(int32 x, int32 z, int32 cellsX, int32 cellsZ, int32& ix, int32& iz) {
+    const bool outX = x == -1 || x == cellsX, outZ = z == -1 || z == cellsZ;
+    const bool inX = x >= 0 && x < cellsX, inZ = z >= 0 && z < cellsZ;
+    if (!((outX && inZ) || (outZ && inX)))
+        return false;
+    ix = x == -1 ? 0 : x == cellsX ? cellsX - 1 : x;
+    iz = z == -1 ? 0 : z == cellsZ ? cellsZ - 1 : z;
+    return true;
+}
+
 bool cVX9NeighborConnection::QueryInterface(uint32 iid, void** out) {
     if (iid != kIVX9NeighborConnectionIID && iid != kIKWUnknownIID)
         return false;
-    *out = static_cast<cIKWUnknown*>(this);
+    *out = static_cast<cIVX9NeighborConnection*>(this);
     AddRef();
     return true;
 }
@@ -19,12 +29,18 @@ uint32 cVX9NeighborConnection::Release() {
 }
 
 bool cVX9NeighborConnection::GetConnectionInnerCell(int32& x, int32& z, int32 cellsX, int32 cellsZ) const {
-    const bool outX = mX == -1 || mX == cellsX, outZ = mZ == -1 || mZ == cellsZ;
-    if (outX == outZ)
-        return false;
-    x = mX == -1 ? 0 : mX == cellsX ? cellsX - 1 : mX;
-    z = mZ == -1 ? 0 : mZ == cellsZ ? cellsZ - 1 : mZ;
-    return true;
+    return VX9NeighborInnerCell(mX, mZ, cellsX, cellsZ, x, z);
+}
+
+bool cVX9NeighborConnection::GetConnectionInnerCell(int32& x, int32& z) const {
+    int32 ox = 0, oz = 0, cx = 0, cz = 0;
+    return VX9OpenCityCells(ox, oz, cx, cz) && GetConnectionInnerCell(x, z, cx, cz);
+}
+
+cIVXPropertyHolder* cVX9NeighborConnection::AsIVXPropertyHolder() {
+    if (!mProperties)
+        mProperties = new cVXPropertyHolder();
+    return mProperties.get();
 }
 
 cIVX9RegionalCity* cVX9NeighborConnection::GetCityOnOtherSideOfConnection() const {

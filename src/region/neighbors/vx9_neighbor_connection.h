@@ -1,18 +1,17 @@
-// cVX9NeighborConnection: one neighbour connection of the open city: its type (1 rail, 2 road,
-// 3 highway, 4 power, 5 water pipe, 6 subway, 7 light rail, 8 avenue, 9 water, 10 dirt road,
-// 11 monorail, 12 ground highway) and the cell just outside the city where it leaves (x or z is -1
-// or the city's cell count on that side), with the flags the simulators keep on it.
+// cVX9NeighborConnection: one neighbour connection of the open city (the face's types and cells),
+// with the flags the simulators keep on it, its own properties (the traffic's trip figures) and
+// the serial number of the city it was made toward, so that a connection whose city was replaced
+// by another on the same tile is known as stale.
 #pragma once
 
-#include "ground/kw_unknown.h"
+#include "ground/auto_ref_count.h"
+#include "props/vx_property_holder.h"
+#include "sim/services/vx9_neighbor_connection_interface.h"
 
-class cIVX9RegionalCity;
-
-inline constexpr uint32 kIVX9NeighborConnectionIID = 0x0773FEF2;
-
-class cVX9NeighborConnection final : public cIKWUnknown {
+class cVX9NeighborConnection final : public cIVX9NeighborConnection {
 public:
-    cVX9NeighborConnection(uint32 type, int32 x, int32 z) : mType(type), mX(x), mZ(z) {}
+    cVX9NeighborConnection(uint32 type, int32 x, int32 z, uint32 citySerial = 0)
+        : mType(type), mX(x), mZ(z), mCitySerial(citySerial) {}
     cVX9NeighborConnection(const cVX9NeighborConnection&) = delete;
     cVX9NeighborConnection& operator=(const cVX9NeighborConnection&) = delete;
 
@@ -20,19 +19,26 @@ public:
     uint32 AddRef() override { return ++mRefCount; }
     uint32 Release() override;
 
-    uint32 GetType() const { return mType; }
-    void GetConnectionCell(int32& x, int32& z) const {
+    uint32 GetType() const override { return mType; }
+    void GetConnectionCell(int32& x, int32& z) const override {
         x = mX;
         z = mZ;
     }
-    // The cell inside the city beside the connection's cell; false when it has none (a corner).
+    bool GetConnectionInnerCell(int32& x, int32& z) const override;
+    // The same for a city of `cellsX` x `cellsZ` cells.
     bool GetConnectionInnerCell(int32& x, int32& z, int32 cellsX, int32 cellsZ) const;
-    bool GetVisitedThisCycle() const { return mVisited; }
-    void SetVisitedThisCycle(bool visited) { mVisited = visited; }
-    bool GetIsActive() const { return mActive; }
-    void SetIsActive(bool active) { mActive = active; }
-    // The regional city beyond the connection's cell (no reference added); null when none.
-    cIVX9RegionalCity* GetCityOnOtherSideOfConnection() const;
+    bool GetVisitedThisCycle() const override { return mVisited; }
+    void SetVisitedThisCycle(bool visited) override { mVisited = visited; }
+    bool GetIsActive() const override { return mActive; }
+    void SetIsActive(bool active) override { mActive = active; }
+    cIVXPropertyHolder* AsIVXPropertyHolder() override;
+    // The traffic keeps no trip source on a connection yet.
+    cIVX9TrafficSource* AsTrafficSource() override { return nullptr; }
+    cIVX9RegionalCity* GetCityOnOtherSideOfConnection() const override;
+
+    // The serial number of the city beyond when the connection was made; 0 when not known.
+    uint32 GetCitySerial() const { return mCitySerial; }
+    void SetCitySerial(uint32 serial) { mCitySerial = serial; }
 
 private:
     ~cVX9NeighborConnection() = default;
@@ -41,6 +47,12 @@ private:
     uint32 mType;
     int32 mX;
     int32 mZ;
+    uint32 mCitySerial;
     bool mVisited = false;
     bool mActive = true;
+    cJNAutoRefCount<cVXPropertyHolder> mProperties;
 };
+
+// The inner cell of the outside cell (x, z) of a city of `cellsX` x `cellsZ` cells; false at a
+// corner or for a cell on no side.
+bool VX9NeighborInnerCell(int32 x, int32 z, int32 cellsX, int32 cellsZ, int32& ix, int32& iz);

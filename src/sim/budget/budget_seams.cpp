@@ -2,6 +2,7 @@
 
 #include "framework/core/qp_pointers.h"
 #include "sim/services/vx9_land_value_simulator_interface.h"
+#include "sim/services/vx9_neighbors_simulator_interface.h"
 
 namespace {
 
@@ -24,4 +25,12 @@ bool VX9BudgetLandValue(int32 x, int32 z, uint8& value) {
 
 bool VX9BudgetStartDisaster(uint32 disasterId, int32 x, int32 z) {
     return sDisasterStarter != nullptr && sDisasterStarter(disasterId, x, z);
+}
+
+int64 VX9BudgetNeighborDealIncome() {
+    return QP::spNeighborsSim != nullptr ? QP::spNeighborsSim->GetTotalMonthlyNeighborDealIncome() : 0;
+}
+
+int64 VX9BudgetNeighborDealExpense() {
+    return QP::spNeighborsSim != nullptr ? QP::spNeighborsSim->GetTotalMonthlyNeighborDealExpense() : 0;
 }

@@ -179,6 +179,7 @@ int64 cVX9BudgetSimulator::GetTotalMonthlyIncome() const {
         sum = VX9AddMoney(sum, GetTaxIncome(t));
     if (QP::spOrdinanceSim)
         sum = VX9AddMoney(sum, QP::spOrdinanceSim->GetOrdinanceMonthlyIncome());
+    sum = VX9AddMoney(sum, VX9BudgetNeighborDealIncome());
     for (const auto& [id, department] : mDepartments)
         sum = VX9AddMoney(sum, department->GetTotalIncome());
     return sum;
@@ -186,6 +187,7 @@ int64 cVX9BudgetSimulator::GetTotalMonthlyIncome() const {
 
 int64 cVX9BudgetSimulator::GetTotalMonthlyExpense() const {
     int64 sum = QP::spOrdinanceSim ? QP::spOrdinanceSim->GetOrdinanceMonthlyExpense() : 0;
+    sum = VX9AddMoney(sum, VX9BudgetNeighborDealExpense());
     for (const auto& [id, department] : mDepartments)
         sum = VX9AddMoney(sum, department->GetTotalExpenses());
     return VX9AddMoney(sum, GetTotalMonthlyBondPayments());
@@ -216,13 +218,13 @@ void cVX9BudgetSimulator::DoMonthlySimulation(const std::vector<TaxLot>& lots, i
     mOrdinanceIncomeByMonth[booked] = ordinanceIncome;
     mYtdOrdinanceIncome = VX9AddMoney(mYtdOrdinanceIncome, ordinanceIncome);
     income = VX9AddMoney(income, ordinanceIncome);
-    // Neighbour deals make no money yet.
+    income = VX9AddMoney(income, VX9BudgetNeighborDealIncome());
     for (const auto& [id, department] : mDepartments)
         income = VX9AddMoney(income, department->GetTotalIncome());
     const int64 ordinanceExpense = QP::spOrdinanceSim ? QP::spOrdinanceSim->GetOrdinanceMonthlyExpense() : 0;
     mOrdinanceExpenseByMonth[booked] = ordinanceExpense;
     mYtdOrdinanceExpense = VX9AddMoney(mYtdOrdinanceExpense, ordinanceExpense);
-    int64 expense = ordinanceExpense;
+    int64 expense = VX9AddMoney(ordinanceExpense, VX9BudgetNeighborDealExpense());
     for (const auto& [id, department] : mDepartments) {
         department->RecalculateAllLineItemCurrentExpenses();
         const int64 d = department->GetTotalExpenses();

@@ -111,7 +111,7 @@ TEST_F(RegionNeighbours, AConnectionAtTheSharedEdgeIsOnTheNeighboursSideWhenItOp
     tVX9ConnectionList roads;
     Neighbours()->GetConnectionsOfType(2, roads);
     ASSERT_EQ(roads.size(), 1u);
-    cJNAutoRefCount<cVX9NeighborConnection> other = Neighbours()->FindConnectionOnOtherSide(roads[0].get());
+    cJNAutoRefCount<cIVX9NeighborConnection> other = Neighbours()->FindConnectionOnOtherSide(roads[0].get());
     ASSERT_TRUE(other);
     int32 ox = 0, oz = 0;
     other->GetConnectionCell(ox, oz);

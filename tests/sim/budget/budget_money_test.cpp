@@ -5,10 +5,13 @@
 #include <climits>
 #include <cmath>
 
+#include "at_scope_end.h"
 #include "framework/commands/kw_command_parameter_set.h"
+#include "framework/core/qp_pointers.h"
 #include "script/registry/vx9_game_data_registry.h"
 #include "sim/budget/budget_seams.h"
 #include "sim/budget/vx9_budget_simulator.h"
+#include "sim/services/vx9_neighbors_simulator_interface.h"
 #include "sim/sim_messages.h"
 #include "util/data/jn_variant.h"
 
@@ -253,6 +256,48 @@ TEST(BudgetMonth, TheYearEndsAfterDecemberAndTheMinimumIsAnnounced) {
         budget->DoMonthlySimulation({}, 2002, 2);
         EXPECT_EQ(CountOf(world.Deliver(), kVX9MsgFundsExhausted), funds <= -100000 ? 1u : 0u);
     }
+}
+
+// A neighbours simulator that holds only this month's deal money.
+struct DealMoney final : cIVX9NeighborsSimulator {
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    int64 GetTotalMonthlyNeighborDealIncome() const override { return income; }
+    int64 GetTotalMonthlyNeighborDealExpense() const override { return expense; }
+    int64 income = 0;
+    int64 expense = 0;
+};
+
+TEST(BudgetMonth, NeighbourDealMoneyIsBookedWithTheMonthAndIsZeroWithoutNeighbours) {
+    simtest::MessageWorld world;
+    cIVX9NeighborsSimulator* const before = QP::spNeighborsSim;
+    const AtScopeEnd restore([before] { QP::spNeighborsSim = before; });
+    auto budget = NewBudget();
+    budget->SetTaxRate(0, 12.0f);
+    Sim::TaxLot lot = Lot(1, 1, 1);
+    lot.baseAssessedValue = 10; // 10000 of tax a month
+    budget->SetTotalFunds(0);
+
+    QP::spNeighborsSim = nullptr;
+    const int64 taxOnly = budget->GetTotalMonthlyIncome(), expenseAlone = budget->GetTotalMonthlyExpense();
+    DealMoney deals;
+    deals.income = 700;
+    deals.expense = 250;
+    QP::spNeighborsSim = &deals;
+    EXPECT_EQ(budget->GetTotalMonthlyIncome(), taxOnly + 700);
+    EXPECT_EQ(budget->GetTotalMonthlyExpense(), expenseAlone + 250);
+    budget->DoMonthlySimulation({lot}, 2001, 5);
+    EXPECT_EQ(budget->GetLastMonthIncome(), 10000 + 700);
+    EXPECT_EQ(budget->GetLastMonthExpense(), 250);
+    EXPECT_EQ(budget->GetTotalFunds(), 10000 + 700 - 250);
+
+    QP::spNeighborsSim = nullptr;
+    budget->DoMonthlySimulation({lot}, 2001, 6);
+    EXPECT_EQ(budget->GetLastMonthIncome(), 10000);
+    EXPECT_EQ(budget->GetLastMonthExpense(), 0);
+    EXPECT_EQ(budget->GetTotalFunds(), 2 * 10000 + 700 - 250);
+    world.Deliver();
 }
 
 TEST(BudgetCheats, TheSmallCheatWorksAnywhereAndTheSetCheatNeedsAnAmount) {
