@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     city->SetCitySerialNumber(0x5EED0001);
     city->SetTile(2, 3, 2);
     city->SetCityName("Harbour");
-    city->SetConnections({{2, -1, 5}, {4, 128, 0}});
+    city->SetConnections({{2, -1, 5, 0x5EED0002}, {4, 128, 0, 0}});
     if (!VX9WriteRegionalCity(pathText, city)) {
         if (ReadAll(path) != before)
             std::abort(); // a refused write leaves the file as it was

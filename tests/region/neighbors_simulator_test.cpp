@@ -173,12 +173,15 @@ TEST(NeighboursSimulator, WhatLeadsToACityThatIsGoneGoesAsTheCityStarts) {
     using Kept = std::vector<std::tuple<uint32, int32, int32, uint32>>;
     EXPECT_EQ(KeptConnections(*sim), (Kept{{2, -1, 10, 11}, {5, -1, 11, 11}, {2, 10, 64, 5}}));
     EXPECT_EQ(DealTypes(*sim), (std::vector<uint32>{kVX9DealBuyPower, kVX9DealSellPower}));
-    // Started again with the west city's record holding a light rail into this city: it is made
-    // on this side too, toward that city's serial; so is one made now, toward the east city's.
+    // Started again with the west city's record holding connections into this city: those made
+    // toward it (serial 1) or toward no known city are made on this side too, toward the west
+    // city's serial; one made toward an earlier city of this tile is not. So is one made now made
+    // toward the east city's.
     sim->Shutdown();
-    region.Put(0, 1, 11, true, {{7, 64, 30}});
+    region.Put(0, 1, 11, true, {{7, 64, 30, 0}, {8, 64, 31, 1}, {2, 64, 32, 5}});
     ASSERT_TRUE(sim->Init());
-    EXPECT_EQ(KeptConnections(*sim), (Kept{{2, -1, 10, 11}, {5, -1, 11, 11}, {2, 10, 64, 5}, {7, -1, 30, 11}}));
+    EXPECT_EQ(KeptConnections(*sim),
+              (Kept{{2, -1, 10, 11}, {5, -1, 11, 11}, {2, 10, 64, 5}, {7, -1, 30, 11}, {8, -1, 31, 11}}));
     EXPECT_TRUE(sim->CreateConnection(1, 64, 5, false));
     EXPECT_EQ(sim->FindConnection(1, 64, 5)->GetCitySerial(), 12u);
 }

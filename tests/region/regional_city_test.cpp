@@ -26,7 +26,7 @@ sVX9RegionalCityBody FullBody() {
     b.taxes = {{1, 8.5f}, {2, 9.0f}};
     b.imported[0] = 12.5;
     b.exported[2] = 3.25;
-    b.connections = {{2, -1, 10}, {4, 128, 0}, {1, 5, -1}, {12, 127, 128}};
+    b.connections = {{2, -1, 10, 0}, {4, 128, 0, 77}, {1, 5, -1, 0xFFFFFFFFu}, {12, 127, 128, 3}};
     return b;
 }
 
@@ -48,6 +48,22 @@ TEST(RegionalCityBody, EveryFieldComesBackAsWritten) {
     EXPECT_EQ(read, body);
 }
 
+TEST(RegionalCityBody, AnEarlierBodyIsReadWithItsConnectionsLeadingToNoKnownCity) {
+    // The earlier body is the current one without the connections' serials: with one connection
+    // last, its version word says 1 and its last four bytes are not there.
+    sVX9RegionalCityBody body = FullBody();
+    body.connections = {{2, -1, 3, 44}};
+    std::vector<uint8> bytes = Written(body);
+    bytes[0] = 1, bytes[1] = 0;
+    bytes.resize(bytes.size() - 4);
+    sVX9RegionalCityBody read;
+    ASSERT_TRUE(ReadInto(bytes, read));
+    body.connections[0].citySerial = 0;
+    EXPECT_EQ(read, body);
+    bytes[0] = 3;
+    EXPECT_FALSE(ReadInto(bytes, read)) << "a version past the current one";
+}
+
 TEST(RegionalCityBody, ABodyCutShortAnywhereIsRefusedAndChangesNothing) {
     const std::vector<uint8> bytes = Written(FullBody());
     for (size_t length = 0; length < bytes.size(); ++length) {
@@ -67,11 +83,11 @@ void Patch(std::vector<uint8>& bytes, long at, uint32 value) {
 }
 
 TEST(RegionalCityBody, FieldsThatBreakTheirRuleRefuseTheBodyAndAreNeverWritten) {
-    // One connection last: its type, x and z are the last twelve bytes.
+    // One connection last: its type, x, z and city serial are the last sixteen bytes.
     sVX9RegionalCityBody body = FullBody();
     body.connections = {{2, -1, 3}};
     const std::vector<uint8> good = Written(body);
-    const long type = -12, x = -8, z = -4, sizeX = 2 + 12, tileX = 2 + 4;
+    const long type = -16, x = -12, z = -8, sizeX = 2 + 12, tileX = 2 + 4;
     const long workforce = 2 + 20 + (4 + 8) + (4 + 3) + (4 + 2) + 1 + 4;
     const struct {
         const char* what;

@@ -71,7 +71,7 @@ private:
 
 template <typename tArchive> bool Transfer(tArchive& a, sVX9RegionalCityBody& b) {
     uint16 version = kVX9RegionalCityBodyVersion;
-    if (!a.U16(version) || version != kVX9RegionalCityBodyVersion)
+    if (!a.U16(version) || version < 1 || version > kVX9RegionalCityBodyVersion)
         return false;
     if (!(a.U32(b.serial) && a.I32(b.tileX) && a.I32(b.tileZ) && a.I32(b.sizeX) && a.I32(b.sizeZ)))
         return false;
@@ -112,7 +112,7 @@ template <typename tArchive> bool Transfer(tArchive& a, sVX9RegionalCityBody& b)
         b.connections.assign(count, {});
     const int32 cellsX = b.sizeX * kVX9CellsPerTile, cellsZ = b.sizeZ * kVX9CellsPerTile;
     for (sVX9RegionalConnection& c : b.connections) {
-        if (!(a.U32(c.type) && a.I32(c.x) && a.I32(c.z)))
+        if (!(a.U32(c.type) && a.I32(c.x) && a.I32(c.z) && (version < 2 || a.U32(c.citySerial))))
             return false;
         // A connection leaves across one side: one coordinate just outside, the other inside.
         const bool outsideX = c.x == -1 || c.x == cellsX, outsideZ = c.z == -1 || c.z == cellsZ;
@@ -298,8 +298,9 @@ bool cVX9RegionalCity::UpdateCityCache(cIVX9City* city) {
         for (const auto& c : connections) {
             int32 x = 0, z = 0, ix = 0, iz = 0;
             c->GetConnectionCell(x, z);
+            const auto* own = dynamic_cast<const cVX9NeighborConnection*>(c.get());
             if (VX9NeighborInnerCell(x, z, cellsX, cellsZ, ix, iz))
-                kept.push_back({c->GetType(), x, z});
+                kept.push_back({c->GetType(), x, z, own != nullptr ? own->GetCitySerial() : 0});
         }
         SetConnections(std::move(kept));
     }

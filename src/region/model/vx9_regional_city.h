@@ -4,7 +4,7 @@
 // what the region screen shows of it and which connections reach it from its neighbours.
 //
 // The body, after the record's own version word (all little-endian):
-//   u16 body version (1)
+//   u16 body version (2; 1 is read)
 //   u32 serial number; i32 tile x, tile z; i32 size x, size z (tiles, 1, 2 or 4)
 //   name, mayor name, utility advisor's name: u32 length, the bytes (at most 4096 read, 511 kept)
 //   u8 established; u32 tutorial id (0xFFFFFFFF none); f32 workforce percentage
@@ -13,7 +13,8 @@
 //   u32 count (at most 16) of tax rates: u32 developer type, f32 rate
 //   f64 imported, f64 exported of power, water and garbage (kinds 1 to 3, in that order)
 //   u32 count (at most 4096) of connections: u32 type (1 to 12), i32 x, i32 z (the cell just
-//       outside this city where the connection leaves it, in its own cells)
+//       outside this city where the connection leaves it, in its own cells), u32 serial number of
+//       the city it leads to, 0 when not known (version 2)
 // Every count, length, size and type is checked before anything is kept: a body that breaks one is
 // refused whole, and the object keeps what it held.
 #pragma once
@@ -24,7 +25,7 @@
 #include "region/interfaces/vx9_regional_city_interface.h"
 #include "util/io/kw_stream.h"
 
-inline constexpr uint16 kVX9RegionalCityBodyVersion = 1;
+inline constexpr uint16 kVX9RegionalCityBodyVersion = 2;
 inline constexpr uint32 kVX9MaxRegionalPopulations = 256;
 inline constexpr uint32 kVX9MaxRegionalTaxRates = 16;
 inline constexpr uint32 kVX9MaxRegionalConnections = 4096;
@@ -45,6 +46,9 @@ struct sVX9RegionalConnection {
     uint32 type = 0;
     int32 x = 0;
     int32 z = 0;
+    // The city the connection leads to, 0 when not known: a city founded on that tile later takes
+    // none of it.
+    uint32 citySerial = 0;
     bool operator==(const sVX9RegionalConnection&) const = default;
 };
 

@@ -230,7 +230,8 @@ void cVX9NeighborsSimulator::Tell(uint32 type, uint32 data1, uint32 data2, uint3
 void cVX9NeighborsSimulator::TakeNeighborsConnections() {
     int32 ox = 0, oz = 0, cx = 0, cz = 0;
     cIVX9RegionSeam* region = VX9GetRegionSeam();
-    if (region == nullptr || !VX9OpenCityCells(ox, oz, cx, cz))
+    cIVX9RegionalCity* open = nullptr;
+    if (region == nullptr || !VX9OpenCityCells(ox, oz, cx, cz, &open))
         return;
     tVX9RegionalCityList neighbours;
     region->GetAdjacentCities(neighbours);
@@ -242,7 +243,9 @@ void cVX9NeighborsSimulator::TakeNeighborsConnections() {
         neighbour->GetCitySize(nw, nh);
         for (const sVX9RegionalConnection& c : *recorded) {
             int64 gx = 0, gz = 0;
-            if (!RecordCell(neighbour.get(), c, gx, gz))
+            // One made toward an earlier city of this tile is not this city's.
+            if (!RecordCell(neighbour.get(), c, gx, gz) ||
+                (c.citySerial != 0 && open->GetCitySerialNumber() != 0 && c.citySerial != open->GetCitySerialNumber()))
                 continue;
             // The neighbour's connection leaves into this city: here it arrives at the neighbour's
             // cell inside it, which is just outside this city.
@@ -470,7 +473,8 @@ void cVX9NeighborsSimulator::GetAllConnectedCities(tVX9CityList& out, bool inclu
             if (!VX9IsTransportConnection(c.type) || !RecordCell(city, c, gx, gz))
                 continue;
             cIVX9RegionalCity* beyond = VX9RegionalCityAtCell(gx, gz);
-            if (beyond != nullptr && beyond != open && beyond->GetEstablished() && !HoldsCity(out, beyond))
+            if (beyond != nullptr && beyond != open && beyond->GetEstablished() && !HoldsCity(out, beyond) &&
+                (c.citySerial == 0 || c.citySerial == beyond->GetCitySerialNumber()))
                 out.emplace_back(beyond);
         }
     }

@@ -2,11 +2,23 @@
 // shared edge (and only there: not at a corner, not toward a tile without a city, not with a type of
 // no connection), the save writes the connection into both files' records, and the neighbour opened
 // again has the matching connection on its own side. A fresh start finds both cities on their tiles.
+// A power pole removed at the edge takes its connection; a city founded in place of a neighbour takes
+// none of what was made toward the one before, and the neighbour, opened again, lets those go.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "app/city_life/city_app_fixture.h"
+#include "framework/core/qp_pointers.h"
+#include "framework/messages/jn_message2_standard.h"
+#include "networks/occupants/vx9_power_pole_occupant_interface.h"
+#include "occupants/vx9_occupant.h"
+#include "persist/savegame/vx9_regional_city_record.h"
 #include "region/model/vx9_nation.h"
 #include "region/model/vx9_region.h"
+#include "region/model/vx9_regional_city.h"
 #include "region/neighbors/vx9_neighbors_simulator.h"
 
 using namespace citylife;
@@ -135,6 +147,77 @@ TEST_F(RegionNeighbours, AConnectionAtTheSharedEdgeIsOnTheNeighboursSideWhenItOp
         EXPECT_EQ(entry->slot->GetCitySerialNumber(), serial);
     }
     EXPECT_TRUE(Region()->Problems().empty());
+}
+
+// A power pole standing in a city cell.
+class EdgePole final : public cVX9Occupant, public cIVX9PowerPoleOccupant {
+public:
+    EdgePole(int32 x, int32 z) : mX(x), mZ(z) {}
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid != kIVX9PowerPoleOccupantIID)
+            return cVX9Occupant::QueryInterface(iid, out);
+        cVX9Occupant::AddRef();
+        *out = static_cast<cIVX9PowerPoleOccupant*>(this);
+        return true;
+    }
+    uint32 AddRef() override { return cVX9Occupant::AddRef(); }
+    uint32 Release() override { return cVX9Occupant::Release(); }
+    void GetCell(int32& x, int32& z) const override { x = mX, z = mZ; }
+    bool IsPreview() const override { return false; }
+
+private:
+    int32 mX, mZ;
+};
+
+TEST_F(RegionNeighbours, WhatWasMadeTowardAReplacedCityGoesAndThePolesConnectionGoesWithIt) {
+    ASSERT_NE(Region(), nullptr);
+    cJNAutoRefCount<cIVX9RegionalCity>* west = Found(0, 4, "West");
+    ASSERT_NE(west, nullptr);
+    ASSERT_TRUE(app->SaveCity(false));
+    cJNString westPath;
+    (*west)->GetCitySaveFilePath(westPath);
+    const uint32 westSerial = (*west)->GetCitySerialNumber();
+    ASSERT_TRUE(app->CloseCity());
+
+    cJNAutoRefCount<cIVX9RegionalCity>* east = Found(1, 4, "East");
+    ASSERT_NE(east, nullptr);
+    ASSERT_TRUE(Neighbours()->CreateConnection(2, -1, 10, false));
+    ASSERT_TRUE(Neighbours()->CreateConnection(4, -1, 20, false));
+    // The pole at the power connection's inner cell is removed: the message takes the connection.
+    cJNAutoRefCount<EdgePole> pole(new EdgePole(0, 20));
+    cJNAutoRefCount<cJNMessage2Standard> removing(new cJNMessage2Standard());
+    removing->SetType(kVX9MsgNetworkPieceRemoved);
+    removing->SetVoid1(static_cast<cIVX9Occupant*>(pole.get()));
+    removing->SetIKWUnknown(static_cast<cIVX9Occupant*>(pole.get()));
+    ASSERT_NE(QP::spMS2, nullptr);
+    QP::spMS2->MessageSend(removing);
+    EXPECT_EQ(Connections(), (std::vector<std::tuple<uint32, int32, int32>>{{2, -1, 10}}));
+    ASSERT_TRUE(app->SaveCity(false));
+    cJNString eastPath;
+    (*east)->GetCitySaveFilePath(eastPath);
+    ASSERT_TRUE(app->CloseCity());
+
+    // West is bulldozed from the region and a new city founded on its tile.
+    std::filesystem::remove(westPath.str());
+    ASSERT_TRUE(Region()->RemoveCity(west));
+    // A serial number counts seconds: the new city is founded in a later second than West was.
+    while ((VX9CreateCitySerialNumber() >> 4) == (westSerial >> 4))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    cJNAutoRefCount<cIVX9RegionalCity>* newWest = Found(0, 4, "New West");
+    ASSERT_NE(newWest, nullptr);
+    EXPECT_NE((*newWest)->GetCitySerialNumber(), westSerial);
+    EXPECT_TRUE(Connections().empty()) << "East's road was made toward the city before";
+    ASSERT_TRUE(app->SaveCity(false));
+    ASSERT_TRUE(app->CloseCity());
+
+    // East opened again: its road led to a city that is gone.
+    ASSERT_TRUE(app->LoadCity(eastPath, east));
+    EXPECT_TRUE(Connections().empty());
+    ASSERT_TRUE(app->SaveCity(false));
+    ASSERT_TRUE(app->CloseCity());
+    const cVX9RegionalCity* eastRecord = VX9AsRegionalCity(east->get());
+    ASSERT_NE(eastRecord, nullptr);
+    EXPECT_TRUE(eastRecord->Connections().empty()) << "nor does its record hold it any longer";
 }
 
 } // namespace
