@@ -13,7 +13,7 @@
 #include "at_scope_end.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "networks/interfaces/vx9_network_occupant_interface.h"
-#include "networks/occupants/vx9_power_pole_occupant_interface.h"
+#include "networks/power_pole_stand_in.h"
 #include "occupants/vx9_occupant.h"
 #include "props/vx_property_holder.h"
 #include "region/interfaces/vx9_region_seam.h"
@@ -350,24 +350,7 @@ private:
     int32 mBox[4];
 };
 
-class NeighbourPole final : public cVX9Occupant, public cIVX9PowerPoleOccupant {
-public:
-    NeighbourPole(int32 x, int32 z) : mX(x), mZ(z) {}
-    bool QueryInterface(uint32 iid, void** out) override {
-        if (iid != kIVX9PowerPoleOccupantIID)
-            return cVX9Occupant::QueryInterface(iid, out);
-        cVX9Occupant::AddRef();
-        *out = static_cast<cIVX9PowerPoleOccupant*>(this);
-        return true;
-    }
-    uint32 AddRef() override { return cVX9Occupant::AddRef(); }
-    uint32 Release() override { return cVX9Occupant::Release(); }
-    void GetCell(int32& x, int32& z) const override { x = mX, z = mZ; }
-    bool IsPreview() const override { return false; }
-
-private:
-    int32 mX, mZ;
-};
+using NeighbourPole = poletest::StandInPole;
 
 TEST(NeighboursSimulator, ARemovedPieceOrPoleTakesTheConnectionsItCarriedOut) {
     NeighbourRegion region;

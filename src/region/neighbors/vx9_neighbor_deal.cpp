@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "framework/core/jn_sys_serv_ptr.h"
-#include "framework/messages/jn_message2_standard.h"
 #include "region/neighbors/vx9_neighbor_connection.h"
 #include "region/neighbors/vx9_neighbors_simulator.h"
 
@@ -27,14 +25,7 @@ bool VX9ReadNeighborDeal(cIKWIStream& stream, sVX9NeighborDealTerms& terms) {
 }
 
 void VX9TellNeighborDealStatus(cIVX9NeighborDeal* deal, uint32 status) {
-    nJNSysServ::tMessageServer2 ms2;
-    if (!ms2)
-        return;
-    cJNAutoRefCount<cJNMessage2Standard> message(new cJNMessage2Standard());
-    message->SetType(kVX9MsgNeighborDealStatus);
-    message->SetData1(status);
-    message->SetIKWUnknown(deal);
-    ms2->MessageSend(message);
+    VX9TellNeighbourMessage(kVX9MsgNeighborDealStatus, status, 0, 0, deal);
 }
 
 bool cVX9NeighborDeal::QueryInterface(uint32 iid, void** out) {

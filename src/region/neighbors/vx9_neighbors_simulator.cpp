@@ -216,6 +216,10 @@ void cVX9NeighborsSimulator::DropStale() {
 }
 
 void cVX9NeighborsSimulator::Tell(uint32 type, uint32 data1, uint32 data2, uint32 data3) const {
+    VX9TellNeighbourMessage(type, data1, data2, data3, nullptr);
+}
+
+void VX9TellNeighbourMessage(uint32 type, uint32 data1, uint32 data2, uint32 data3, cIKWUnknown* object) {
     nJNSysServ::tMessageServer2 ms2;
     if (!ms2)
         return;
@@ -224,6 +228,8 @@ void cVX9NeighborsSimulator::Tell(uint32 type, uint32 data1, uint32 data2, uint3
     message->SetData1(data1);
     message->SetData2(data2);
     message->SetData3(data3);
+    if (object != nullptr)
+        message->SetIKWUnknown(object);
     ms2->MessageSend(message);
 }
 

@@ -132,5 +132,8 @@ bool VX9OpenCityCells(int32& originX, int32& originZ, int32& cellsX, int32& cell
                       cIVX9RegionalCity** open = nullptr);
 // The regional city whose tile holds the region cell (no reference added); null when none.
 cIVX9RegionalCity* VX9RegionalCityAtCell(int64 cellX, int64 cellZ);
+// Sends a message of the neighbours on message server 2 at once, with `object` (may be null) as
+// its object; nothing without a message server.
+void VX9TellNeighbourMessage(uint32 type, uint32 data1, uint32 data2, uint32 data3, cIKWUnknown* object);
 // Whether the tile holding the region cell is blocked (its city cannot be shown).
 bool VX9RegionTileBlockedAtCell(int64 cellX, int64 cellZ);

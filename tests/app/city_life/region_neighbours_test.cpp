@@ -13,8 +13,7 @@
 #include "app/city_life/city_app_fixture.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
-#include "networks/occupants/vx9_power_pole_occupant_interface.h"
-#include "occupants/vx9_occupant.h"
+#include "networks/power_pole_stand_in.h"
 #include "persist/savegame/vx9_regional_city_record.h"
 #include "region/model/vx9_nation.h"
 #include "region/model/vx9_region.h"
@@ -149,26 +148,6 @@ TEST_F(RegionNeighbours, AConnectionAtTheSharedEdgeIsOnTheNeighboursSideWhenItOp
     EXPECT_TRUE(Region()->Problems().empty());
 }
 
-// A power pole standing in a city cell.
-class EdgePole final : public cVX9Occupant, public cIVX9PowerPoleOccupant {
-public:
-    EdgePole(int32 x, int32 z) : mX(x), mZ(z) {}
-    bool QueryInterface(uint32 iid, void** out) override {
-        if (iid != kIVX9PowerPoleOccupantIID)
-            return cVX9Occupant::QueryInterface(iid, out);
-        cVX9Occupant::AddRef();
-        *out = static_cast<cIVX9PowerPoleOccupant*>(this);
-        return true;
-    }
-    uint32 AddRef() override { return cVX9Occupant::AddRef(); }
-    uint32 Release() override { return cVX9Occupant::Release(); }
-    void GetCell(int32& x, int32& z) const override { x = mX, z = mZ; }
-    bool IsPreview() const override { return false; }
-
-private:
-    int32 mX, mZ;
-};
-
 TEST_F(RegionNeighbours, WhatWasMadeTowardAReplacedCityGoesAndThePolesConnectionGoesWithIt) {
     ASSERT_NE(Region(), nullptr);
     cJNAutoRefCount<cIVX9RegionalCity>* west = Found(0, 4, "West");
@@ -184,7 +163,7 @@ TEST_F(RegionNeighbours, WhatWasMadeTowardAReplacedCityGoesAndThePolesConnection
     ASSERT_TRUE(Neighbours()->CreateConnection(2, -1, 10, false));
     ASSERT_TRUE(Neighbours()->CreateConnection(4, -1, 20, false));
     // The pole at the power connection's inner cell is removed: the message takes the connection.
-    cJNAutoRefCount<EdgePole> pole(new EdgePole(0, 20));
+    cJNAutoRefCount<poletest::StandInPole> pole(new poletest::StandInPole(0, 20));
     cJNAutoRefCount<cJNMessage2Standard> removing(new cJNMessage2Standard());
     removing->SetType(kVX9MsgNetworkPieceRemoved);
     removing->SetVoid1(static_cast<cIVX9Occupant*>(pole.get()));
