@@ -3,7 +3,8 @@
 // no connection), the save writes the connection into both files' records, and the neighbour opened
 // again has the matching connection on its own side. A fresh start finds both cities on their tiles.
 // A power pole removed at the edge takes its connection; a city founded in place of a neighbour takes
-// none of what was made toward the one before, and the neighbour, opened again, lets those go.
+// none of what was made toward the one before, and the neighbour, opened again, lets those go. A
+// city's deals are saved with it and booked by its budget until one is cancelled.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "region/model/vx9_region.h"
 #include "region/model/vx9_regional_city.h"
 #include "region/neighbors/vx9_neighbors_simulator.h"
+#include "sim/services/vx9_budget_simulator_interface.h"
 
 using namespace citylife;
 
@@ -197,6 +199,53 @@ TEST_F(RegionNeighbours, WhatWasMadeTowardAReplacedCityGoesAndThePolesConnection
     const cVX9RegionalCity* eastRecord = VX9AsRegionalCity(east->get());
     ASSERT_NE(eastRecord, nullptr);
     EXPECT_TRUE(eastRecord->Connections().empty()) << "nor does its record hold it any longer";
+}
+
+TEST_F(RegionNeighbours, ADealIsSavedWithTheCityAndBookedUntilItIsCancelled) {
+    ASSERT_NE(Region(), nullptr);
+    cJNAutoRefCount<cIVX9RegionalCity>* west = Found(0, 4, "West");
+    ASSERT_NE(west, nullptr);
+    ASSERT_TRUE(app->SaveCity(false));
+    ASSERT_TRUE(app->CloseCity());
+
+    cJNAutoRefCount<cIVX9RegionalCity>* east = Found(1, 4, "East");
+    ASSERT_NE(east, nullptr);
+    ASSERT_NE(QP::spBudgetSim, nullptr);
+    const int64 expenseBefore = QP::spBudgetSim->GetTotalMonthlyExpense();
+    sVX9NeighborDealTerms power;
+    power.type = kVX9DealBuyPower;
+    power.x = -1;
+    power.z = 10;
+    power.citySerial = (*west)->GetCitySerialNumber();
+    power.amount = 500;
+    power.cost = 1200;
+    ASSERT_TRUE(Neighbours()->AddDeal(power));
+    EXPECT_EQ(QP::spBudgetSim->GetTotalMonthlyExpense(), expenseBefore + 1200);
+    ASSERT_TRUE(app->SaveCity(false));
+    cJNString eastPath;
+    (*east)->GetCitySaveFilePath(eastPath);
+    ASSERT_TRUE(app->CloseCity());
+
+    ASSERT_TRUE(app->LoadCity(eastPath, east));
+    tVX9DealList deals;
+    QP::spNeighborsSim->FindDeals(kVX9DealBuyPower, deals);
+    ASSERT_EQ(deals.size(), 1u);
+    EXPECT_EQ(deals[0]->GetCityOnOtherSideOfConnection(), Neighbours()->FindCityOnOtherSideOfConnection(-1, 10));
+    EXPECT_EQ(deals[0]->GetCost(), 1200);
+    EXPECT_EQ(QP::spNeighborsSim->GetTotalMonthlyNeighborDealExpense(), 1200);
+    EXPECT_EQ(QP::spBudgetSim->GetTotalMonthlyExpense(), expenseBefore + 1200);
+
+    // Cancelled: its status is told, the simulator lets it go and the budget books it no more.
+    deals[0]->Cancel();
+    deals.clear();
+    QP::spNeighborsSim->FindDeals(kVX9DealBuyPower, deals);
+    EXPECT_TRUE(deals.empty());
+    EXPECT_EQ(QP::spBudgetSim->GetTotalMonthlyExpense(), expenseBefore);
+    ASSERT_TRUE(app->SaveCity(false));
+    ASSERT_TRUE(app->CloseCity());
+    ASSERT_TRUE(app->LoadCity(eastPath, east));
+    QP::spNeighborsSim->FindDeals(kVX9DealBuyPower, deals);
+    EXPECT_TRUE(deals.empty());
 }
 
 } // namespace
