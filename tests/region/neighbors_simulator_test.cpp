@@ -19,6 +19,7 @@
 #include "region/interfaces/vx9_region_seam.h"
 #include "region/model/vx9_regional_city.h"
 #include "region/neighbors/vx9_neighbors_simulator.h"
+#include "region/vx9_region_host.h"
 #include "util/io/jn_mem_stream.h"
 
 namespace {
@@ -404,6 +405,23 @@ TEST(NeighboursSimulator, ARemovedPieceOrPoleTakesTheConnectionsItCarriedOut) {
     EXPECT_FALSE(sim->DeleteOccupantConnection(nullptr));
 }
 
+// Answers every question the same, and keeps what it was asked.
+class AskingHost final : public cIVX9RegionHost {
+public:
+    bool GetRegionsFolder(cJNString&) override { return false; }
+    cIVX9RegionalCity* GetOpenRegionalCity() override { return nullptr; }
+    bool RequestNewCity(cJNAutoRefCount<cIVX9RegionalCity>*) override { return false; }
+    bool LoadCity(const cJNString&, cJNAutoRefCount<cIVX9RegionalCity>*) override { return false; }
+    bool RequestQuit() override { return false; }
+    bool ShowRegionScreen() override { return false; }
+    bool AskYesNo(const cJNString&, const cJNString& text) override {
+        asked.push_back(text.str());
+        return answer;
+    }
+    std::vector<std::string> asked;
+    bool answer = false;
+};
+
 TEST(NeighboursSimulator, TheFaceFindsCitiesThroughItsConnectionsAndTheirRecords) {
     NeighbourRegion region;
     // East is established and its record has a road on to Far East, and one back into this city at
@@ -461,9 +479,24 @@ TEST(NeighboursSimulator, TheFaceFindsCitiesThroughItsConnectionsAndTheirRecords
     EXPECT_EQ(allowance, 250u);
     EXPECT_EQ(first->AsTrafficSource(), nullptr);
 
-    // Asking to connect: refused where the type is there already, or nobody can be asked.
+    // Asking to connect: refused where the type is there already or nobody can be asked; else the
+    // player is asked, naming the city beyond, and the answer decides.
     EXPECT_FALSE(face->RequestCreateConnection(2, 64, 10, false));
     EXPECT_FALSE(face->RequestCreateConnection(2, 64, 12, false)) << "no host to ask";
+    AskingHost host;
+    VX9SetRegionHost(&host);
+    const AtScopeEnd noHost([] { VX9SetRegionHost(nullptr); });
+    east->SetCityName("East");
+    EXPECT_FALSE(face->RequestCreateConnection(2, 64, 10, false));
+    EXPECT_TRUE(host.asked.empty()) << "a connection there already asks nothing";
+    EXPECT_FALSE(face->RequestCreateConnection(2, 64, 12, false));
+    EXPECT_EQ(host.asked, (std::vector<std::string>{"Connect to East?"}));
+    EXPECT_FALSE(face->HasConnection(2, 64, 12, false)) << "the player said no";
+    host.answer = true;
+    EXPECT_TRUE(face->RequestCreateConnection(2, 64, 12, false));
+    EXPECT_TRUE(face->HasConnection(2, 64, 12, false));
+    EXPECT_FALSE(face->RequestCreateConnection(2, 20, 64, false)) << "no city beyond: nobody is asked";
+    EXPECT_EQ(host.asked.size(), 2u);
 }
 
 } // namespace
