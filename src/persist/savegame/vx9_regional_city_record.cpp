@@ -1,8 +1,11 @@
 #include "persist/savegame/vx9_regional_city_record.h"
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <new>
+#include <random>
 #include <string>
 
 #include "framework/object/game_class_ids.h"
@@ -235,11 +238,30 @@ uint32 VX9MakeCitySerialNumber(int64 localSecondsSinceEpoch, uint32 randomBits) 
     return (elapsed << 4) | (randomBits & 0xF);
 }
 
+uint32 VX9NextCitySerialNumber(uint32 made, uint32 lastMade) {
+    // Serials wrap with the seconds, so "not after" is judged on the signed difference.
+    return (lastMade != 0 && static_cast<int32>(made - lastMade) <= 0) ? lastMade + 1 : made;
+}
+
 uint32 VX9CreateCitySerialNumber() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     const int64 localSeconds = int64(now) + local.tm_gmtoff;
-    cJNRandom random;
-    return VX9MakeCitySerialNumber(localSeconds, random.RandomUint32Uniform());
+    // Four random bits alone tell two cities of one second apart only by chance: the serials this
+    // program hands out never repeat, and the random bits come from the system's entropy.
+    uint32 bits = 0;
+    try {
+        bits = std::random_device{}();
+    } catch (const std::exception&) {
+        bits = cJNRandom().RandomUint32Uniform();
+    }
+    const uint32 made = VX9MakeCitySerialNumber(localSeconds, bits);
+    static std::atomic<uint32> lastMade{0};
+    uint32 previous = lastMade.load(std::memory_order_relaxed);
+    uint32 next = 0;
+    do
+        next = VX9NextCitySerialNumber(made, previous);
+    while (!lastMade.compare_exchange_weak(previous, next, std::memory_order_relaxed));
+    return next;
 }

@@ -46,5 +46,8 @@ void VX9CreateSavePathForCityCopy(const cIKWString& folder, const cIKWString& ci
 
 // Bits 31..4: local seconds since 31 January 2000 00:00:00, modulo 2^28; bits 3..0: random bits.
 uint32 VX9MakeCitySerialNumber(int64 localSecondsSinceEpoch, uint32 randomBits);
-// From the local clock and a random generator seeded from the clock.
+// The serial to hand out after lastMade (0: none yet): made, unless made is not after lastMade
+// (two cities in one second), then the one after lastMade, so that no two serials repeat.
+uint32 VX9NextCitySerialNumber(uint32 made, uint32 lastMade);
+// From the local clock and four bits of the system's entropy; never one this program made before.
 uint32 VX9CreateCitySerialNumber();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "persist/savegame/savegame_fixture.h"
 #include "persist/savegame/vx9_db_segment.h"
@@ -110,6 +111,24 @@ TEST_F(SaveGameHelpersTest, SerialNumbersKeepTheSecondsAboveFourRandomBits) {
     const uint32 a = VX9CreateCitySerialNumber();
     const uint32 b = VX9CreateCitySerialNumber();
     EXPECT_LE((b >> 4) - (a >> 4), 1u);
+}
+
+TEST_F(SaveGameHelpersTest, SerialNumbersNeverRepeatWithinOneSecond) {
+    struct Case {
+        uint32 made, last, next;
+    };
+    const Case cases[] = {
+        {0x120u, 0u, 0x120u},          // the first one
+        {0x125u, 0x120u, 0x125u},      // later: as made
+        {0x123u, 0x123u, 0x124u},      // the same: the one after
+        {0x121u, 0x12Fu, 0x130u},      // earlier in the same second: after the last
+        {0x00000005u, 0xFFFFFFF0u, 0x00000005u}, // the seconds wrapped: later
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VX9NextCitySerialNumber(c.made, c.last), c.next) << std::hex << c.made << " after " << c.last;
+    std::set<uint32> seen;
+    for (int i = 0; i < 64; ++i)
+        EXPECT_TRUE(seen.insert(VX9CreateCitySerialNumber()).second) << "serial " << i << " repeated";
 }
 
 TEST_F(SaveGameHelpersTest, SavePathsCountUpPastOtherCitiesFilesAndReuseTheCitysOwn) {
