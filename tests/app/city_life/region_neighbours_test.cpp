@@ -7,15 +7,12 @@
 // city's deals are saved with it and booked by its budget until one is cancelled.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "app/city_life/city_app_fixture.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "networks/power_pole_stand_in.h"
-#include "persist/savegame/vx9_regional_city_record.h"
 #include "region/model/vx9_nation.h"
 #include "region/model/vx9_region.h"
 #include "region/model/vx9_regional_city.h"
@@ -181,9 +178,7 @@ TEST_F(RegionNeighbours, WhatWasMadeTowardAReplacedCityGoesAndThePolesConnection
     // West is bulldozed from the region and a new city founded on its tile.
     std::filesystem::remove(westPath.str());
     ASSERT_TRUE(Region()->RemoveCity(west));
-    // A serial number counts seconds: the new city is founded in a later second than West was.
-    while ((VX9CreateCitySerialNumber() >> 4) == (westSerial >> 4))
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Founded within the same second as West, the new city still takes a serial of its own.
     cJNAutoRefCount<cIVX9RegionalCity>* newWest = Found(0, 4, "New West");
     ASSERT_NE(newWest, nullptr);
     EXPECT_NE((*newWest)->GetCitySerialNumber(), westSerial);
