@@ -21,15 +21,24 @@
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
 #include "view/interfaces/vx9_view3d_win_interface.h"
+#include "view/vx9_cost_indicator.h"
 
 namespace {
 
 constexpr uint32 kNetworkToolEscapeKey = 27;
 constexpr uint32 kNetworkTypeCount = 13;
+constexpr uint32 kNetworkToolShiftModifier = 1;
 // The preview's cells are drawn at this opacity, over the ground and after the city's models.
 constexpr uint8 kPreviewCellAlpha = 160;
 constexpr int32 kPreviewCellStage = 3;
 constexpr uint32 kPreviewCellPriority = 900;
+
+// The cost beside the pointer in the same words as the view's cost figure.
+std::string NetworkToolMoneyText(int64 amount) {
+    cJNString text;
+    VX9ViewMoneyText(amount, text);
+    return text.str();
+}
 
 cIVX9NetworkManager* CityNetworkManager() {
     return QP::spCity != nullptr ? QP::spCity->GetNetworkManager() : nullptr;
@@ -136,7 +145,7 @@ void cVX9ViewInputControlNetworkTool::ShowPreview() {
     cIVX9View3DWin* view = GetView();
     if (view == nullptr || mUI == nullptr)
         return;
-    const cJNString text(mUI->GetCursorText());
+    const cJNString text(mUI->GetCursorText(&NetworkToolMoneyText));
     view->SetCursorText(kVX9NetworkToolCursorTextID, 0, nullptr, &text, cIVX9View3DWin::kCursorTextIcon);
     // A drag that cannot be built shows its reason only; one the city cannot pay for keeps its
     // figure, which the view shows in red.
@@ -164,7 +173,7 @@ void cVX9ViewInputControlNetworkTool::EndDrag(bool fade, const char* outcome) {
     mLastOutcome = outcome;
 }
 
-bool cVX9ViewInputControlNetworkTool::OnMouseDownL(int32 x, int32 y, uint32) {
+bool cVX9ViewInputControlNetworkTool::OnMouseDownL(int32 x, int32 y, uint32 modifiers) {
     if (mUI == nullptr || GetView() == nullptr)
         return false;
     if (IsDragging())
@@ -183,7 +192,7 @@ bool cVX9ViewInputControlNetworkTool::OnMouseDownL(int32 x, int32 y, uint32) {
         mLocked = true;
     }
     SetCapture();
-    mUI->OnPress(cellX, cellZ);
+    mUI->OnPress(cellX, cellZ, (modifiers & kNetworkToolShiftModifier) == 0);
     ShowPreview();
     return true;
 }

@@ -3,7 +3,9 @@
 // move into another cell previews the drag from the press to that cell, with its cost in the view's
 // cost figure and, beside the pointer, the cost or the reason it cannot be built; the release builds
 // it (paid from the city's funds when the city has a budget) and the cost figure rises and fades. A
-// right press or Escape while dragging cancels the drag; Escape without a drag puts the tool away.
+// drag runs straight or at 45 degrees, unless Shift was held at the press: then it goes where the
+// pointer goes. A right press or Escape while dragging cancels the drag; Escape without a drag puts
+// the tool away. The cost beside the pointer is written as the cost figure writes it.
 //
 // Cells come from the ground under the pointer: a press that finds no ground starts nothing; a move
 // off the terrain is taken on the flat ground plane and kept inside the city. A drag raises the

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/core/qp_pointers.h"
 #include "framework/object/game_class_ids.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 
 cVX9NetworkOccupantWithPreBuiltModel::cVX9NetworkOccupantWithPreBuiltModel() {
     mFlags32 |= kVX9NetworkPieceImmovable;
@@ -38,6 +40,9 @@ bool cVX9NetworkOccupantWithPreBuiltModel::Init() {
         return true;
     if (!cVX9NetworkOccupant::Init())
         return false;
+    // Lit as the time of day has it.
+    if (const cIVX9LightingManager* lighting = QP::spLightingManager)
+        SetLit(lighting->IsNight());
     RecomputeShearTransform();
     return true;
 }
