@@ -97,7 +97,7 @@ public:
 
     // Life. Init(corners) copies the four corner positions and computes the box.
     bool Init() override;
-    bool Init(const float corners[4][3]);
+    virtual bool Init(const float corners[4][3]);
     bool Shutdown() override { return cVX9Occupant::Shutdown(); }
     bool IsManagedGlobally() const override { return false; }
     cIVX9Occupant* AsOccupant() override { return this; }

@@ -73,6 +73,20 @@ void cVX9NetworkOccupantWithPreBuiltModel::RecomputeShearTransform() {
     mShear[5] = mShear[2];
 }
 
+void cVX9NetworkOccupantWithPreBuiltModel::SetNetworkFlag(uint32 mask) {
+    const bool split = (mask & kVX9NetworkPieceOtherDiagonal) && !(mFlags32 & kVX9NetworkPieceOtherDiagonal);
+    cVX9NetworkOccupant::SetNetworkFlag(mask);
+    if (split)
+        RecomputeShearTransform();
+}
+
+void cVX9NetworkOccupantWithPreBuiltModel::ClearNetworkFlag(uint32 mask) {
+    const bool split = (mask & kVX9NetworkPieceOtherDiagonal) && (mFlags32 & kVX9NetworkPieceOtherDiagonal);
+    cVX9NetworkOccupant::ClearNetworkFlag(mask);
+    if (split)
+        RecomputeShearTransform();
+}
+
 float cVX9NetworkOccupantWithPreBuiltModel::ShearHeight(float u, float w) const {
     const float side = (mFlags32 & kVX9NetworkPieceOtherDiagonal) ? u + w : u - w;
     return side >= 0 ? mShear[5] + u * mShear[3] + w * mShear[4] : mShear[2] + u * mShear[0] + w * mShear[1];

@@ -42,13 +42,18 @@ public:
     // the piece's position. Made again by Init and after reading; call again when the corner
     // heights or the split change.
     void RecomputeShearTransform();
+    // Turning the split of the quad (kVX9NetworkPieceOtherDiagonal) on or off makes the planes
+    // again.
+    void SetNetworkFlag(uint32 mask) override;
+    void ClearNetworkFlag(uint32 mask) override;
     const float* GetShear() const { return mShear; }
     // A model-space point turned by the piece's rotation and mirror (and placed by its path offset)
     // into u and w, and raised by the shear height there.
     void TransformNode(float p[3]) const;
     float ShearHeight(float u, float w) const;
     bool Init() override;
-    bool Init(const float corners[4][3]);
+    // The corners placed and the planes made over them.
+    bool Init(const float corners[4][3]) override;
     bool GetAltitude(float x, float z, float& out) const override;
     bool GetNormal(float x, float z, float out[3]) const override;
 
