@@ -173,6 +173,49 @@ TEST_F(NetworkManagerCity, TheCityPaysForWhatItBuildsAndBuildsFreeWithoutABudget
     EXPECT_EQ(Pieces().size(), 11u) << "built free";
 }
 
+TEST_F(NetworkManagerCity, PiecesSavedUnfinishedAreFinishedOnceTheLoadedCityHasStarted) {
+    {
+        Open(32);
+        Drag(4, 6, 9, 6, true);
+        ASSERT_EQ(Pieces().size(), 6u);
+        // Saved while being built: not usable, see-through.
+        tVX9OccupantList list;
+        Occupants()->GetOccupantsByStandardCityCells(list, nullptr, nullptr, kVX9OccupantTypeNetwork, 0xFFFFFFFF);
+        for (cIVX9Occupant* o : list)
+            if (auto* p = dynamic_cast<cVX9NetworkOccupant*>(o)) {
+                p->SetUsable(false);
+                p->SetNetworkFlag(kVX9NetworkPieceTranslucent);
+            }
+        Occupants()->ReleaseOccupantList(list);
+        tool->Shutdown();
+        ASSERT_TRUE(Save(city.get()));
+        city->Shutdown();
+        city = nullptr;
+    }
+    Deliver();
+    city = Load();
+    ASSERT_TRUE(city);
+    ASSERT_TRUE(city->Init());
+    Attach();
+    auto usable = [&] {
+        uint32 n = 0;
+        tVX9OccupantList list;
+        Occupants()->GetOccupantsByStandardCityCells(list, nullptr, nullptr, kVX9OccupantTypeNetwork, 0xFFFFFFFF);
+        for (cIVX9Occupant* o : list)
+            if (auto* p = dynamic_cast<cVX9NetworkOccupant*>(o))
+                n += p->IsUsable() && p->GetCorner(0).a == 255;
+        Occupants()->ReleaseOccupantList(list);
+        return n;
+    };
+    ASSERT_EQ(Pieces().size(), 6u);
+    EXPECT_EQ(usable(), 0u) << "read as they were saved";
+    Send(cVX9NetworkManager::kMsgCityInited, nullptr, 1);
+    EXPECT_EQ(usable(), 0u) << "a new city's start finishes nothing";
+    Send(cVX9NetworkManager::kMsgCityInited, nullptr, 0);
+    EXPECT_EQ(usable(), 6u) << "finished, opaque";
+    EXPECT_EQ(Manager()->FinishLoadedConstruction(), 0u) << "once";
+}
+
 TEST_F(NetworkManagerCity, APressWithShiftDragsAtAnyAngle) {
     Open(32);
     cVX9NetworkToolUI ui(tool, 0);
