@@ -52,7 +52,22 @@ TEST_F(CityViewStarterPieces, ANewCityHasThePiecesOnItsHillDrawnAndTheViewTurned
         auto* piece = dynamic_cast<cVX9NetworkOccupant*>(face.get());
         ASSERT_NE(piece, nullptr);
         ++pieces;
-        prebuilt += dynamic_cast<cVX9NetworkOccupantWithPreBuiltModel*>(piece) != nullptr;
+        if (auto* overpass = dynamic_cast<cVX9NetworkOccupantWithPreBuiltModel*>(piece)) {
+            ++prebuilt;
+            EXPECT_EQ(overpass->GetSupportModelId(), 0x20u);
+            // What the renderer is given for the view: the piece, its deck and the piers.
+            cIY3DModelInstance* models[4] = {};
+            int32 count = 0;
+            overpass->GetModelInstances(3, 1, models, 4, count);
+            EXPECT_EQ(count, 3);
+            EXPECT_NE(overpass->GetModel(), nullptr) << "its deck";
+            EXPECT_NE(overpass->GetSupportModel(), nullptr) << "the piers it stands on";
+            for (int32 i = 0; i < count; ++i)
+                models[i]->Release();
+            float min[3], max[3];
+            overpass->GetBoundingBox(min, max);
+            EXPECT_GT(max[1] - piece->GetVertexHeight(0), 5.0f) << "the box reaches over the deck";
+        }
         uint32 x = 0, z = 0;
         piece->GetOccupiedCell(x, z);
         EXPECT_LE(std::abs(int32(x) - cx), 4) << "around the centre";
