@@ -187,16 +187,8 @@ TEST_F(NetworkManagerCity, PiecesSavedUnfinishedAreFinishedOnceTheLoadedCityHasS
                 p->SetNetworkFlag(kVX9NetworkPieceTranslucent);
             }
         Occupants()->ReleaseOccupantList(list);
-        tool->Shutdown();
-        ASSERT_TRUE(Save(city.get()));
-        city->Shutdown();
-        city = nullptr;
     }
-    Deliver();
-    city = Load();
-    ASSERT_TRUE(city);
-    ASSERT_TRUE(city->Init());
-    Attach();
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopen());
     auto usable = [&] {
         uint32 n = 0;
         tVX9OccupantList list;
