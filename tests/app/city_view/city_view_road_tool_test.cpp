@@ -24,6 +24,8 @@
 #include "render/context/vx9_draw_context.h"
 #include "render/renderer/vx9_3d_render.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
+#include "util/text/jn_string.h"
+#include "view/vx9_cost_indicator.h"
 #include "view/vx9_view3d_win.h"
 #include "view/vx9_view_input_control_network_tool.h"
 
@@ -180,6 +182,9 @@ TEST_F(CityViewRoadTool, ALeftDragOverTwoCellsPreviewsAndBuildsTheRoad) {
     ASSERT_NE(view->CursorTexts().Shown(), nullptr);
     const std::string shown = view->CursorTexts().Shown()->text.str();
     EXPECT_EQ(shown.rfind("\xC2\xA7", 0), 0u) << "the cost beside the pointer: " << shown;
+    cJNString figure;
+    VX9ViewMoneyText(view->CostIndicator().GetCost(), figure);
+    EXPECT_EQ(shown, figure.str()) << "written as the cost figure writes it";
     EXPECT_TRUE(RoadCells().empty()) << "a preview builds nothing";
     EXPECT_EQ(tool->DrawnPreviewCells(), 2u) << "the preview's two cells over the ground";
     Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, to[0], to[1]);
