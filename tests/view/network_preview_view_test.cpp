@@ -96,3 +96,77 @@ TEST(NetworkPreviewView, TexturesAreLaidAsTheBuiltPieceLaysThemInTheGroundsSplit
 }
 
 } // namespace
+
+#include "model3d/interfaces/y3d_texture_binding.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
+#include "render/texture_binding_fakes.h"
+#include "render/views/view_world.h"
+
+namespace {
+
+// The network textures: only the straight road's exists.
+class PreviewTextures final : public cIY3DTextureBindingFactory {
+public:
+    PreviewTextures() { QP::spTextureBindingFactory = this; }
+    ~PreviewTextures() {
+        QP::spTextureBindingFactory = nullptr;
+        straight->Release();
+    }
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    bool GetBinding(const cKWPersistResourceKey& key, cY3DTextureBinding** out) override {
+        ++asked;
+        const bool found = key.mType == kVX9NetworkTextureType && key.mGroup == kVX9NetworkTextureGroup &&
+                           key.mInstance == 0x4B10;
+        *out = found ? straight : nullptr;
+        if (found)
+            straight->AddRef();
+        return found;
+    }
+    bool GetBindingInfo(const cY3DTextureBinding*, cY3DTextureBindingInfo*) const override { return false; }
+    uint32 GetBindingSortValue(const cY3DTextureBinding* b) const override { return b == straight ? 77 : 0; }
+    rendertest::FakeBinding* straight = new rendertest::FakeBinding(0x4B10);
+    int asked = 0;
+};
+
+class PreviewDrawing : public viewtest::ViewWorld {};
+
+TEST_F(PreviewDrawing, TexturedQuadsInFrontThenFaintlyWhereHiddenAMissingTexturePlain) {
+    PreviewTextures textures;
+    PreviewGround ground;
+    dc.terrain = &ground;
+    auto* preview = new cVX9NetworkPreview;
+    preview->AddRef();
+    preview->AddTexturedSelection(2, 3, 0xFF664D00, nullptr, 0x4B10, 1, false, 0.0f, false);
+    preview->AddTexturedSelection(4, 4, 0xFF664D00, nullptr, 0x4B20, 0, false, 0.0f, false); // no texture
+    preview->AddUntexturedSelection(5, 5, 0x8000FF00, nullptr, 0.0f);
+    auto* view = new cVX9NetworkPreviewView(preview);
+    view->AddRef();
+    uint32 stamp = 0, later = 0;
+    ASSERT_TRUE(view->GetPictureStamp(stamp));
+
+    const int32 offset = dc.GetDepthOffset();
+    ASSERT_TRUE(view->Update(&dc));
+    EXPECT_EQ(view->TexturedDrawn(), 1u);
+    EXPECT_EQ(view->PlainDrawn(), 2u) << "the quad whose texture is missing, and the plain one";
+    EXPECT_EQ(dc.GetDepthOffset(), offset) << "the depth offset given back";
+    const std::string calls = driver.Text();
+    size_t draws = 0;
+    for (size_t at = calls.find("DrawElements"); at != std::string::npos; at = calls.find("DrawElements", at + 1))
+        ++draws;
+    EXPECT_EQ(draws, 6u) << "three quads, twice: in front and hidden";
+    EXPECT_NE(calls.find("AlphaMultiplier(0.2"), std::string::npos) << "the hidden pass is faint: " << calls;
+
+    // Textures are looked up once; the picture changes with the selections.
+    const int asked = textures.asked;
+    ASSERT_TRUE(view->Update(&dc));
+    EXPECT_EQ(textures.asked, asked);
+    preview->Erase(5, 5);
+    ASSERT_TRUE(view->GetPictureStamp(later));
+    EXPECT_NE(later, stamp);
+    view->Release();
+    preview->Release();
+}
+
+} // namespace
