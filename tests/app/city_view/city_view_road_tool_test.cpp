@@ -164,6 +164,11 @@ protected:
             occupants->RemoveOccupant(o, true, 0);
         occupants->ReleaseOccupantList(list);
     }
+    // The viewed city and the road tool its start switch took; null when either is missing.
+    cVX9ViewInputControlNetworkTool* StartedTool(cVX9View3DWin*& view) {
+        view = MakeViewedCity();
+        return view != nullptr ? Tool(view) : nullptr;
+    }
     static cVX9ViewInputControlNetworkTool* Tool(cVX9View3DWin* view) {
         cIVX9ViewInputControl* top = view->GetCurrentViewInputControl();
         return top != nullptr && top->GetID() == kVX9NetworkToolControlID
@@ -219,9 +224,8 @@ TEST_F(CityViewRoadTool, ALeftDragOverTwoCellsPreviewsAndBuildsTheRoad) {
 }
 
 TEST_F(CityViewRoadTool, ARightPressOrEscapeMidDragBuildsNothing) {
-    cVX9View3DWin* view = MakeViewedCity();
-    ASSERT_NE(view, nullptr);
-    cVX9ViewInputControlNetworkTool* tool = Tool(view);
+    cVX9View3DWin* view = nullptr;
+    cVX9ViewInputControlNetworkTool* tool = StartedTool(view);
     ASSERT_NE(tool, nullptr);
     int from[2], to[2];
     tCell a, b;
@@ -262,9 +266,8 @@ TEST_F(CityViewRoadTool, ARightPressOrEscapeMidDragBuildsNothing) {
 }
 
 TEST_F(CityViewRoadTool, APressWithShiftHeldDragsAtAnyAngle) {
-    cVX9View3DWin* view = MakeViewedCity();
-    ASSERT_NE(view, nullptr);
-    cVX9ViewInputControlNetworkTool* tool = Tool(view);
+    cVX9View3DWin* view = nullptr;
+    cVX9ViewInputControlNetworkTool* tool = StartedTool(view);
     ASSERT_NE(tool, nullptr);
     // Five cells across and two down: snapped, the drag runs straight along the row it started in;
     // with Shift held at the press it ends in the cell it was released over.
