@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "city/city/vx9_city_interface.h"
@@ -16,20 +15,28 @@
 #include "networks/tool/vx9_network_tool.h"
 #include "os/alerts.h"
 #include "render/renderer/vx9_3d_render.h"
-#include "render/views/vx9_marked_cell_view.h"
+#include "view/vx9_network_preview_view.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
 #include "view/interfaces/vx9_view3d_win_interface.h"
+#include "view/vx9_cost_indicator.h"
 
 namespace {
 
 constexpr uint32 kNetworkToolEscapeKey = 27;
 constexpr uint32 kNetworkTypeCount = 13;
-// The preview's cells are drawn at this opacity, over the ground and after the city's models.
-constexpr uint8 kPreviewCellAlpha = 160;
+constexpr uint32 kNetworkToolShiftModifier = 1;
+// The preview is drawn over the ground, after the city's models.
 constexpr int32 kPreviewCellStage = 3;
 constexpr uint32 kPreviewCellPriority = 900;
+
+// The cost beside the pointer in the same words as the view's cost figure.
+std::string NetworkToolMoneyText(int64 amount) {
+    cJNString text;
+    VX9ViewMoneyText(amount, text);
+    return text.str();
+}
 
 cIVX9NetworkManager* CityNetworkManager() {
     return QP::spCity != nullptr ? QP::spCity->GetNetworkManager() : nullptr;
@@ -49,44 +56,31 @@ cVX9ViewInputControlNetworkTool::~cVX9ViewInputControlNetworkTool() {
 
 size_t cVX9ViewInputControlNetworkTool::DrawnPreviewCells() const {
     auto* renderer = static_cast<cVX93DRender*>(QP::spRenderer);
-    return mCellsDrawn && mCells != nullptr && renderer != nullptr && renderer->FindViewObject(mCells)
-               ? mCells->MarkedCellCount()
+    return mCellsDrawn && mCells != nullptr && mCells->Preview() != nullptr && renderer != nullptr &&
+                   renderer->FindViewObject(mCells)
+               ? mCells->Preview()->Size()
                : 0;
 }
 
 void cVX9ViewInputControlNetworkTool::DrawPreviewCells(bool on) {
     auto* renderer = static_cast<cVX93DRender*>(QP::spRenderer);
-    if (!on) {
-        if (mCellsDrawn && mCells != nullptr) {
-            mCells->ClearMarkedCells();
-            if (renderer != nullptr)
-                renderer->RemoveViewObject(mCells);
-        }
-        mCellsDrawn = false;
-        return;
-    }
-    if (renderer == nullptr || mUI == nullptr)
-        return;
-    if (mCells == nullptr) {
-        mCells = new VX9MarkedCellView();
-        mCells->AddRef();
-        mCells->Init();
-    }
     cIVX9NetworkManager* manager = CityNetworkManager();
     cVX9NetworkTool* tool = manager != nullptr ? manager->GetNetworkTool(mType, false) : nullptr;
-    const cVX9NetworkPreview* preview = tool != nullptr ? tool->GetPreview() : nullptr;
-    mCells->ClearMarkedCells();
-    std::vector<uint32> colours;
-    if (preview != nullptr)
-        for (const auto& [key, cell] : preview->Cells()) {
-            mCells->AddMarkedCell(int32(cell.x), int32(cell.z));
-            // The quads' colour bytes lie red, green, blue, alpha in memory, as the preview keeps them.
-            const uint8 bytes[4] = {cell.rgba[0], cell.rgba[1], cell.rgba[2], kPreviewCellAlpha};
-            uint32 word = 0;
-            std::memcpy(&word, bytes, sizeof word);
-            colours.push_back(word);
-        }
-    mCells->SetCellColors(colours);
+    cVX9NetworkPreview* preview = on && tool != nullptr ? tool->GetPreview() : nullptr;
+    // A tool started again has a preview of its own.
+    if (mCells != nullptr && (!on || mCells->Preview() != preview)) {
+        if (mCellsDrawn && renderer != nullptr)
+            renderer->RemoveViewObject(mCells);
+        mCells->Release();
+        mCells = nullptr;
+        mCellsDrawn = false;
+    }
+    if (!on || renderer == nullptr || mUI == nullptr || preview == nullptr)
+        return;
+    if (mCells == nullptr) {
+        mCells = new cVX9NetworkPreviewView(preview);
+        mCells->AddRef();
+    }
     if (!mCellsDrawn)
         mCellsDrawn = renderer->AddViewObject(mCells, kPreviewCellStage, kPreviewCellPriority);
 }
@@ -136,7 +130,7 @@ void cVX9ViewInputControlNetworkTool::ShowPreview() {
     cIVX9View3DWin* view = GetView();
     if (view == nullptr || mUI == nullptr)
         return;
-    const cJNString text(mUI->GetCursorText());
+    const cJNString text(mUI->GetCursorText(&NetworkToolMoneyText));
     view->SetCursorText(kVX9NetworkToolCursorTextID, 0, nullptr, &text, cIVX9View3DWin::kCursorTextIcon);
     // A drag that cannot be built shows its reason only; one the city cannot pay for keeps its
     // figure, which the view shows in red.
@@ -164,7 +158,7 @@ void cVX9ViewInputControlNetworkTool::EndDrag(bool fade, const char* outcome) {
     mLastOutcome = outcome;
 }
 
-bool cVX9ViewInputControlNetworkTool::OnMouseDownL(int32 x, int32 y, uint32) {
+bool cVX9ViewInputControlNetworkTool::OnMouseDownL(int32 x, int32 y, uint32 modifiers) {
     if (mUI == nullptr || GetView() == nullptr)
         return false;
     if (IsDragging())
@@ -183,7 +177,7 @@ bool cVX9ViewInputControlNetworkTool::OnMouseDownL(int32 x, int32 y, uint32) {
         mLocked = true;
     }
     SetCapture();
-    mUI->OnPress(cellX, cellZ);
+    mUI->OnPress(cellX, cellZ, (modifiers & kNetworkToolShiftModifier) == 0);
     ShowPreview();
     return true;
 }

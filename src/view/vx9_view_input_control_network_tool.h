@@ -3,12 +3,14 @@
 // move into another cell previews the drag from the press to that cell, with its cost in the view's
 // cost figure and, beside the pointer, the cost or the reason it cannot be built; the release builds
 // it (paid from the city's funds when the city has a budget) and the cost figure rises and fades. A
-// right press or Escape while dragging cancels the drag; Escape without a drag puts the tool away.
+// drag runs straight or at 45 degrees, unless Shift was held at the press: then it goes where the
+// pointer goes. A right press or Escape while dragging cancels the drag; Escape without a drag puts
+// the tool away. The cost beside the pointer is written as the cost figure writes it.
 //
 // Cells come from the ground under the pointer: a press that finds no ground starts nothing; a move
 // off the terrain is taken on the flat ground plane and kept inside the city. A drag raises the
-// city's input lock for as long as it lasts. The preview's cells show over the ground in their
-// colours while the drag lasts.
+// city's input lock for as long as it lasts. The preview shows while the drag lasts: its cells as
+// the road pieces they will be, tinted, at the heights the road will have.
 //
 // The start switch -Tool:<name> (a network's name, e.g. -Tool:Road) takes that tool once the city
 // shows; the view's "road tool" key does the same for roads. Main thread only.
@@ -21,7 +23,7 @@
 
 class cVX9NetworkToolUI;
 class cIVX9View3DWin;
-class VX9MarkedCellView;
+class cVX9NetworkPreviewView;
 
 inline constexpr uint32 kVX9NetworkToolControlID = 0x8A4C72D1;
 // The id of the tool's text beside the pointer.
@@ -54,7 +56,8 @@ private:
     // missed, and the cell kept inside the city.
     bool CellAt(int32 x, int32 y, bool anyGround, uint32& cellX, uint32& cellZ) const;
     void ShowPreview();
-    // The preview's cells as translucent quads over the ground, drawn while a drag lasts.
+    // The tool's preview over the city (its cells as the road they will build), drawn while a drag
+    // lasts.
     void DrawPreviewCells(bool on);
     // Ends a drag without building; `fade` lets the cost figure rise.
     void EndDrag(bool fade, const char* outcome);
@@ -62,7 +65,7 @@ private:
     uint32 mType;
     std::unique_ptr<cVX9NetworkToolUI> mUI;
     bool mLocked = false;
-    VX9MarkedCellView* mCells = nullptr; // one reference; registered with the renderer while drawn
+    cVX9NetworkPreviewView* mCells = nullptr; // one reference; registered with the renderer while drawn
     bool mCellsDrawn = false;
     std::string mLastOutcome;
 };

@@ -15,8 +15,9 @@ namespace {
 
 class MadeModel final : public cY3DModelInstanceBasic {
 public:
-    void GetWorldBounds(cY3DBoundingBox& box) const override { box = cY3DBoundingBox(); }
+    void GetWorldBounds(cY3DBoundingBox& box) const override { box = bounds; }
     void GetSortValue(uint32& value) const override { value = 0; }
+    cY3DBoundingBox bounds;
 };
 
 // Records every request and answers each with a model of its own (or with none).
@@ -29,14 +30,24 @@ public:
         if (!answers)
             return nullptr;
         auto* m = new MadeModel;
+        m->bounds = madeBounds;
         m->AddRef(); // the list's
         m->AddRef(); // the caller's
         made.push_back(m);
         return m;
     }
-    std::vector<tVX9NetworkModelRequest> asked;
+    bool MeasureModel(const tVX9NetworkModelRequest& r, float min[3], float max[3]) override {
+        measured.push_back(r);
+        if (measure.IsEmpty())
+            return false;
+        for (int i = 0; i < 3; ++i)
+            min[i] = measure.min[i], max[i] = measure.max[i];
+        return true;
+    }
+    std::vector<tVX9NetworkModelRequest> asked, measured;
     std::vector<cIY3DModelInstance*> made; // one reference each, the test's to give back
     bool answers = true;
+    cY3DBoundingBox measure, madeBounds; // empty: the source cannot tell, the model has no bounds
 };
 
 cJNAutoRefCount<cVX9NetworkOccupantWithPreBuiltModel> Prebuilt(cVXResExemplar* exemplar, uint8 turn,
@@ -163,6 +174,45 @@ TEST(NetworkPrebuiltModels, WithoutAnExemplarOrASourceOnlyThePieceIsHandedOut) {
     EXPECT_EQ(Ask(*piece, 0).size(), 1u) << "no source installed";
     ASSERT_TRUE(bare->Shutdown());
     ASSERT_TRUE(piece->Shutdown());
+}
+
+TEST(NetworkPrebuiltModels, TheBoxCoversTheModelsKeptToTheCellWithoutMakingAny) {
+    RecordingSource source;
+    cJNAutoRefCount<cVXResExemplar> exemplar(new cVXResExemplar);
+    float min[3], max[3];
+    // A source that cannot measure: the quad's box (corners 0 to 16 high over x 32-48, z 48-64).
+    auto quadOnly = Prebuilt(exemplar.get(), 0);
+    quadOnly->GetBoundingBox(min, max);
+    EXPECT_EQ(min[1], 0.0f);
+    EXPECT_EQ(max[1], 16.0f);
+
+    // Measured before any model is made: the model's height, held to the cell across; the support
+    // is measured too, and nothing is made for the measure.
+    source.measure = cY3DBoundingBox(20, -3, 40, 60, 25, 70);
+    auto piece = Prebuilt(exemplar.get(), 1);
+    piece->GetBoundingBox(min, max);
+    EXPECT_EQ(min[0], 32.0f);
+    EXPECT_EQ(max[0], 48.0f);
+    EXPECT_EQ(min[2], 48.0f);
+    EXPECT_EQ(max[2], 64.0f);
+    EXPECT_EQ(min[1], -3.0f);
+    EXPECT_EQ(max[1], 25.0f);
+    EXPECT_TRUE(source.asked.empty()) << "no model made to measure";
+    ASSERT_FALSE(source.measured.empty());
+    EXPECT_EQ(source.measured.back().pieceRotation, 1);
+
+    // Once models are made, the box is theirs.
+    source.madeBounds = cY3DBoundingBox(35, 4, 50, 45, 30, 60);
+    ASSERT_EQ(Ask(*piece, 0).size(), 2u);
+    piece->GetBoundingBox(min, max);
+    EXPECT_EQ(min[0], 32.0f) << "widened by the quad";
+    EXPECT_EQ(max[0], 48.0f);
+    EXPECT_EQ(min[1], 0.0f);
+    EXPECT_EQ(max[1], 30.0f);
+    for (auto* p : {quadOnly.get(), piece.get()})
+        ASSERT_TRUE(p->Shutdown());
+    for (cIY3DModelInstance* m : source.made)
+        m->Release();
 }
 
 } // namespace

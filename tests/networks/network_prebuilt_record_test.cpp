@@ -106,9 +106,10 @@ namespace {
 
 cJNAutoRefCount<cVX9NetworkOccupantWithPreBuiltModel> PrebuiltOver(const float h[4], uint32 flags = 0) {
     cJNAutoRefCount<cVX9NetworkOccupantWithPreBuiltModel> piece(new cVX9NetworkOccupantWithPreBuiltModel);
-    piece->SetNetworkFlag(flags);
     const float corners[4][3] = {{32, h[0], 48}, {32, h[1], 64}, {48, h[2], 64}, {48, h[3], 48}};
-    EXPECT_TRUE(piece->Init(corners));
+    // Started as any network piece is, and split after, as the tool and the starter pieces do.
+    EXPECT_TRUE(static_cast<cVX9NetworkOccupant&>(*piece).Init(corners));
+    piece->SetNetworkFlag(flags);
     return piece;
 }
 

@@ -190,4 +190,17 @@ TEST(NetworkPrebuiltShadow, WaterNightSettingsAndLowBridgesDecideWhereAndWhether
     }
 }
 
+TEST(NetworkPrebuiltShadow, ALightChangeMakesTheShadowAgain) {
+    ShadowWorld world;
+    auto piece = world.Piece(10, 0);
+    ASSERT_EQ(world.terrain.land.decals.size(), 1u);
+    world.light.night = true;
+    piece->SetLit(true);
+    EXPECT_TRUE(world.terrain.land.decals.empty()) << "nightfall takes the shadow";
+    world.light.night = false;
+    piece->SetLit(false);
+    EXPECT_EQ(world.terrain.land.decals.size(), 1u) << "morning brings it back";
+    ASSERT_TRUE(piece->Shutdown());
+}
+
 } // namespace

@@ -45,17 +45,20 @@ TEST_F(StarterModels, ReadBackWithTheirShapesAndColours) {
         uint32 triangles;
         uint32 colours; // 0xRRGGBB, the first of the description
         uint32 colourCount;
+        uint32 group = kVXStarterModelGroup;
     } table[] = {
         // walls box, gable roof, door and two windows: 12 + 8 + 3 x 12 triangles.
         {"box house", 1, 0x101, {-2.2f, 0, -1.7f, 2.2f, 3.6f, 1.7f}, 56, 0xE0D2AA, 4},
         // trunk box, three pyramids of 6 triangles each.
         {"tree", 2, 0x102, {-1.4f, 0, -1.4f, 1.4f, 5.0f, 1.4f}, 30, 0x7A5230, 3},
         {"sign post", 3, 0x103, {-0.7f, 0, -0.06f, 0.7f, 2.5f, 0.16f}, 36, 0x8A8A8A, 3},
+        // Two piers and their caps, where network pieces' support models are looked for.
+        {"overpass support", 0x20, 0x120, {-5.9f, -8.0f, -3.4f, 5.9f, 5.0f, 3.4f}, 48, 0x8A857C, 2, 0xBADB57F1},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.name);
         cJNAutoRefCount<cIY3DResModel> model;
-        ASSERT_TRUE(rm->GetResource(cKWPersistResourceKey(kY3DResModelType, kVXStarterModelGroup, row.model),
+        ASSERT_TRUE(rm->GetResource(cKWPersistResourceKey(kY3DResModelType, row.group, row.model),
                                     kIY3DResModelIID, model.AsPPVoidParam(), 0, nullptr));
         cY3DBoundingBox bounds;
         model->GetModelBounds(bounds);
@@ -90,7 +93,7 @@ TEST_F(StarterModels, ReadBackWithTheirShapesAndColours) {
 
         cJNAutoRefCount<cIY3DResTexture> texture;
         ASSERT_TRUE(
-            rm->GetResource(cKWPersistResourceKey(kY3DFSHTextureType, kVXStarterModelGroup, row.texture),
+            rm->GetResource(cKWPersistResourceKey(kY3DFSHTextureType, row.group, row.texture),
                             kIY3DResTextureIID, texture.AsPPVoidParam(), 0, nullptr));
         const cY3DTextureBufferInfo* info = texture->GetBufInfo();
         ASSERT_NE(info, nullptr);
@@ -143,6 +146,8 @@ TEST(StarterModelSources, BrokenDescriptionsAreReportedByFileAndLine) {
         {head + "colour red=0x00FF00\nbox red 0 0 0 1 1 1\n", 4, "named twice"},
         {"model=7\ntexture=8\ncolour red=0x1000000\n", 3, "0xRRGGBB"},
         {"model=0\ntexture=8\n", 1, "from 1"},
+        {"group=0\n" + head, 1, "group=<group from 1>"},
+        {head + "group=5\ngroup=6\nbox red 0 0 0 1 1 1\n", 5, "given twice (also at line 4)"},
         {head + "model=9\nbox red 0 0 0 1 1 1\n", 4, "given twice (also at line 1)"},
         {head + "texture=8\nbox red 0 0 0 1 1 1\n", 4, "given twice (also at line 2)"},
         {"texture=8\ncolour red=0xFF0000\nbox red 0 0 0 1 1 1\n", 0, "needs model="},
@@ -171,6 +176,8 @@ TEST(StarterModelSources, BrokenDescriptionsAreReportedByFileAndLine) {
     sources.Write("models/a.model", "model=7\ntexture=8\n" + box);
     sources.Write("models/b.model", "model=7\ntexture=9\n" + box);
     sources.Write("models/c.model", many);
+    // One of another group may.
+    sources.Write("models/d.model", "group=0x77\nmodel=7\ntexture=8\n" + box);
     std::vector<tVXPackError> errors;
     EXPECT_FALSE(VXPackDataFolder(sources.Path(), out / "data", out.Path(), errors));
     ASSERT_EQ(errors.size(), 2u);

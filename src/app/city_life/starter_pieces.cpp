@@ -32,6 +32,8 @@ constexpr float kHillHeight = 64.0f;
 constexpr cKWPersistResourceKey kOverpassExemplar(kExemplarTypeID, 0x6B0D4A10, 0x00000010);
 constexpr int32 kOverpassDx = -2, kOverpassDz = 3;
 constexpr uint32 kOverpassShadow = 0x5000; // + zoom (data/terrain/network.textures)
+// The piers it stands on (data/models/overpass_support.model).
+constexpr uint32 kOverpassSupport = 0x20;
 
 struct tStarterPiece {
     int32 dx, dz;
@@ -143,6 +145,7 @@ uint32 VX9LayStarterPieces() {
             piece = model;
             const float offset[3] = {0, 0, 0};
             model->AddModel(overpass.get(), offset, 0);
+            model->AddSupportModel(kOverpassSupport, 0.0f, offset);
             model->SetShadow(kOverpassShadow, 0);
         } else {
             piece = new cVX9NetworkOccupant;

@@ -30,6 +30,7 @@ struct tVX9NetworkModelRequest {
     float planeB[3] = {0, 0, 0};
     float offset[3] = {0, 0, 0};
     bool otherDiagonal = false;
+    float bendDrop = 0; // the most the bending lowers a point (0 or below)
     bool clip = false;
     float clipBelow = 0;
     // Lit (and mirrored) as it stands; false for a model used as it was made.
@@ -42,6 +43,10 @@ public:
     // The model made as asked, one reference for the caller, its owner the occupant; null when the
     // key names no model or the model is missing.
     virtual cIY3DModelInstance* MakeModel(const tVX9NetworkModelRequest& request) = 0;
+    // The world box the model made as asked would fill, found without making it: its model's box
+    // placed as asked, lowered by the bending's drop or cut at the clip. False when the key names
+    // no model (or the source cannot tell).
+    virtual bool MeasureModel(const tVX9NetworkModelRequest& request, float min[3], float max[3]) { return false; }
 
 protected:
     ~cIVX9NetworkModelSource() = default;

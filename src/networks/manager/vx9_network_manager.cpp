@@ -188,6 +188,10 @@ bool cVX9NetworkManager::DoMessage(cIKWMessage2* message) {
         ReleaseTools();
         break;
     case kMsgCityInited:
+        // A city read from its file (0; 1 for a new city) may hold pieces saved while they were
+        // being built: no crew is saved to finish them.
+        if (m->GetData1() == 0)
+            FinishLoadedConstruction();
         ReplayDragSwitch();
         break;
     case kMsgOccupantInserted: {
@@ -259,6 +263,29 @@ void cVX9NetworkManager::ProcessTerrainChange(cIKWMessage2Standard* m) {
     if (!removals.empty())
         DestroyNetworkOccupants(removals);
     occupants->ReleaseOccupantList(list);
+}
+
+uint32 cVX9NetworkManager::FinishLoadedConstruction() {
+    cIVX9OccupantManager* occupants = QP::spOccupantManager;
+    if (!occupants)
+        return 0;
+    cJNAutoRefCount<cVX9NetworkORFilter> filter(new cVX9NetworkORFilter(0x1FFF));
+    tVX9OccupantList list;
+    occupants->GetOccupantsByStandardCityCells(list, nullptr, nullptr, filter.get(), 0xFFFFFFFF);
+    uint32 finished = 0;
+    for (cIVX9Occupant* o : list) {
+        cJNAutoRefCount<cIVX9NetworkOccupant> face;
+        if (!o->QueryInterface(kIVX9NetworkOccupantIID, face.AsPPVoidParam()))
+            continue;
+        auto* piece = dynamic_cast<cVX9NetworkOccupant*>(face.get());
+        if (!piece || piece->IsUsable() || piece->HasAnyNetworkFlag(kVX9NetworkPiecePreview))
+            continue;
+        piece->ClearNetworkFlag(kVX9NetworkPieceTranslucent);
+        piece->SetUsable(true);
+        ++finished;
+    }
+    occupants->ReleaseOccupantList(list);
+    return finished;
 }
 
 void cVX9NetworkManager::ReplayDragSwitch() {

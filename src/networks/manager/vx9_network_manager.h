@@ -7,6 +7,9 @@
 // Saved with the city: u16 version 1, u32 count, count object references (network pieces).
 // The removal queue keeps each occupant once, in the order it was first queued.
 //
+// No construction crew is saved with a city: pieces a city was saved with while they were being
+// built are finished (usable, opaque) when the city read from its file has started.
+//
 // The start switch -RoadDrag:x1,z1,x2,z2 drags a road between the two cells once the city has
 // started (previewed, priced and built as the player's drag is) and says on the console how it went.
 #pragma once
@@ -59,6 +62,8 @@ public:
 
     const std::vector<cJNAutoRefCount<cIVX9NetworkOccupant>>& ManagedPieces() const { return mManaged; }
     size_t QueuedRemovals() const { return mQueue.size(); }
+    // Makes every piece of the city that is not usable yet (and no preview) usable; how many.
+    uint32 FinishLoadedConstruction();
 
 private:
     ~cVX9NetworkManager();

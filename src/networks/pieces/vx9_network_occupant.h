@@ -97,7 +97,7 @@ public:
 
     // Life. Init(corners) copies the four corner positions and computes the box.
     bool Init() override;
-    bool Init(const float corners[4][3]);
+    virtual bool Init(const float corners[4][3]);
     bool Shutdown() override { return cVX9Occupant::Shutdown(); }
     bool IsManagedGlobally() const override { return false; }
     cIVX9Occupant* AsOccupant() override { return this; }
@@ -116,7 +116,7 @@ public:
     bool IsOfType(uint32 type) const { return type < kVX9NetworkTypeCount && HasNetworkFlag(VX9FlagForNetworkType(type)); }
     bool IsSupportPylonPresent() const { return HasNetworkFlag(kVX9NetworkPieceSupportPylon); }
     // Only pieces that can be lit change; a change posts the lit message.
-    void SetLit(bool lit);
+    virtual void SetLit(bool lit);
     virtual bool CanBeLit() const { return false; }
     void MarkLightingUpdateNeeded() { ClearNetworkFlag(kVX9NetworkPieceLightingDone); }
     // Changes the translucent alpha of the corners and announces the new look.
@@ -208,7 +208,7 @@ public:
     void GetPosition(float out[3]) const override;
     void SetPosition(const float in[3]) override {}
     void GetBoundingBox(float min[3], float max[3]) const override;
-    void ComputeBoundingBox(float min[3], float max[3]) const;
+    virtual void ComputeBoundingBox(float min[3], float max[3]) const;
     const tVX9NetworkPieceTransform& GetTransform() const { return mTransform; }
     void SetTransform(const tVX9NetworkPieceTransform& t) { mTransform = t; }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/core/qp_pointers.h"
 #include "framework/object/game_class_ids.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
 
 cVX9NetworkOccupantWithPreBuiltModel::cVX9NetworkOccupantWithPreBuiltModel() {
     mFlags32 |= kVX9NetworkPieceImmovable;
@@ -38,6 +40,9 @@ bool cVX9NetworkOccupantWithPreBuiltModel::Init() {
         return true;
     if (!cVX9NetworkOccupant::Init())
         return false;
+    // Lit as the time of day has it.
+    if (const cIVX9LightingManager* lighting = QP::spLightingManager)
+        SetLit(lighting->IsNight());
     RecomputeShearTransform();
     return true;
 }
@@ -66,6 +71,20 @@ void cVX9NetworkOccupantWithPreBuiltModel::RecomputeShearTransform() {
     mShear[1] = (h1 - h0) / kCellSize;
     mShear[4] = (h2 - h3) / kCellSize;
     mShear[5] = mShear[2];
+}
+
+void cVX9NetworkOccupantWithPreBuiltModel::SetNetworkFlag(uint32 mask) {
+    const bool split = (mask & kVX9NetworkPieceOtherDiagonal) && !(mFlags32 & kVX9NetworkPieceOtherDiagonal);
+    cVX9NetworkOccupant::SetNetworkFlag(mask);
+    if (split)
+        RecomputeShearTransform();
+}
+
+void cVX9NetworkOccupantWithPreBuiltModel::ClearNetworkFlag(uint32 mask) {
+    const bool split = (mask & kVX9NetworkPieceOtherDiagonal) && (mFlags32 & kVX9NetworkPieceOtherDiagonal);
+    cVX9NetworkOccupant::ClearNetworkFlag(mask);
+    if (split)
+        RecomputeShearTransform();
 }
 
 float cVX9NetworkOccupantWithPreBuiltModel::ShearHeight(float u, float w) const {

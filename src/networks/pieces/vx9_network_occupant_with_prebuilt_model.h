@@ -9,6 +9,7 @@
 // 3 x f32 offset. Version 3 kept six u32 more before the shadow texture and one at the end.
 #pragma once
 
+#include "networks/interfaces/vx9_network_model_source.h"
 #include "networks/pieces/vx9_network_occupant.h"
 
 class cIVXResExemplar;
@@ -41,13 +42,18 @@ public:
     // the piece's position. Made again by Init and after reading; call again when the corner
     // heights or the split change.
     void RecomputeShearTransform();
+    // Turning the split of the quad (kVX9NetworkPieceOtherDiagonal) on or off makes the planes
+    // again.
+    void SetNetworkFlag(uint32 mask) override;
+    void ClearNetworkFlag(uint32 mask) override;
     const float* GetShear() const { return mShear; }
     // A model-space point turned by the piece's rotation and mirror (and placed by its path offset)
     // into u and w, and raised by the shear height there.
     void TransformNode(float p[3]) const;
     float ShearHeight(float u, float w) const;
     bool Init() override;
-    bool Init(const float corners[4][3]);
+    // The corners placed and the planes made over them.
+    bool Init(const float corners[4][3]) override;
     bool GetAltitude(float x, float z, float& out) const override;
     bool GetNormal(float x, float z, float out[3]) const override;
 
@@ -62,6 +68,10 @@ public:
     void GetModelInstances(int32 zoom, int32 rotation, cIY3DModelInstance** out, int32 capacity,
                            int32& count) override;
     cIY3DModelInstance* GetModel() const { return mModel3D; }
+    // The box of the quad and parts grown by the models' (those last made, or with none made yet
+    // the model source's measure of those the view as it is now would get: no model is made),
+    // kept to the cell in x and z. Without an exemplar, or without models, the quad's and parts'.
+    void ComputeBoundingBox(float min[3], float max[3]) const override;
     cIY3DModelInstance* GetSupportModel() const { return mSupport3D; }
     // The quad's translucency, and the models' with it.
     void SetTranslucency(bool on, uint8 alpha) override;
@@ -80,6 +90,8 @@ public:
     void SetAllFlags(uint32 flags) override;
     void SetVisibility(bool visible, bool notify) override;
     void UpdateLighting(cIVX9LightingManager* lighting) override;
+    // The lit state (for pieces that can be lit), and the shadow made again for the new light.
+    void SetLit(bool lit) override;
     bool Draw(VX9DrawContext* context, bool highlight) override;
 
     bool Write(cIKWOStream& stream) const override;
@@ -89,6 +101,11 @@ public:
     uint32 GetKWCLSID() const override;
 
 private:
+    // What the model source is asked for the model and the support model at a view; false
+    // without an exemplar.
+    bool ModelRequests(int32 zoom, int32 rotation, tVX9NetworkModelRequest& model,
+                       tVX9NetworkModelRequest& support) const;
+
     float mModelOffset[3] = {0, 0, 0};
     uint32 mSupportModelId = 0;
     float mSupportAngle = 0;

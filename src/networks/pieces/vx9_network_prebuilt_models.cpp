@@ -11,8 +11,10 @@
 #include "networks/pieces/vx9_network_occupant_with_prebuilt_model.h"
 #include "props/vx_res_exemplar_interfaces.h"
 #include "props/vx_property_help.h"
+#include "model3d/math/y3d_bounding_box.h"
 #include "props/vx_property_holder.h"
 #include "render/interfaces/vx9_renderer_interface.h"
+#include "render/interfaces/vx9_view_utilities_interface.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
 
 namespace {
@@ -77,19 +79,17 @@ void cVX9NetworkOccupantWithPreBuiltModel::SetTranslucency(bool on, uint8 alpha)
     SetModelTranslucency(mSupport3D, on, alpha);
 }
 
-void cVX9NetworkOccupantWithPreBuiltModel::GetModelInstances(int32 zoom, int32 rotation, cIY3DModelInstance** out,
-                                                            int32 capacity, int32& count) {
-    cVX9NetworkOccupant::GetModelInstances(zoom, rotation, out, capacity, count);
+bool cVX9NetworkOccupantWithPreBuiltModel::ModelRequests(int32 zoom, int32 rotation, tVX9NetworkModelRequest& r,
+                                                         tVX9NetworkModelRequest& s) const {
     cIVXResExemplar* exemplar = GetDefaultExemplar();
-    cIVX9NetworkModelSource* source = VX9GetNetworkModelSource();
-    if (exemplar == nullptr || source == nullptr || out == nullptr)
-        return;
+    if (exemplar == nullptr)
+        return false;
     const bool facing = ExemplarHas(exemplar, kPropertyFacingModel);
     const bool asMade = ExemplarHas(exemplar, kPropertyModelAsMade);
     const bool bridge = HasNetworkFlag(kVX9NetworkPieceBridge);
 
-    tVX9NetworkModelRequest r;
-    r.occupant = this;
+    r = tVX9NetworkModelRequest();
+    r.occupant = const_cast<cVX9NetworkOccupantWithPreBuiltModel*>(this);
     r.zoom = zoom;
     r.rotation = rotation;
     r.pieceRotation = GetRotation() & 3;
@@ -127,7 +127,28 @@ void cVX9NetworkOccupantWithPreBuiltModel::GetModelInstances(int32 zoom, int32 r
         if (mPathIdOverride != 0)
             r.offset[0] = -mPathOffset[0], r.offset[2] = -mPathOffset[1];
         r.otherDiagonal = HasNetworkFlag(kVX9NetworkPieceOtherDiagonal);
+        // How far the bending may lower a vertex: to the lowest corner.
+        float lowest = mCorners[0].y;
+        for (const tVertex& c : mCorners)
+            lowest = std::min(lowest, c.y);
+        r.bendDrop = lowest - position[1];
     }
+    s = r;
+    s.instance = mSupportModelId;
+    s.angle = r.angle + mSupportAngle;
+    for (int i = 0; i < 3; ++i)
+        s.translation[i] = r.translation[i] + mSupportOffset[i];
+    s.bend = s.clip = false;
+    return true;
+}
+
+void cVX9NetworkOccupantWithPreBuiltModel::GetModelInstances(int32 zoom, int32 rotation, cIY3DModelInstance** out,
+                                                            int32 capacity, int32& count) {
+    cVX9NetworkOccupant::GetModelInstances(zoom, rotation, out, capacity, count);
+    cIVX9NetworkModelSource* source = VX9GetNetworkModelSource();
+    tVX9NetworkModelRequest r, s;
+    if (source == nullptr || out == nullptr || !ModelRequests(zoom, rotation, r, s))
+        return;
     // A new zoom has a shadow texture of its own.
     if (uint8(zoom) != mShadowZoom) {
         mShadowZoom = uint8(zoom);
@@ -146,14 +167,7 @@ void cVX9NetworkOccupantWithPreBuiltModel::GetModelInstances(int32 zoom, int32 r
         model->AddRef();
         out[count++] = model;
     }
-
     if (mSupportModelId != 0) {
-        tVX9NetworkModelRequest s = r;
-        s.instance = mSupportModelId;
-        s.angle = r.angle + mSupportAngle;
-        for (int i = 0; i < 3; ++i)
-            s.translation[i] = r.translation[i] + mSupportOffset[i];
-        s.bend = s.clip = false;
         if (cIY3DModelInstance* support = source->MakeModel(s)) {
             ReleaseModel(mSupport3D);
             mSupport3D = support;
@@ -163,4 +177,55 @@ void cVX9NetworkOccupantWithPreBuiltModel::GetModelInstances(int32 zoom, int32 r
             }
         }
     }
+    // The box follows the models just made.
+    ComputeBoundingBox(mBoxMin, mBoxMax);
+}
+
+void cVX9NetworkOccupantWithPreBuiltModel::ComputeBoundingBox(float min[3], float max[3]) const {
+    cVX9NetworkOccupant::ComputeBoundingBox(min, max);
+    tVX9NetworkModelRequest r, s;
+    cIVX9NetworkModelSource* source = VX9GetNetworkModelSource();
+    if (source == nullptr)
+        return;
+    cY3DBoundingBox box;
+    auto grow = [&](const float lo[3], const float hi[3]) {
+        box += cY3DVector3(lo[0], lo[1], lo[2]);
+        box += cY3DVector3(hi[0], hi[1], hi[2]);
+    };
+    if (mModel3D != nullptr) {
+        // The models the renderer holds.
+        for (cIY3DModelInstance* m : {mModel3D, mSupport3D}) {
+            cY3DBoundingBox one;
+            if (m != nullptr)
+                m->GetWorldBounds(one);
+            if (!one.IsEmpty())
+                grow(&one.min.x, &one.max.x);
+        }
+    } else {
+        // None made yet: the models' measure for the view as it is now, nothing made or kept.
+        int32 zoom = 0, rotation = 0;
+        if (const cIVX9ViewUtilities* view = QP::spViewUtilities)
+            view->GetZoomAndRotation(zoom, rotation);
+        else if (const cIVX93DRender* renderer = QP::spRenderer)
+            zoom = renderer->GetZoom();
+        if (!ModelRequests(zoom, rotation, r, s))
+            return;
+        float lo[3], hi[3];
+        if (source->MeasureModel(r, lo, hi)) {
+            grow(lo, hi);
+            if (mSupportModelId != 0 && source->MeasureModel(s, lo, hi))
+                grow(lo, hi);
+        }
+    }
+    if (box.IsEmpty())
+        return;
+    // The quad's and parts' box (already in min and max) widened by the models', kept to the cell.
+    for (int i = 0; i < 3; ++i) {
+        min[i] = std::min(min[i], box.min[i]);
+        max[i] = std::max(max[i], box.max[i]);
+    }
+    min[0] = std::max(min[0], mCorners[0].x);
+    min[2] = std::max(min[2], mCorners[0].z);
+    max[0] = std::min(max[0], mCorners[2].x);
+    max[2] = std::min(max[2], mCorners[2].z);
 }

@@ -125,6 +125,11 @@ void cVX9NetworkOccupantWithPreBuiltModel::UpdateLighting(cIVX9LightingManager* 
     UpdateShadow(true);
 }
 
+void cVX9NetworkOccupantWithPreBuiltModel::SetLit(bool lit) {
+    cVX9NetworkOccupant::SetLit(lit);
+    UpdateShadow(true);
+}
+
 bool cVX9NetworkOccupantWithPreBuiltModel::Draw(VX9DrawContext* context, bool highlight) {
     const int32 setting = ShadowSetting();
     if (uint8(setting) != mShadowSetting) {

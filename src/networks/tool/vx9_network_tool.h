@@ -33,6 +33,8 @@ class cIVX9Occupant;
 class cIVX9OccupantFilter;
 class cVX9NetworkORFilter;
 class cVX9NetworkOccupant;
+class cVX9NetworkOccupantWithPreBuiltModel;
+class cIVXResExemplar;
 class cVX9NetworkPreview;
 class cILNDTerrain;
 
@@ -197,6 +199,18 @@ private:
     void InsertNetworkOccupant(cVX9NetworkCellInfo& cell, const tSolvedCell& solved,
                                std::vector<cVX9NetworkOccupant*>* out);
     void ClearNetworkOccsFromCell(uint32 x, uint32 z);
+    // The exemplar of a piece id in an exemplar group (0: the tool's type's), one reference; null
+    // when there is none.
+    cIVXResExemplar* GetOccupantExemplar(uint32 group, uint32 pieceId) const;
+    // A lot's connection piece under a solved cell: kept, given the cell's edges and piece.
+    void UpdateConnectionNode(cVX9NetworkCellInfo& cell, cVX9NetworkOccupant& piece, const tSolvedCell& solved);
+    // The support model's place under a prebuilt piece of one type; false when the piece gets none.
+    bool ChooseSupportModel(const cVX9NetworkCellInfo& cell, const cVX9NetworkOccupantWithPreBuiltModel& piece,
+                            uint32 type, uint8 orientation, float offset[3], float& angle) const;
+    // A neighbour along x (or z) holds a network type outside `flags`.
+    bool AdjacentToOtherTypes(uint32 x, uint32 z, uint32 flags, bool alongX) const;
+    // Straight pieces and ends (by their edge word) whose model bends along the other diagonal.
+    static bool IsShearedAlongItself(uint32 edges);
     void SetTerrainHilight();
     float TerrainAltitude(int32 vertex) const;
 

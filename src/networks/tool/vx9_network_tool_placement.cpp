@@ -4,12 +4,16 @@
 
 #include "framework/core/qp_pointers.h"
 #include "networks/pieces/vx9_network_occupant.h"
+#include "networks/pieces/vx9_network_occupant_with_prebuilt_model.h"
 #include "networks/placement/vx9_network_filters.h"
 #include "networks/placement/vx9_network_routines.h"
 #include "networks/tool/preview/vx9_network_preview.h"
 #include "networks/tool/vx9_network_tool.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/manager/vx9_occupant_manager_interface.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
+#include "props/vx_res_exemplar_interfaces.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
 
 namespace {
@@ -22,6 +26,43 @@ cVX9NetworkOccupant* PlacementPieceOf(cIVX9Occupant* occupant) {
     if (!occupant || !occupant->QueryInterface(kIVX9NetworkOccupantIID, face.AsPPVoidParam()))
         return nullptr;
     return dynamic_cast<cVX9NetworkOccupant*>(face.get());
+}
+
+constexpr float kSupportEighthTurn = 0.7853975f;
+constexpr float kSupportSixteenthTurn = 3.14159265f / 16.0f;
+constexpr uint32 kSupportRaisedTypes = 0x4 | 0x40; // Highway, Avenue
+
+uint32 SupportRotateRight(uint32 w, uint32 bits) {
+    bits &= 31;
+    return bits == 0 ? w : (w >> bits) | (w << (32 - bits));
+}
+
+bool SupportEdgeIn(uint32 w, uint32 edge) { return ((w >> (8 * edge)) & 7) != 0; }
+
+// The turn of a curve's support, in sixteenths of a turn: the edge word brought into the piece's
+// orientation, then turned until its first two bytes both hold an edge.
+int32 SupportCurveSixteenths(uint32 e, uint8 orientation) {
+    uint32 w = e;
+    if (orientation & 0x80)
+        w = cVX9TileNeighborhoodCompact(w).GetMirrorImageEquivalent().word;
+    w = SupportRotateRight(w, 8 * (orientation & 3));
+    int32 r = 0;
+    for (int i = 0; i < 4 && !(SupportEdgeIn(w, 0) && SupportEdgeIn(w, 1)); ++i) {
+        w = SupportRotateRight(w, 8);
+        r -= 4;
+    }
+    auto mod16 = [](int32 v) { return ((v % 16) + 16) % 16; };
+    const int32 d0 = int32(w & 3), d1 = int32((w >> 8) & 3);
+    int32 a = mod16(r + 4 - 2 * d0), b = mod16(r + 8 - 2 * d1);
+    if (w & 0xF8)
+        a = d0 == 2 ? ((w & 0x10) ? a - 1 : a + 1) : a + d0 - 2;
+    if (w & 0xF800)
+        b = d1 == 2 ? ((w & 0x1000) ? b - 1 : b + 1) : b + d1 - 2;
+    int32 p = std::min(a, b);
+    const int32 q = std::max(a, b);
+    if (q - p > 8)
+        p += 16;
+    return p + q + 8;
 }
 
 void MarkPiecesUsable(const std::vector<cVX9NetworkOccupant*>& pieces) {
@@ -363,10 +404,154 @@ void cVX9NetworkTool::InsertOccupantsForSolvedCells(std::vector<cVX9NetworkOccup
             continue;
         c->hasPiece = true;
         cVX9NetworkOccupant* existing = c->occupant ? dynamic_cast<cVX9NetworkOccupant*>(c->occupant.get()) : nullptr;
-        if (existing && (existing->IsImmovable() || existing->HasAnyNetworkFlag(kVX9NetworkPieceConnectionNode)))
-            continue;
-        InsertNetworkOccupant(*c, s, out);
+        if (existing && existing->HasAnyNetworkFlag(kVX9NetworkPieceConnectionNode)) {
+            UpdateConnectionNode(*c, *existing, s);
+        } else if (existing && existing->IsImmovable()) {
+            // The piece stays; a one-way road over it takes the cell's directions.
+            if ((c->networkTypes & (1u << 10)) && existing->GetOneWayDirections() != c->oneWay) {
+                existing->SetOneWayDirections(c->oneWay);
+                existing->SetUsable(false);
+                existing->SetUsable(true);
+            }
+        } else {
+            InsertNetworkOccupant(*c, s, out);
+        }
     }
+}
+
+cIVXResExemplar* cVX9NetworkTool::GetOccupantExemplar(uint32 group, uint32 pieceId) const {
+    cIKWPersistResourceManager* rm = QP::spRM;
+    if (rm == nullptr)
+        return nullptr;
+    if (group == 0)
+        group = mInfo != nullptr ? mInfo->exemplarGroup : nVX9NetworkTypes::TypeInfo(mType).exemplarGroup;
+    void* out = nullptr;
+    if (!rm->GetResource(cKWPersistResourceKey(kVX9ExemplarType, group, pieceId), kIVXResExemplarIID, &out, 0, nullptr))
+        return nullptr;
+    return static_cast<cIVXResExemplar*>(out);
+}
+
+void cVX9NetworkTool::UpdateConnectionNode(cVX9NetworkCellInfo& c, cVX9NetworkOccupant& piece, const tSolvedCell& s) {
+    // The lot's piece stays (the lot holds it) and takes the drag's edges and look in place.
+    cJNAutoRefCount<cVX9NetworkOccupant> hold(&piece);
+    uint32 lastEdges = 0;
+    bool modelled = false;
+    for (uint32 t = 0; t < kVX9NetworkTypeTotal; ++t) {
+        if (!(c.networkTypes & (1u << t)))
+            continue;
+        piece.SetEdgeTypesFlag(t, c.edgeFlags[t]);
+        if (cIVXResExemplar* e = GetOccupantExemplar(nVX9NetworkTypes::TypeInfo(t).exemplarGroup, s.pieceId)) {
+            modelled = true;
+            e->Release();
+        }
+        lastEdges = c.edgeFlags[t];
+    }
+    uint32 first = 0, second = 0;
+    const bool usable = piece.GetConnectionNodeEdgeTypes(first, second) && second == lastEdges;
+    const uint32 overridden = piece.GetConnectionPathIDOverride();
+    piece.SetQuadDraw(s.pieceId, overridden == 0 ? s.orientation : piece.GetRotationAndFlip());
+    piece.SetNetworkFlag(kVX9NetworkPieceHiddenGround);
+    piece.ClearNetworkFlag(kVX9NetworkPieceFirstTriangle | kVX9NetworkPieceSecondTriangle);
+    if (overridden == 0)
+        piece.SetPathIDOverride(modelled ? s.pieceId : 0);
+    if (cIVX9OccupantManager* occupants = QP::spOccupantManager) {
+        occupants->RemoveOccupant(piece.AsOccupant(), false, 0);
+        piece.SetUsable(false);
+        c.inserted = occupants->InsertOccupant(piece.AsOccupant(), 0);
+    } else {
+        piece.SetUsable(false);
+    }
+    piece.SetUsable(usable);
+}
+
+bool cVX9NetworkTool::ChooseSupportModel(const cVX9NetworkCellInfo& c, const cVX9NetworkOccupantWithPreBuiltModel& piece,
+                                         uint32 type, uint8 orientation, float offset[3], float& angle) const {
+    const uint32 e = c.edgeFlags[type];
+    const uint32 edges = VX9CountNonzeroEdges(e), mask = VX9GetActiveEdgeMask(e);
+    float position[3];
+    piece.GetPosition(position);
+    const float y = position[1];
+    const bool oddX = (c.x & 1) != 0, oddZ = (c.z & 1) != 0;
+    auto vertically = [&] { return oddZ || AdjacentToOtherTypes(c.x, c.z, c.networkTypes, false); };
+    auto horizontally = [&] { return oddX || AdjacentToOtherTypes(c.x, c.z, c.networkTypes, true); };
+    if ((1u << type) & kSupportRaisedTypes) {
+        // Pillars under the middle of the deck, between the two corners of the split.
+        const float h = (c.heights[1] + c.heights[3]) * 0.5f - y;
+        switch (e) {
+        case 0x01030103: case 0x03010301: case 0x03000001: case 0x00000103: case 0x00010300: case 0x01030000:
+            offset[0] = 0, offset[1] = h, offset[2] = 0, angle = kSupportEighthTurn;
+            return true;
+        case 0x02040200:
+            if (!vertically())
+                return false;
+            [[fallthrough]];
+        case 0x00040200: case 0x02040000:
+            offset[0] = 8, offset[1] = h, offset[2] = 0, angle = 0;
+            return true;
+        case 0x04020002:
+            if (!horizontally())
+                return false;
+            [[fallthrough]];
+        case 0x04000002: case 0x04020000:
+            offset[0] = 0, offset[1] = h, offset[2] = 8, angle = 0;
+            return true;
+        default:
+            return false;
+        }
+    }
+    float ox = 0, oz = 0;
+    const bool subtypes = (e & 0xF8F8F8F8u) != 0;
+    const bool neighbouring = mask == 3 || mask == 6 || mask == 9 || mask == 12;
+    if (edges == 1 && (e & 0x01010101u) != 0) {
+        const float a = (e & 0x00FFFF00u) ? 4.0f : -4.0f, b = (e & 0xFFFF0000u) ? 4.0f : -4.0f;
+        if (e & 0x02020202u)
+            ox = 0.65f * a + b, oz = 0.65f * b - a;
+        else
+            ox = 0.65f * b + a, oz = 0.65f * -a + b;
+        angle = kSupportEighthTurn;
+    } else if (e == 0x00000301) {
+        ox = -4, oz = -4, angle = -kSupportEighthTurn;
+    } else if (e == 0x00030100) {
+        ox = 4, oz = -4, angle = -kSupportEighthTurn;
+    } else if (edges == 2 && neighbouring && (subtypes || (e & 0x02020202u) != 0)) {
+        ox = (mask == 6 || mask == 12) ? 4.0f : -4.0f;
+        oz = (mask == 9 || mask == 12) ? 4.0f : -4.0f;
+        angle = float(SupportCurveSixteenths(e, orientation)) * kSupportSixteenthTurn;
+    } else if (edges >= 3 || (edges == 2 && subtypes) || (edges == 1 && (e & 0x02020202u) != 0)) {
+        angle = 0;
+    } else if ((e == 0x02000200 && vertically()) || (e == 0x00020002 && horizontally())) {
+        angle = 0;
+    } else {
+        return false;
+    }
+    // Stood on the piece's surface under the pillar, sunk a little on steep pieces.
+    float steepness = 0;
+    const bool other = piece.HasNetworkFlag(kVX9NetworkPieceOtherDiagonal);
+    for (uint32 k : {other ? 0u : 1u, other ? 2u : 3u}) {
+        const auto& corner = piece.GetCorner(k);
+        float n[3] = {0, 1, 0};
+        piece.GetNormal(corner.x, corner.z, n);
+        if (n[1] != 0)
+            steepness = std::max(steepness, (std::fabs(n[0]) + std::fabs(n[2])) / std::fabs(n[1]));
+    }
+    float ground = y;
+    piece.GetAltitude(position[0] + ox, position[2] + oz, ground);
+    offset[0] = ox, offset[1] = (ground - y) - 0.65f * steepness, offset[2] = oz;
+    return true;
+}
+
+bool cVX9NetworkTool::AdjacentToOtherTypes(uint32 x, uint32 z, uint32 flags, bool alongX) const {
+    const int64 ax = alongX ? int64(x) - 1 : x, az = alongX ? z : int64(z) - 1;
+    const int64 bx = alongX ? int64(x) + 1 : x, bz = alongX ? z : int64(z) + 1;
+    for (const auto& [nx, nz] : {std::pair<int64, int64>{ax, az}, std::pair<int64, int64>{bx, bz}}) {
+        if (!InCity(nx, nz))
+            continue;
+        const cVX9NetworkCellInfo* n =
+            const_cast<cVX9NetworkTool*>(this)->GetCellInfo(VX9PackNetworkCellId(uint32(nx), uint32(nz)));
+        if (n && (n->networkTypes & 0x1FFF & ~flags) != 0)
+            return true;
+    }
+    return false;
 }
 
 void cVX9NetworkTool::AddCellPreview(const cVX9NetworkCellInfo& c, const tSolvedCell& s) {
@@ -396,11 +581,20 @@ void cVX9NetworkTool::ClearNetworkOccsFromCell(uint32 x, uint32 z) {
 
 void cVX9NetworkTool::InsertNetworkOccupant(cVX9NetworkCellInfo& c, const tSolvedCell& s,
                                             std::vector<cVX9NetworkOccupant*>* out) {
+    // A piece id with an exemplar in one of the cell's types is drawn by that exemplar's model.
+    cJNAutoRefCount<cIVXResExemplar> exemplar;
+    for (uint32 t = 0; t < kVX9NetworkTypeTotal && !exemplar; ++t)
+        if (c.networkTypes & (1u << t))
+            if (cIVXResExemplar* e = GetOccupantExemplar(nVX9NetworkTypes::TypeInfo(t).exemplarGroup, s.pieceId)) {
+                exemplar = e;
+                e->Release();
+            }
     const float w = mCellWidth;
     const float x = float(c.x) * w, z = float(c.z) * w;
     const float corners[4][3] = {{x, c.heights[0], z}, {x, c.heights[1], z + w}, {x + w, c.heights[2], z + w},
                                  {x + w, c.heights[3], z}};
-    cJNAutoRefCount<cVX9NetworkOccupant> piece(new cVX9NetworkOccupant);
+    cVX9NetworkOccupantWithPreBuiltModel* modelled = exemplar ? new cVX9NetworkOccupantWithPreBuiltModel : nullptr;
+    cJNAutoRefCount<cVX9NetworkOccupant> piece(modelled ? modelled : new cVX9NetworkOccupant);
     piece->SetNetworkFlag(mPlacing ? c.networkTypes : (c.networkTypes & 0xC0000));
     if (!piece->Init(corners))
         return;
@@ -416,7 +610,30 @@ void cVX9NetworkTool::InsertNetworkOccupant(cVX9NetworkCellInfo& c, const tSolve
     piece->SetNetworkFlag(kVX9NetworkPieceTranslucent);
     piece->SetCostOfDemolition(int64(mParams.valueAE));
     piece->SetQuadDraw(s.pieceId, s.orientation);
-    piece->SetNetworkFlag(kVX9NetworkPieceFirstTriangle | kVX9NetworkPieceSecondTriangle);
+    if (modelled) {
+        // The model stands for the quad.
+        modelled->ClearNetworkFlag(kVX9NetworkPieceFirstTriangle | kVX9NetworkPieceSecondTriangle);
+        modelled->SetNetworkFlag(kVX9NetworkPieceHiddenGround);
+        const uint32 types = c.networkTypes & 0x1FFF;
+        if (types != 0 && (types & (types - 1)) == 0) {
+            const uint32 t = uint32(__builtin_ctz(types));
+            if (IsShearedAlongItself(c.edgeFlags[t]))
+                modelled->SetNetworkFlag(kVX9NetworkPieceOtherDiagonal);
+            modelled->RecomputeShearTransform();
+            float offset[3] = {0, 0, 0};
+            float angle = 0;
+            if (!mParams.listAF.empty() && ChooseSupportModel(c, *modelled, t, s.orientation, offset, angle)) {
+                const size_t zoom = size_t(std::max(mViewZoom, 0));
+                modelled->AddSupportModel(zoom < mParams.listAF.size() ? mParams.listAF[zoom] : mParams.listAF[0],
+                                          angle, offset);
+            }
+        }
+        const float origin[3] = {0, 0, 0};
+        modelled->AddModel(exemplar.get(), origin, s.orientation);
+    } else {
+        // Without support structures both triangles of the quad are drawn.
+        piece->SetNetworkFlag(kVX9NetworkPieceFirstTriangle | kVX9NetworkPieceSecondTriangle);
+    }
     piece->ClearNetworkFlag(kVX9NetworkPieceImmovable);
     ClearNetworkOccsFromCell(c.x, c.z);
     c.inserted = QP::spOccupantManager && QP::spOccupantManager->InsertOccupant(piece->AsOccupant(), mInsertFlags);
@@ -425,5 +642,24 @@ void cVX9NetworkTool::InsertNetworkOccupant(cVX9NetworkCellInfo& c, const tSolve
     if (out && c.inserted) {
         piece->AddRef();
         out->push_back(piece.get());
+    }
+}
+
+bool cVX9NetworkTool::IsShearedAlongItself(uint32 e) {
+    // Straight runs and their ends are bent along the other diagonal.
+    const uint32 edges = VX9CountNonzeroEdges(e), mask = VX9GetActiveEdgeMask(e);
+    switch (edges) {
+    case 1: {
+        const uint32 d = e & 0x03030303u;
+        return d == 0x00030000 || d == 0x00000100 || d == 0x00000003 || d == 0x01000000;
+    }
+    case 2:
+        if (e == 0x01030000 || e == 0x00010300 || e == 0x00000103 || e == 0x03000001)
+            return mask == 3 || mask == 12;
+        return mask == 9 || mask == 6;
+    case 4:
+        return e == 0x01030103;
+    default:
+        return false;
     }
 }

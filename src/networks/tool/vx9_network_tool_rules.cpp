@@ -11,6 +11,22 @@ constexpr uint8 kSolvePriority[kVX9NetworkTypeTotal] = {3, 5, 6, 2, 1, 0, 4, 1, 
 constexpr uint32 kSolveElevatedMask = 0x304;
 constexpr uint32 kSolveRoadLikeMask = 0x849;
 
+// Every edge whose low four bits are set in a has the same low four bits in b.
+bool AreMajorEdgeTypesSubsetOfMask(uint32 a, uint32 b) {
+    const uint32 m = (((a + 0x0F0F0F0Fu) & 0x10101010u) >> 4) * 15u;
+    return ((a ^ b) & m) == 0;
+}
+
+// A lot's connection piece is solved only to edges between the least and the most its lot takes.
+bool ConnectionNodeTakes(const cVX9NetworkCellInfo& c, uint32 type) {
+    const auto* piece = dynamic_cast<const cVX9NetworkOccupant*>(c.occupant.get());
+    uint32 least = 0, most = 0;
+    const uint32 word = c.edgeFlags[type];
+    return piece != nullptr && (piece->GetNetworkFlag() & 0x1FFF) == (c.networkTypes & 0x1FFF) &&
+           piece->GetConnectionNodeEdgeTypes(least, most) && (word & ~0x07070707u) == 0 &&
+           AreMajorEdgeTypesSubsetOfMask(least, word) && AreMajorEdgeTypesSubsetOfMask(word, most);
+}
+
 uint32 LowestType(uint32 flags) {
     for (uint32 t = 0; t < kVX9NetworkTypeTotal; ++t)
         if (flags & (1u << t))
@@ -139,7 +155,7 @@ void cVX9NetworkTool::ApplyNetworkRules(std::set<uint32>& pending, std::set<uint
         cVX9NetworkCellInfo* c = GetCellInfo(id);
         const std::vector<cVX9TileInfo>* tiles = nullptr;
         bool landed = false;
-        if (c && (c->networkTypes & 0x1FFF) == (1u << type) && !c->connectionNode) {
+        if (c && (c->networkTypes & 0x1FFF) == (1u << type) && (!c->connectionNode || ConnectionNodeTakes(*c, type))) {
             cToolTileNeighborhood hood(int32(c->x), int32(c->z), *this, type, false);
             if (evaluator.Lookup(hood, tiles) && tiles) {
                 for (const cVX9TileInfo& tile : *tiles) {

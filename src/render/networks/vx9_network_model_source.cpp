@@ -1,9 +1,11 @@
 #include "render/networks/vx9_network_model_source.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
+#include "model3d/math/y3d_bounding_box.h"
 #include "model3d/math/y3d_transform.h"
 #include "model3d/resources/y3d_res_model_interface.h"
 #include "occupants/vx9_occupant_interface.h"
@@ -25,7 +27,7 @@ cVX9NetworkModelSource& VX9RendererNetworkModelSource() {
     return source;
 }
 
-cIY3DModelInstance* cVX9NetworkModelSource::MakeModel(const tVX9NetworkModelRequest& r) {
+cIY3DResModel* cVX9NetworkModelSource::FindModel(const tVX9NetworkModelRequest& r) const {
     cIKWPersistResourceManager* rm = QP::spRM;
     if (r.occupant == nullptr || rm == nullptr)
         return nullptr;
@@ -36,16 +38,15 @@ cIY3DModelInstance* cVX9NetworkModelSource::MakeModel(const tVX9NetworkModelRequ
                                                              !r.facing, &type, &group);
     if (instance == 0)
         return nullptr;
-    cJNAutoRefCount<cIY3DResModel> model;
+    void* model = nullptr;
     if (!rm->GetResource(cKWPersistResourceKey(type != 0 ? type : kNetworkModelType,
                                                group != 0 ? group : kNetworkModelGroup, instance),
-                         kIY3DResModelIID, model.AsPPVoidParam(), 0, nullptr) ||
-        !model)
+                         kIY3DResModelIID, &model, 0, nullptr))
         return nullptr;
-    cJNAutoRefCount<cVX9NetworkOccupantModelInstance> made(new cVX9NetworkOccupantModelInstance);
-    if (!made || !made->Init(model.get(), 0))
-        return nullptr;
+    return static_cast<cIY3DResModel*>(model);
+}
 
+cY3DTransform cVX9NetworkModelSource::Placement(const tVX9NetworkModelRequest& r) {
     cY3DMatrix3 turn(nY3D::kIdentity);
     turn.RotateY(r.angle);
     if (r.mirrored)
@@ -54,7 +55,39 @@ cIY3DModelInstance* cVX9NetworkModelSource::MakeModel(const tVX9NetworkModelRequ
     cY3DTransform placed;
     placed.SetOrientation(turn);
     placed.SetTranslation(cY3DVector3(r.translation[0], r.translation[1], r.translation[2]));
-    made->SetTransform(placed);
+    return placed;
+}
+
+bool cVX9NetworkModelSource::MeasureModel(const tVX9NetworkModelRequest& r, float min[3], float max[3]) {
+    cJNAutoRefCount<cIY3DResModel> model(FindModel(r));
+    if (!model)
+        return false;
+    model->Release(); // FindModel's reference; `model` holds its own
+    cY3DBoundingBox box;
+    model->GetModelBounds(box);
+    if (box.IsEmpty())
+        return false;
+    if (r.clip)
+        box.min.y = std::max(box.min.y, std::min(r.clipBelow, box.max.y));
+    nY3D::TransformBoundingBox(Placement(r), box);
+    if (r.bend)
+        box.min.y += std::min(r.bendDrop, 0.0f);
+    for (int i = 0; i < 3; ++i) {
+        min[i] = box.min[i];
+        max[i] = box.max[i];
+    }
+    return true;
+}
+
+cIY3DModelInstance* cVX9NetworkModelSource::MakeModel(const tVX9NetworkModelRequest& r) {
+    cJNAutoRefCount<cIY3DResModel> model(FindModel(r));
+    if (!model)
+        return nullptr;
+    model->Release(); // FindModel's reference; `model` holds its own
+    cJNAutoRefCount<cVX9NetworkOccupantModelInstance> made(new cVX9NetworkOccupantModelInstance);
+    if (!made || !made->Init(model.get(), 0))
+        return nullptr;
+    made->SetTransform(Placement(r));
 
     if (r.bend) {
         if (r.light)

@@ -4,11 +4,20 @@
 // renderer's class registration.
 #pragma once
 
+#include "model3d/math/y3d_transform.h"
 #include "networks/interfaces/vx9_network_model_source.h"
+
+class cIY3DResModel;
 
 class cVX9NetworkModelSource final : public cIVX9NetworkModelSource {
 public:
     cIY3DModelInstance* MakeModel(const tVX9NetworkModelRequest& request) override;
+    bool MeasureModel(const tVX9NetworkModelRequest& request, float min[3], float max[3]) override;
+
+private:
+    // The model the request's key names, one reference; null when none.
+    cIY3DResModel* FindModel(const tVX9NetworkModelRequest& request) const;
+    static cY3DTransform Placement(const tVX9NetworkModelRequest& request);
 };
 
 // The one the renderer installs.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -131,8 +132,10 @@ bool ParseCoordinate(const std::string& text, float& value) {
 struct tDescription {
     uint32 model = 0;
     uint32 texture = 0;
+    uint32 group = kVXStarterModelGroup;
     uint32 modelLine = 0;
     uint32 textureLine = 0;
+    uint32 groupLine = 0;
     std::vector<uint32> colours; // 0xRRGGBB, one a texture row
     cMeshBuilder mesh;
 };
@@ -190,17 +193,19 @@ bool ParseDescription(const fs::path& path, const std::string& file, tDescriptio
                 return fail("more than " + std::to_string(kVXStarterTextureSide) + " colours");
             colourRows[name] = uint32(out.colours.size());
             out.colours.push_back(rgb);
-        } else if (VXSplitEntry(line.text, name, value) && (name == "model" || name == "texture")) {
-            uint32 instance = 0;
-            if (!VXParseNumber(value, instance) || instance == 0)
-                return fail("expected " + name + "=<instance from 1>");
+        } else if (VXSplitEntry(line.text, name, value) && (name == "model" || name == "texture" || name == "group")) {
+            uint32 number = 0;
+            if (!VXParseNumber(value, number) || number == 0)
+                return fail("expected " + name + (name == "group" ? "=<group from 1>" : "=<instance from 1>"));
+            uint32& field = name == "model" ? out.model : name == "texture" ? out.texture : out.group;
+            uint32& at = name == "model" ? out.modelLine : name == "texture" ? out.textureLine : out.groupLine;
             // A second line would replace the first without a word.
-            if (const uint32 given = name == "model" ? out.modelLine : out.textureLine)
-                return fail(name + "= is given twice (also at line " + std::to_string(given) + ")");
-            (name == "model" ? out.model : out.texture) = instance;
-            (name == "model" ? out.modelLine : out.textureLine) = line.number;
+            if (at != 0)
+                return fail(name + "= is given twice (also at line " + std::to_string(at) + ")");
+            field = number;
+            at = line.number;
         } else {
-            return fail("unknown line; the lines are model=, texture=, colour, box, gable and pyramid");
+            return fail("unknown line; the lines are model=, texture=, group=, colour, box, gable and pyramid");
         }
     }
     if (out.model == 0 || out.texture == 0)
@@ -297,21 +302,22 @@ void VXMakeStarterModels(const fs::path& sources, std::vector<tVXPackedRecord>& 
     const std::vector<fs::path> files = VXListSources(sources, root, ".model", false, eVXSourceEntry::kFile, errors);
     if (files.empty())
         return;
-    std::map<uint32, std::string> modelOwners, textureOwners;
+    // By group and instance.
+    std::map<std::pair<uint32, uint32>, std::string> modelOwners, textureOwners;
     for (const fs::path& path : files) {
         const std::string file = path.lexically_relative(sources).generic_string();
         const std::string name = path.stem().string();
         tDescription d;
         if (!ParseDescription(path, file, d, errors))
             continue;
-        if (!modelOwners.emplace(d.model, file).second) {
-            errors.push_back(
-                {file, d.modelLine, "the model instance is also used by " + modelOwners[d.model]});
+        const std::pair<uint32, uint32> modelKey{d.group, d.model}, textureKey{d.group, d.texture};
+        if (!modelOwners.emplace(modelKey, file).second) {
+            errors.push_back({file, d.modelLine, "the model instance is also used by " + modelOwners[modelKey]});
             continue;
         }
-        if (!textureOwners.emplace(d.texture, file).second) {
+        if (!textureOwners.emplace(textureKey, file).second) {
             errors.push_back(
-                {file, d.textureLine, "the texture instance is also used by " + textureOwners[d.texture]});
+                {file, d.textureLine, "the texture instance is also used by " + textureOwners[textureKey]});
             continue;
         }
         std::vector<uint8> texture;
@@ -319,8 +325,8 @@ void VXMakeStarterModels(const fs::path& sources, std::vector<tVXPackedRecord>& 
             errors.push_back({file, 0, std::string("the texture cannot be packed: ") + DRAVO_lasterror()});
             continue;
         }
-        records.push_back({kY3DResModelType, kVXStarterModelGroup, d.model, MakeModel(d, name)});
-        records.push_back({kY3DFSHTextureType, kVXStarterModelGroup, d.texture, std::move(texture)});
+        records.push_back({kY3DResModelType, d.group, d.model, MakeModel(d, name)});
+        records.push_back({kY3DFSHTextureType, d.group, d.texture, std::move(texture)});
     }
     std::vector<uint8> fallback;
     if (!MakeFallbackTexture(fallback)) {

@@ -24,6 +24,8 @@
 #include "render/context/vx9_draw_context.h"
 #include "render/renderer/vx9_3d_render.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
+#include "util/text/jn_string.h"
+#include "view/vx9_cost_indicator.h"
 #include "view/vx9_view3d_win.h"
 #include "view/vx9_view_input_control_network_tool.h"
 
@@ -87,14 +89,17 @@ protected:
         Feed(e);
     }
     void Key(SDL_Scancode scan) {
-        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.key.keysym.scancode = scan;
-            e.key.keysym.sym = SDL_GetKeyFromScancode(scan);
-            Feed(e);
-        }
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP})
+            KeyEvent(type, scan, 0);
+    }
+    void KeyEvent(Uint32 type, SDL_Scancode scan, Uint16 mod) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = scan;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(scan);
+        e.key.keysym.mod = mod;
+        Feed(e);
     }
 
     static bool CellUnder(cVX9View3DWin* view, int x, int y, tCell& cell) {
@@ -105,21 +110,25 @@ protected:
         return true;
     }
     // Two window points whose cells touch across an edge: the view's middle, and the first point
-    // found around it over a neighbouring cell.
-    static bool TwoCells(cVX9View3DWin* view, int (&from)[2], int (&to)[2], tCell& a, tCell& b) {
+    // found around it over a neighbouring cell (or, with `across` and `down`, over a cell that far
+    // from it along x and z, either way).
+    static bool TwoCells(cVX9View3DWin* view, int (&from)[2], int (&to)[2], tCell& a, tCell& b, int across = 0,
+                         int down = 0) {
         from[0] = view->GetW() / 2;
         from[1] = view->GetH() / 2;
         if (!CellUnder(view, from[0], from[1], a))
             return false;
-        for (int r = 4; r < 200; r += 2)
-            for (int step = 0; step < 16; ++step) {
-                const double angle = step * 3.14159265358979 / 8;
+        const int steps = across == 0 && down == 0 ? 16 : 64;
+        for (int r = 4; r < 600; r += 2)
+            for (int step = 0; step < steps; ++step) {
+                const double angle = step * 2 * 3.14159265358979 / steps;
                 to[0] = from[0] + int(std::lround(r * std::cos(angle)));
                 to[1] = from[1] + int(std::lround(r * std::sin(angle)));
                 if (!CellUnder(view, to[0], to[1], b))
                     continue;
                 const int dx = int(b.first) - int(a.first), dz = int(b.second) - int(a.second);
-                if (std::abs(dx) + std::abs(dz) == 1)
+                if (across == 0 && down == 0 ? std::abs(dx) + std::abs(dz) == 1
+                                             : std::abs(dx) == across && std::abs(dz) == down)
                     return true;
             }
         return false;
@@ -144,6 +153,21 @@ protected:
         }
         occupants->ReleaseOccupantList(list);
         return cells;
+    }
+    // Takes the network pieces of the cell out of the city.
+    static void Remove(const tCell& cell) {
+        cIVX9OccupantManager* occupants = QP::spOccupantManager;
+        tVX9OccupantList list;
+        const int32 at[2] = {int32(cell.first), int32(cell.second)};
+        occupants->GetOccupantsByStandardCityCells(list, at, at, kVX9OccupantTypeNetwork, 0xFFFFFFFF);
+        for (cIVX9Occupant* o : list)
+            occupants->RemoveOccupant(o, true, 0);
+        occupants->ReleaseOccupantList(list);
+    }
+    // The viewed city and the road tool its start switch took; null when either is missing.
+    cVX9ViewInputControlNetworkTool* StartedTool(cVX9View3DWin*& view) {
+        view = MakeViewedCity();
+        return view != nullptr ? Tool(view) : nullptr;
     }
     static cVX9ViewInputControlNetworkTool* Tool(cVX9View3DWin* view) {
         cIVX9ViewInputControl* top = view->GetCurrentViewInputControl();
@@ -180,6 +204,9 @@ TEST_F(CityViewRoadTool, ALeftDragOverTwoCellsPreviewsAndBuildsTheRoad) {
     ASSERT_NE(view->CursorTexts().Shown(), nullptr);
     const std::string shown = view->CursorTexts().Shown()->text.str();
     EXPECT_EQ(shown.rfind("\xC2\xA7", 0), 0u) << "the cost beside the pointer: " << shown;
+    cJNString figure;
+    VX9ViewMoneyText(view->CostIndicator().GetCost(), figure);
+    EXPECT_EQ(shown, figure.str()) << "written as the cost figure writes it";
     EXPECT_TRUE(RoadCells().empty()) << "a preview builds nothing";
     EXPECT_EQ(tool->DrawnPreviewCells(), 2u) << "the preview's two cells over the ground";
     Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, to[0], to[1]);
@@ -197,9 +224,8 @@ TEST_F(CityViewRoadTool, ALeftDragOverTwoCellsPreviewsAndBuildsTheRoad) {
 }
 
 TEST_F(CityViewRoadTool, ARightPressOrEscapeMidDragBuildsNothing) {
-    cVX9View3DWin* view = MakeViewedCity();
-    ASSERT_NE(view, nullptr);
-    cVX9ViewInputControlNetworkTool* tool = Tool(view);
+    cVX9View3DWin* view = nullptr;
+    cVX9ViewInputControlNetworkTool* tool = StartedTool(view);
     ASSERT_NE(tool, nullptr);
     int from[2], to[2];
     tCell a, b;
@@ -237,6 +263,37 @@ TEST_F(CityViewRoadTool, ARightPressOrEscapeMidDragBuildsNothing) {
     Key(SDL_SCANCODE_R);
     ASSERT_NE(Tool(view), nullptr) << "the road key";
     EXPECT_EQ(Tool(view)->NetworkType(), 0u);
+}
+
+TEST_F(CityViewRoadTool, APressWithShiftHeldDragsAtAnyAngle) {
+    cVX9View3DWin* view = nullptr;
+    cVX9ViewInputControlNetworkTool* tool = StartedTool(view);
+    ASSERT_NE(tool, nullptr);
+    // Five cells across and two down: snapped, the drag runs straight along the row it started in;
+    // with Shift held at the press it ends in the cell it was released over.
+    int from[2], to[2];
+    tCell a, b;
+    ASSERT_TRUE(TwoCells(view, from, to, a, b, 5, 2));
+    for (const bool shift : {false, true}) {
+        SCOPED_TRACE(shift ? "Shift held" : "no Shift");
+        if (shift)
+            KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
+        Move(from[0], from[1], 0);
+        Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, from[0], from[1]);
+        if (shift)
+            KeyEvent(SDL_KEYUP, SDL_SCANCODE_LSHIFT, KMOD_NONE); // what counts is the press
+        Move(to[0], to[1], SDL_BUTTON_LMASK);
+        Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, to[0], to[1]);
+        ASSERT_EQ(tool->LastOutcome(), "built");
+        const std::set<tCell> built = RoadCells();
+        EXPECT_EQ(built.count(b), shift ? 1u : 0u);
+        for (const tCell& c : built)
+            if (!shift)
+                EXPECT_EQ(c.second, a.second) << "along the row";
+        for (const tCell& c : built)
+            cityviewroadtool::CityViewRoadTool::Remove(c);
+        ASSERT_TRUE(RoadCells().empty());
+    }
 }
 
 } // namespace cityviewroadtool

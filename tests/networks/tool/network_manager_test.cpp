@@ -144,6 +144,8 @@ TEST_F(NetworkManagerCity, TheCityPaysForWhatItBuildsAndBuildsFreeWithoutABudget
     EXPECT_FALSE(ui.OnMove(11, 6)) << "the same cell makes no new preview";
     EXPECT_EQ(ui.GetShownCost(), 80u);
     EXPECT_EQ(ui.GetCursorText(), "\xC2\xA7" "80");
+    EXPECT_EQ(ui.GetCursorText(+[](int64 v) { return "$" + std::to_string(v) + ".00"; }), "$80.00")
+        << "written as the caller writes money";
     EXPECT_EQ(ui.OnRelease(), cVX9NetworkToolUI::eRelease::TooExpensive);
     EXPECT_TRUE(Pieces().empty());
     EXPECT_EQ(budget.funds, 50);
@@ -169,6 +171,68 @@ TEST_F(NetworkManagerCity, TheCityPaysForWhatItBuildsAndBuildsFreeWithoutABudget
     ui.OnMove(6, 20);
     EXPECT_EQ(ui.OnRelease(), cVX9NetworkToolUI::eRelease::Built);
     EXPECT_EQ(Pieces().size(), 11u) << "built free";
+}
+
+TEST_F(NetworkManagerCity, PiecesSavedUnfinishedAreFinishedOnceTheLoadedCityHasStarted) {
+    {
+        Open(32);
+        Drag(4, 6, 9, 6, true);
+        ASSERT_EQ(Pieces().size(), 6u);
+        // Saved while being built: not usable, see-through.
+        tVX9OccupantList list;
+        Occupants()->GetOccupantsByStandardCityCells(list, nullptr, nullptr, kVX9OccupantTypeNetwork, 0xFFFFFFFF);
+        for (cIVX9Occupant* o : list)
+            if (auto* p = dynamic_cast<cVX9NetworkOccupant*>(o)) {
+                p->SetUsable(false);
+                p->SetNetworkFlag(kVX9NetworkPieceTranslucent);
+            }
+        Occupants()->ReleaseOccupantList(list);
+    }
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopen());
+    auto usable = [&] {
+        uint32 n = 0;
+        tVX9OccupantList list;
+        Occupants()->GetOccupantsByStandardCityCells(list, nullptr, nullptr, kVX9OccupantTypeNetwork, 0xFFFFFFFF);
+        for (cIVX9Occupant* o : list)
+            if (auto* p = dynamic_cast<cVX9NetworkOccupant*>(o))
+                n += p->IsUsable() && p->GetCorner(0).a == 255;
+        Occupants()->ReleaseOccupantList(list);
+        return n;
+    };
+    ASSERT_EQ(Pieces().size(), 6u);
+    EXPECT_EQ(usable(), 0u) << "read as they were saved";
+    Send(cVX9NetworkManager::kMsgCityInited, nullptr, 1);
+    EXPECT_EQ(usable(), 0u) << "a new city's start finishes nothing";
+    Send(cVX9NetworkManager::kMsgCityInited, nullptr, 0);
+    EXPECT_EQ(usable(), 6u) << "finished, opaque";
+    EXPECT_EQ(Manager()->FinishLoadedConstruction(), 0u) << "once";
+}
+
+TEST_F(NetworkManagerCity, APressWithShiftDragsAtAnyAngle) {
+    Open(32);
+    cVX9NetworkToolUI ui(tool, 0);
+    // Snapped, a drag seven across and two down runs straight along its longer side.
+    ui.OnPress(4, 6);
+    EXPECT_TRUE(ui.IsSnapping());
+    ui.OnMove(11, 8);
+    ASSERT_EQ(ui.OnRelease(), cVX9NetworkToolUI::eRelease::Built);
+    std::vector<Built> pieces = Pieces();
+    ASSERT_EQ(pieces.size(), 8u);
+    for (const Built& b : pieces)
+        EXPECT_EQ(b.z, 6u) << b.x;
+    // Free, the same drag goes where the pointer went, ending in the cell it was released over.
+    ui.OnPress(4, 16, false);
+    EXPECT_FALSE(ui.IsSnapping());
+    ui.OnMove(11, 18);
+    ASSERT_EQ(ui.OnRelease(), cVX9NetworkToolUI::eRelease::Built);
+    pieces = Pieces();
+    EXPECT_NE(PieceAt(pieces, 4, 16), nullptr);
+    EXPECT_NE(PieceAt(pieces, 11, 18), nullptr) << "the drag's own end";
+    EXPECT_NE(PieceAt(pieces, 10, 17), nullptr) << "straight, then down at 45 degrees";
+    // The next press snaps again.
+    ui.OnPress(4, 24);
+    EXPECT_TRUE(ui.IsSnapping());
+    ui.Cancel();
 }
 
 } // namespace

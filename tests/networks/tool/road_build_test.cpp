@@ -174,16 +174,8 @@ TEST_F(RoadBuild, ARoadIsSavedAndLoadedWithItsPiecesHeightsAndGround) {
         ASSERT_EQ(before.size(), 19u);
         for (int32 v = 0; v < 33 * 33; ++v)
             ground.push_back(Terrain()->GetAltitude(v));
-        tool->Shutdown();
-        ASSERT_TRUE(Save(city.get()));
-        city->Shutdown();
-        city = nullptr;
     }
-    Deliver();
-    city = Load();
-    ASSERT_TRUE(city);
-    ASSERT_TRUE(city->Init());
-    Attach();
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopen());
     const std::vector<Built> after = Pieces();
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i) {

@@ -99,6 +99,18 @@ protected:
         for (int32 v = 0; v < (cells + 1) * (cells + 1); ++v)
             Terrain()->SetAltitude(v, height);
     }
+    // The city saved, shut and read back from its file, started again with its road tool.
+    void SaveAndReopen() {
+        tool->Shutdown();
+        ASSERT_TRUE(Save(city.get()));
+        city->Shutdown();
+        city = nullptr;
+        Deliver();
+        city = Load();
+        ASSERT_TRUE(city);
+        ASSERT_TRUE(city->Init());
+        Attach();
+    }
     void Attach() {
         manager = city->GetNetworkManager();
         ASSERT_NE(manager, nullptr) << "the city makes its network manager";

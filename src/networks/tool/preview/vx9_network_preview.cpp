@@ -32,6 +32,7 @@ void cVX9NetworkPreview::AddTexturedSelection(uint32 x, uint32 z, uint32 argb, c
     s.altitude = altitude;
     s.connectionNode = connectionNode;
     mCells[Key(x, z)] = s;
+    ++mChanges;
 }
 
 void cVX9NetworkPreview::AddUntexturedSelection(uint32 x, uint32 z, uint32 argb, const float* heights, float altitude) {
@@ -43,6 +44,7 @@ void cVX9NetworkPreview::AddUntexturedSelection(uint32 x, uint32 z, uint32 argb,
         std::copy(heights, heights + 4, s.heights);
     s.altitude = altitude;
     mCells[Key(x, z)] = s;
+    ++mChanges;
 }
 
 bool cVX9NetworkPreview::AdjustCellHeights(uint32 x, uint32 z, const float heights[4]) {
@@ -51,6 +53,7 @@ bool cVX9NetworkPreview::AdjustCellHeights(uint32 x, uint32 z, const float heigh
         return false;
     std::copy(heights, heights + 4, it->second.heights);
     it->second.hasHeights = true;
+    ++mChanges;
     return true;
 }
 

@@ -31,8 +31,14 @@ public:
     uint32 AddRef() { return ++mRefs; }
     uint32 Release();
 
-    void Clear() { mCells.clear(); }
-    void Erase(uint32 x, uint32 z) { mCells.erase(Key(x, z)); }
+    void Clear() {
+        mCells.clear();
+        ++mChanges;
+    }
+    void Erase(uint32 x, uint32 z) {
+        mCells.erase(Key(x, z));
+        ++mChanges;
+    }
     void AddTexturedSelection(uint32 x, uint32 z, uint32 argb, const float heights[4], uint32 texture, uint8 turns,
                               bool mirrored, float altitude, bool connectionNode);
     void AddUntexturedSelection(uint32 x, uint32 z, uint32 argb, const float* heights, float altitude);
@@ -42,10 +48,13 @@ public:
     const tVX9PreviewSelection* Find(uint32 x, uint32 z) const;
     const std::map<uint32, tVX9PreviewSelection>& Cells() const { return mCells; }
     size_t Size() const { return mCells.size(); }
+    // Counts every change of the selections (for a drawing that redraws only after one).
+    uint32 Changes() const { return mChanges; }
 
 private:
     static uint32 Key(uint32 x, uint32 z) { return (z << 16) | (x & 0xFFFF); }
     static void SetColour(tVX9PreviewSelection& s, uint32 argb);
     std::map<uint32, tVX9PreviewSelection> mCells;
     uint32 mRefs = 0;
+    uint32 mChanges = 0;
 };

@@ -10,14 +10,15 @@ cVX9NetworkToolUI::~cVX9NetworkToolUI() { Cancel(); }
 void cVX9NetworkToolUI::Preview() {
     mTool->Reset();
     mTool->SetAnchorPoints({mAnchor, mCurrent});
-    mTool->PlaceAllSegments(false, true, false, mType);
+    mTool->PlaceAllSegments(false, mSnap, false, mType);
     mShownCost = mTool->GetFailureState() ? 0 : mTool->GetCostOfSolution();
 }
 
-void cVX9NetworkToolUI::OnPress(uint32 x, uint32 z) {
+void cVX9NetworkToolUI::OnPress(uint32 x, uint32 z, bool snap) {
     if (!mTool)
         return;
     mDragging = true;
+    mSnap = snap;
     mAnchor = mCurrent = {x, z};
     Preview();
 }
@@ -42,7 +43,7 @@ cVX9NetworkToolUI::eRelease cVX9NetworkToolUI::OnRelease() {
         } else {
             mTool->Reset();
             mTool->SetAnchorPoints({mAnchor, mCurrent});
-            mTool->PlaceAllSegments(true, true, false, mType);
+            mTool->PlaceAllSegments(true, mSnap, false, mType);
             if (budget && mTool->GetCostOfLastBuild() > 0)
                 budget->WithdrawFunds(std::min<int64>(mTool->GetCostOfLastBuild(), budget->GetTotalFunds()));
             result = eRelease::Built;
@@ -61,10 +62,10 @@ void cVX9NetworkToolUI::Cancel() {
     mDragging = false;
 }
 
-std::string cVX9NetworkToolUI::GetCursorText() const {
+std::string cVX9NetworkToolUI::GetCursorText(std::string (*money)(int64)) const {
     if (!mDragging)
         return std::string();
     if (mTool->GetFailureState())
         return mTool->GetFailureReasonString();
-    return "\xC2\xA7" + std::to_string(mShownCost);
+    return money != nullptr ? money(int64(mShownCost)) : "\xC2\xA7" + std::to_string(mShownCost);
 }

@@ -18,7 +18,9 @@ public:
     explicit cVX9NetworkToolUI(cVX9NetworkTool* tool, uint32 type);
     ~cVX9NetworkToolUI();
 
-    void OnPress(uint32 x, uint32 z);
+    // `snap` (the default) bends the drag to straight and 45-degree runs; a drag pressed with Shift
+    // held goes where the pointer goes, at any angle, until it ends.
+    void OnPress(uint32 x, uint32 z, bool snap = true);
     // True when the cell changed and the preview was made again.
     bool OnMove(uint32 x, uint32 z);
     eRelease OnRelease();
@@ -26,9 +28,11 @@ public:
     void Cancel();
 
     bool IsDragging() const { return mDragging; }
+    bool IsSnapping() const { return mSnap; }
     uint32 GetShownCost() const { return mShownCost; }
-    // The preview's failure reason, or its cost as "§<cost>"; empty without a drag.
-    std::string GetCursorText() const;
+    // The failure reason, or the cost as `money` writes it ("§<cost>" without one); empty without a
+    // drag.
+    std::string GetCursorText(std::string (*money)(int64) = nullptr) const;
 
 private:
     void Preview();
@@ -36,6 +40,7 @@ private:
     cJNAutoRefCount<cVX9NetworkTool> mTool;
     uint32 mType;
     bool mDragging = false;
+    bool mSnap = true;
     cVX9NetworkTool::tPoint mAnchor{}, mCurrent{};
     uint32 mShownCost = 0;
 };
