@@ -611,14 +611,6 @@ void BM_Scale_RefileFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_Scale_RefileFloor)->Arg(10000)->Arg(100000)->Arg(1000000);
 
-// The floor under BM_Scale_Move, the same moves in turn: BM_Scale_TouchOccupantInTurn holds for a
-// move that keeps the occupant's cells, but a move that changes them must also reach a list entry
-// of the cells it leaves, at a place of memory only its record tells (BM_Scale_RefileFloor); those
-// moves, about a fifth, took a touch of the occupant alone for their floor, less than any manager
-// that keeps a list per cell must do. Each occupant in the same order asked for its box, then, when
-// its nudge (the first the move benchmark gives it) takes it into other cells, a line at a random
-// place of memory as large as all the cells' entries, as RefileFloor. Which nudges change cells is
-// worked out before the timing, by the box rule; "refiling" is their share.
 // The places of BM_Scale_MoveFloorInTurn's lines, one for each mover in turn; `refiling` counts the
 // movers whose nudge changes their cells.
 std::vector<uint32> MoveFloorPlaces(ScaledWorld& world, const tEntryLines& lines, size_t& refiling) {
@@ -646,6 +638,14 @@ std::vector<uint32> MoveFloorPlaces(ScaledWorld& world, const tEntryLines& lines
     return places;
 }
 
+// The floor under BM_Scale_Move, the same moves in turn: BM_Scale_TouchOccupantInTurn holds for a
+// move that keeps the occupant's cells, but a move that changes them must also reach a list entry
+// of the cells it leaves, at a place of memory only its record tells (BM_Scale_RefileFloor); those
+// moves, about a fifth, took a touch of the occupant alone for their floor, less than any manager
+// that keeps a list per cell must do. Each occupant in the same order asked for its box, then, when
+// its nudge (the first the move benchmark gives it) takes it into other cells, a line at a random
+// place of memory as large as all the cells' entries, as RefileFloor. Which nudges change cells is
+// worked out before the timing, by the box rule; "refiling" is their share.
 void BM_Scale_MoveFloorInTurn(benchmark::State& state) {
     ScaledWorld& world = WorldOf(int(state.range(0)));
     const tEntryLines lines = EntryLines(world);
