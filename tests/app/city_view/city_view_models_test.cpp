@@ -385,6 +385,9 @@ TEST_F(CityViewWithFrameRateLine, ASnapshotHoldsTheCityUnderTheLine) {
     auto* renderer = static_cast<cVX93DRender*>(QP::spRenderer);
     ASSERT_NE(renderer, nullptr) << "the city view did not start";
     ASSERT_TRUE(renderer->SetZoom(0));
+    // The light held at noon, so that the frames between the snapshots change nothing but the line.
+    ASSERT_NE(QP::sp24HourClock, nullptr);
+    QP::sp24HourClock->SetVisualTimeMode(cIVX924HourClock::kFixedNoon);
     Run(12);
     ASSERT_NE(app->GetGameWindow(), nullptr);
     cIKWWin* line = app->GetGameWindow()->GetChildWindowFromID(kFrameRateLineID);
