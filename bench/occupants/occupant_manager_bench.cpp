@@ -36,6 +36,7 @@
 #include "occupants/manager/occupant_manager_cells.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/vx9_occupant.h"
+#include "paired_timing.h"
 #include "persist/savegame/reference_streams.h"
 #include "persist/savegame/vx9_large_blocks.h"
 #include "persist/savegame/vx9_serializable_refs.h"
@@ -377,19 +378,36 @@ void Nudge(BoxOccupant* o, std::pair<float, float> n) {
 // cycle that does not sum to zero: it would drift steadily and come to rest against the city's edge,
 // and the box queries over the same city, run later, would find fewer occupants the more moves came
 // before them (at 10^4, a fifth fewer).
-void ScaleMove(benchmark::State& state, const std::vector<BoxOccupant*>& order) {
-    ScaledWorld& world = WorldOf(int(state.range(0)));
-    const auto nudges = Nudges();
-    const size_t count = order.size();
-    size_t next = 0;
-    for (auto _ : state) {
-        BoxOccupant* o = order[next % count];
-        const bool back = (next / count) % 2 == 1;
-        const std::pair<float, float> n = nudges[(back ? next - count : next) % nudges.size()];
+class Moves {
+public:
+    Moves(ScaledWorld& world, const std::vector<BoxOccupant*>& order)
+        : mManager(world.manager), mOrder(order), mNudges(Nudges()) {}
+    void Next() {
+        const size_t count = mOrder.size();
+        BoxOccupant* o = mOrder[mNext % count];
+        const bool back = (mNext / count) % 2 == 1;
+        const std::pair<float, float> n = mNudges[(back ? mNext - count : mNext) % mNudges.size()];
         Nudge(o, back ? std::pair<float, float>(-n.first, -n.second) : n);
-        ++next;
-        world.manager->MoveOccupant(o, false);
+        ++mNext;
+        mManager->MoveOccupant(o, false);
     }
+    // Moves on until every nudge given has been taken back.
+    void Finish() {
+        while (mNext % (2 * mOrder.size()) != 0)
+            Next();
+    }
+
+private:
+    cVX9OccupantManager* mManager;
+    const std::vector<BoxOccupant*>& mOrder;
+    const std::vector<std::pair<float, float>> mNudges;
+    size_t mNext = 0;
+};
+
+void ScaleMove(benchmark::State& state, const std::vector<BoxOccupant*>& order) {
+    Moves moves(WorldOf(int(state.range(0))), order);
+    for (auto _ : state)
+        moves.Next();
     state.SetItemsProcessed(state.iterations());
 }
 // Its floor is BM_Scale_MoveFloorInTurn.
@@ -549,23 +567,36 @@ tEntryLines EntryLines(const ScaledWorld& world) {
 }
 
 // The movers one after another, each asked for its box, then the line at its place in `lines`.
-void TouchInTurnWithLines(benchmark::State& state, const ScaledWorld& world, const tEntryLines& lines,
-                          const std::vector<uint32>& places) {
-    const size_t count = world.movers.size();
-    const size_t size = lines.size();
-    size_t next = 0;
-    float sum = 0;
-    for (auto _ : state) {
-        const size_t i = next % count;
-        const cIVX9Occupant* o = world.movers[i];
+class TouchesInTurn {
+public:
+    TouchesInTurn(const ScaledWorld& world, const tEntryLines& lines, const std::vector<uint32>& places)
+        : mMovers(world.movers), mLines(lines), mPlaces(places) {}
+    void Next() {
+        const size_t i = mNext % mMovers.size();
+        const cIVX9Occupant* o = mMovers[i];
         float mn[3], mx[3];
         o->GetBoundingBox(mn, mx);
-        sum += mn[0] + mx[2];
+        mSum += mn[0] + mx[2];
         // The line's place waits for the box (a box is never NaN), the next occupant for the line.
-        const size_t at = (places[i] + (mn[0] == mn[0] ? 0 : 1)) & (size - 1);
-        next += lines[at] == 0 ? 1 : 2;
+        const size_t at = (mPlaces[i] + (mn[0] == mn[0] ? 0 : 1)) & (mLines.size() - 1);
+        mNext += mLines[at] == 0 ? 1 : 2;
     }
-    benchmark::DoNotOptimize(sum);
+    float Sum() const { return mSum; }
+
+private:
+    const std::vector<BoxOccupant*>& mMovers;
+    const tEntryLines& mLines;
+    const std::vector<uint32>& mPlaces;
+    size_t mNext = 0;
+    float mSum = 0;
+};
+
+void TouchInTurnWithLines(benchmark::State& state, const ScaledWorld& world, const tEntryLines& lines,
+                          const std::vector<uint32>& places) {
+    TouchesInTurn touches(world, lines, places);
+    for (auto _ : state)
+        touches.Next();
+    benchmark::DoNotOptimize(touches.Sum());
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -580,20 +611,12 @@ void BM_Scale_RefileFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_Scale_RefileFloor)->Arg(10000)->Arg(100000)->Arg(1000000);
 
-// The floor under BM_Scale_Move, the same moves in turn: BM_Scale_TouchOccupantInTurn holds for a
-// move that keeps the occupant's cells, but a move that changes them must also reach a list entry
-// of the cells it leaves, at a place of memory only its record tells (BM_Scale_RefileFloor); those
-// moves, about a fifth, took a touch of the occupant alone for their floor, less than any manager
-// that keeps a list per cell must do. Each occupant in the same order asked for its box, then, when
-// its nudge (the first the move benchmark gives it) takes it into other cells, a line at a random
-// place of memory as large as all the cells' entries, as RefileFloor. Which nudges change cells is
-// worked out before the timing, by the box rule; "refiling" is their share.
-void BM_Scale_MoveFloorInTurn(benchmark::State& state) {
-    ScaledWorld& world = WorldOf(int(state.range(0)));
+// The places of BM_Scale_MoveFloorInTurn's lines, one for each mover in turn; `refiling` counts the
+// movers whose nudge changes their cells.
+std::vector<uint32> MoveFloorPlaces(ScaledWorld& world, const tEntryLines& lines, size_t& refiling) {
     const auto nudges = Nudges();
     const size_t count = world.movers.size();
-    size_t refiling = 0;
-    const tEntryLines lines = EntryLines(world);
+    refiling = 0;
     // The line each occupant waits for: for one whose nudge keeps its cells, the first line, always
     // at hand (so that every occupant waits for the one before alike, with no branch to foresee).
     std::vector<uint32> places(count);
@@ -612,8 +635,24 @@ void BM_Scale_MoveFloorInTurn(benchmark::State& state) {
         places[i] = refiles ? place : 0;
         refiling += refiles ? 1 : 0;
     }
+    return places;
+}
+
+// The floor under BM_Scale_Move, the same moves in turn: BM_Scale_TouchOccupantInTurn holds for a
+// move that keeps the occupant's cells, but a move that changes them must also reach a list entry
+// of the cells it leaves, at a place of memory only its record tells (BM_Scale_RefileFloor); those
+// moves, about a fifth, took a touch of the occupant alone for their floor, less than any manager
+// that keeps a list per cell must do. Each occupant in the same order asked for its box, then, when
+// its nudge (the first the move benchmark gives it) takes it into other cells, a line at a random
+// place of memory as large as all the cells' entries, as RefileFloor. Which nudges change cells is
+// worked out before the timing, by the box rule; "refiling" is their share.
+void BM_Scale_MoveFloorInTurn(benchmark::State& state) {
+    ScaledWorld& world = WorldOf(int(state.range(0)));
+    const tEntryLines lines = EntryLines(world);
+    size_t refiling = 0;
+    const std::vector<uint32> places = MoveFloorPlaces(world, lines, refiling);
     TouchInTurnWithLines(state, world, lines, places);
-    state.counters["refiling"] = double(refiling) / double(count);
+    state.counters["refiling"] = double(refiling) / double(world.movers.size());
 }
 BENCHMARK(BM_Scale_MoveFloorInTurn)->Arg(10000)->Arg(100000)->Arg(1000000);
 
@@ -874,6 +913,62 @@ void BM_Scale_MoveInMadeOrder(benchmark::State& state) {
     ScaleMove(state, WorldOf(int(state.range(0))).all);
 }
 BENCHMARK(BM_Scale_MoveInMadeOrder)->Arg(10000)->Arg(100000)->Arg(1000000);
+
+// BM_Scale_Move against its floor BM_Scale_MoveFloorInTurn in the same run: batches of moves and of
+// floor steps taken one after the other (which goes first alternating), so that both see the
+// machine as it is at that moment. A move in a random order cannot cost the same at every size,
+// since its floor does not: the figure to hold level is what the manager adds above the floor.
+// Counters, each a median over the pairs, per move: "move_ns", "floor_ns", "above_floor_ns" (their
+// difference) and "x_floor" (their ratio). Registered after the queries: the moves taken back at the
+// end leave the city as it was filed, but the batches between leave nudges halfway.
+void BM_Scale_MoveOverFloor(benchmark::State& state) {
+    ScaledWorld& world = WorldOf(int(state.range(0)));
+    const tEntryLines lines = EntryLines(world);
+    size_t refiling = 0;
+    const std::vector<uint32> places = MoveFloorPlaces(world, lines, refiling);
+    Moves moves(world, world.movers);
+    TouchesInTurn touches(world, lines, places);
+    constexpr int kBatch = 20000;
+    std::vector<double> moveNs, floorNs, above, ratios;
+    bool movesFirst = true;
+    for (auto _ : state) {
+        const auto moveBatch = [&] {
+            return benchtiming::Seconds([&] {
+                for (int i = 0; i < kBatch; ++i)
+                    moves.Next();
+            });
+        };
+        const auto floorBatch = [&] {
+            return benchtiming::Seconds([&] {
+                for (int i = 0; i < kBatch; ++i)
+                    touches.Next();
+            });
+        };
+        double move = 0, floor = 0;
+        if (movesFirst) {
+            move = moveBatch();
+            floor = floorBatch();
+        } else {
+            floor = floorBatch();
+            move = moveBatch();
+        }
+        movesFirst = !movesFirst;
+        move *= 1e9 / kBatch;
+        floor *= 1e9 / kBatch;
+        moveNs.push_back(move);
+        floorNs.push_back(floor);
+        above.push_back(move - floor);
+        ratios.push_back(move / floor);
+    }
+    moves.Finish(); // after the timing, which ends with the loop
+    benchmark::DoNotOptimize(touches.Sum());
+    state.counters["move_ns"] = benchtiming::Median(moveNs);
+    state.counters["floor_ns"] = benchtiming::Median(floorNs);
+    state.counters["above_floor_ns"] = benchtiming::Median(above);
+    state.counters["x_floor"] = benchtiming::Median(ratios);
+    state.counters["refiling"] = double(refiling) / double(world.movers.size());
+}
+BENCHMARK(BM_Scale_MoveOverFloor)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 // The duplicate set of a query over several cells against the standard library's hash set, for the
 // 40 multi-cell occupants a typical 16-cell query meets.

@@ -17,6 +17,9 @@
 #include "app/city_life/city_message_pumps.h"
 #include "app/city_view/city_camera.h"
 #include "app/game/vx9_game_utilities.h"
+#include "app/platform/platform_preference_keys.h"
+#include "app/win_vx9_app.h"
+#include "at_scope_end.h"
 #include "city/clock/vx9_24_hour_clock.h"
 #include "framework/core/jn_sys_serv_ptr.h"
 #include "framework/core/qp_pointers.h"
@@ -29,6 +32,7 @@
 #include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant.h"
 #include "occupants/vx9_placeable_object.h"
+#include "os/preferences_store.h"
 #include "props/rules/vx9_render_properties.h"
 #include "props/vx_property.h"
 #include "render/animation/vx9_animatable_occupant_filter.h"
@@ -51,6 +55,8 @@ namespace cityviewmodels {
 // The starter models' group in Models.dat and the box house in it.
 constexpr uint32 kStarterGroup = 0x6B0D4A00;
 constexpr uint32 kHouseModel = 1;
+// The game window's frame-rate line.
+constexpr uint32 kFrameRateLineID = 0x6104489b;
 
 class CityViewModels : public citylife::CityAppTest {
 protected:
@@ -296,6 +302,34 @@ TEST_F(CityViewModels, TheCityIsDrawnInTheGraphicSystemsFramesUnderTheWindows) {
     EXPECT_EQ(QP::spGS2->GetScene(), nullptr);
 }
 
+// A snapshot of the whole view: its pixels, row after row (empty when there is none).
+struct ViewShot {
+    uint32 width = 0, height = 0;
+    std::vector<uint32> pixels; // 0xRRGGBB
+
+    uint32 At(uint32 x, uint32 y) const { return pixels[size_t(y) * width + x]; }
+};
+
+ViewShot TakeViewShot() {
+    ViewShot shot;
+    if (QP::spRenderer == nullptr)
+        return shot;
+    static_cast<cVX93DRender*>(QP::spRenderer)->GetViewportSize(shot.width, shot.height);
+    cIKWUnknown* taken = VX9TakeSnapshot(0, 0, shot.width, shot.height);
+    if (taken == nullptr)
+        return shot;
+    cJNAutoRefCount<cIKWBuffer> buffer;
+    const bool isBuffer = taken->QueryInterface(kIKWBufferIID, buffer.AsPPVoidParam());
+    taken->Release();
+    if (!isBuffer || buffer->Width() != shot.width || buffer->Height() != shot.height)
+        return shot;
+    shot.pixels.resize(size_t(shot.width) * shot.height);
+    for (uint32 y = 0; y < shot.height; ++y)
+        for (uint32 x = 0; x < shot.width; ++x)
+            shot.pixels[size_t(y) * shot.width + x] = buffer->GetPixel(int32(x), int32(y)) & 0xFFFFFFu;
+    return shot;
+}
+
 // A snapshot (a script's TakeSnapshot, taken between two frames) holds the city the player sees,
 // not the colour buffer the graphic system cleared after presenting the last frame.
 TEST_F(CityViewModels, ASnapshotBetweenFramesHoldsTheCityOnTheScreen) {
@@ -332,6 +366,76 @@ TEST_F(CityViewModels, ASnapshotBetweenFramesHoldsTheCityOnTheScreen) {
     if (shot != nullptr)
         shot->Release();
     QP::spGS->UnpauseDraw();
+}
+
+// The game started with the frame-rate line on ("show-fps", a preference of the process: off again
+// once the test is over, however it ends).
+class CityViewWithFrameRateLine : public CityViewModels {
+protected:
+    CityViewWithFrameRateLine() { MacPreferences::PutBoolean(kShowFps, true); }
+    const AtScopeEnd<void (*)()> fpsOff{[] { MacPreferences::PutBoolean(kShowFps, false); }};
+};
+
+// With the frame-rate line over the city, a snapshot holds the city under the line: outside the
+// line's box the same picture as with the line hidden, pixel for pixel, the sky's colour above the
+// ground (seen from the farthest zoom) as the view paints them, and the line's own fill in its box.
+TEST_F(CityViewWithFrameRateLine, ASnapshotHoldsTheCityUnderTheLine) {
+    ASSERT_NE(MakeStandardCity(), nullptr);
+    Run(12);
+    auto* renderer = static_cast<cVX93DRender*>(QP::spRenderer);
+    ASSERT_NE(renderer, nullptr) << "the city view did not start";
+    ASSERT_TRUE(renderer->SetZoom(0));
+    // The light held at noon, so that the frames between the snapshots change nothing but the line.
+    ASSERT_NE(QP::sp24HourClock, nullptr);
+    QP::sp24HourClock->SetVisualTimeMode(cIVX924HourClock::kFixedNoon);
+    Run(12);
+    ASSERT_NE(app->GetGameWindow(), nullptr);
+    cIKWWin* line = app->GetGameWindow()->GetChildWindowFromID(kFrameRateLineID);
+    ASSERT_NE(line, nullptr) << "the line is made at start while \"show-fps\" is on";
+    ASSERT_TRUE(line->IsVisible());
+    cJNRect box;
+    line->GetAreaAbsolute(box);
+    const auto inBox = [&](uint32 x, uint32 y) {
+        return int32(x) >= box.left && int32(x) < box.right && int32(y) >= box.top && int32(y) < box.bottom;
+    };
+
+    const ViewShot shown = TakeViewShot();
+    line->HideWindow();
+    const ViewShot hidden = TakeViewShot();
+    line->ShowWindow();
+    Run(4); // the line's new numbers
+    const ViewShot later = TakeViewShot();
+    ASSERT_FALSE(shown.pixels.empty());
+    ASSERT_EQ(hidden.pixels.size(), shown.pixels.size());
+    ASSERT_EQ(later.pixels.size(), shown.pixels.size());
+
+    // The view's sky colour, as the renderer clears to it (within rounding).
+    const auto isSky = [](uint32 p) {
+        const int r = int(p >> 16), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+        return std::abs(r - 107) <= 2 && std::abs(g - 148) <= 2 && std::abs(b - 189) <= 2;
+    };
+    uint32 outside = 0, sky = 0, ground = 0, differing = 0, differingLater = 0, blackInBox = 0, blackHidden = 0;
+    for (uint32 y = 0; y < shown.height; ++y)
+        for (uint32 x = 0; x < shown.width; ++x) {
+            const uint32 p = shown.At(x, y);
+            if (inBox(x, y)) {
+                blackInBox += p == 0 ? 1 : 0;
+                blackHidden += hidden.At(x, y) == 0 ? 1 : 0;
+                continue;
+            }
+            ++outside;
+            sky += isSky(p) ? 1 : 0;
+            ground += !isSky(p) && p != 0 ? 1 : 0;
+            differing += p != hidden.At(x, y) ? 1 : 0;
+            differingLater += p != later.At(x, y) ? 1 : 0;
+        }
+    EXPECT_EQ(differing, 0u) << "of " << outside << " pixels outside the line: the city under the line";
+    EXPECT_EQ(differingLater, 0u) << "a few frames on, with the line's new number";
+    EXPECT_GT(sky, outside / 50) << "the sky";
+    EXPECT_GT(ground, outside / 2) << "the ground";
+    const uint32 boxPixels = uint32(box.Width() * box.Height());
+    EXPECT_GT(blackInBox, boxPixels / 2) << "the line's black fill";
+    EXPECT_EQ(blackHidden, 0u) << "the city where the line was";
 }
 
 // A city that nothing moves draws no frame: the view asks the graphic system for one only when the
