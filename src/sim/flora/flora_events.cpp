@@ -147,12 +147,7 @@ bool cVX9FloraSimulator::DemolishFloraInCellArea(const VX9Rect<int32>& cells, ui
     const int32 lo[2] = {cells.left, cells.top}, hi[2] = {cells.right, cells.bottom};
     tVX9OccupantList found;
     occupants->GetOccupantsByStandardCityCells(found, lo, hi, kVX9OccupantTypeFlora, 0xFFFFFFFFu);
-    bool all = true;
-    for (cIVX9Occupant* occupant : found)
-        if (occupant->IsFlagSet(kVX9OccupantFlagInManager))
-            all = RemoveFromCity(occupant) && all;
-    occupants->ReleaseOccupantList(found);
-    return all;
+    return RemoveListed(occupants, found);
 }
 
 bool cVX9FloraSimulator::DemolishFloraInBoundingBox(const float* min3, const float* max3, uint32) {
@@ -161,6 +156,10 @@ bool cVX9FloraSimulator::DemolishFloraInBoundingBox(const float* min3, const flo
         return false;
     tVX9OccupantList found;
     occupants->GetOccupantsByBBox(found, min3, max3, kVX9OccupantTypeFlora, 0xFFFFFFFFu);
+    return RemoveListed(occupants, found);
+}
+
+bool cVX9FloraSimulator::RemoveListed(cIVX9OccupantManager* occupants, tVX9OccupantList& found) {
     bool all = true;
     for (cIVX9Occupant* occupant : found)
         if (occupant->IsFlagSet(kVX9OccupantFlagInManager))

@@ -21,7 +21,7 @@
 // cell counts give, values out of range) is refused and leaves the simulator as it was.
 #pragma once
 
-#include <memory>
+#include <list>
 
 #include "city/city/vx9_city_component.h"
 #include "framework/messages/kw_message2.h"
@@ -35,6 +35,7 @@
 #include "util/system/random/jn_random.h"
 
 class cIKWCommandParameterSet;
+class cIVX9OccupantManager;
 class cIVX9OccupantFilter;
 
 inline constexpr uint32 kVX9FloraSimulatorCLSIDValue = 0xC990C034;
@@ -156,6 +157,9 @@ private:
     void RemoveBurntFlora(uint32 count);
     void ReleaseBurnt();
     bool RemoveFromCity(cIVX9Occupant* occupant);
+    // Takes every plant of the list still in the city away and gives the list back; false when
+    // any could not be.
+    bool RemoveListed(cIVX9OccupantManager* occupants, std::list<cIVX9Occupant*>& found);
     void RegisterCheatAndCommand(bool on);
 
     uint32 mRefCount = 0;
