@@ -28,6 +28,7 @@ namespace {
 // Bounds of what a stored record may hold: city cells a side, and the burnt plants' accumulators.
 constexpr int32 kFloraMaxCellsPerSide = 4096;
 constexpr float kFloraMaxAccumulator = 1.0e6f;
+constexpr float kFloraMaxSize = 16.0f * float(kFloraMaxCellsPerSide);
 
 bool FloraFinite(float v) {
     return std::isfinite(v);
@@ -362,8 +363,10 @@ bool cVX9FloraSimulator::Read(cIKWIStream& stream) {
     s.propagationActive = flags[1] != 0;
     s.propagationForced = flags[2] != 0;
     s.preserve = flags[3] != 0;
+    // A city not yet sized has sizes of 0.
     if (!stream.GetFloat32(s.sizeX) || !stream.GetFloat32(s.sizeZ) || !FloraFinite(s.sizeX) ||
-        !FloraFinite(s.sizeZ) || s.sizeX <= 0.0f || s.sizeZ <= 0.0f || !stream.GetSint32(s.cellsX) ||
+        !FloraFinite(s.sizeZ) || s.sizeX < 0.0f || s.sizeZ < 0.0f || s.sizeX > kFloraMaxSize ||
+        s.sizeZ > kFloraMaxSize || !stream.GetSint32(s.cellsX) ||
         !stream.GetSint32(s.cellsZ) || s.cellsX < 1 || s.cellsZ < 1 || s.cellsX > kFloraMaxCellsPerSide ||
         s.cellsZ > kFloraMaxCellsPerSide)
         return false;

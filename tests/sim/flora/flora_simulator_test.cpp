@@ -387,6 +387,13 @@ TEST_F(FloraSim, RecordRoundTripAndRefusals) {
         other[0] = uint8(version);
         EXPECT_FALSE(ReadRecord(*fresh, other)) << version;
     }
+    // A city not sized yet (bytes 6..13 hold the sizes) is read; sizes that are no numbers are not.
+    std::vector<uint8> unsized = saved;
+    std::fill(unsized.begin() + 6, unsized.begin() + 14, uint8(0));
+    EXPECT_TRUE(ReadRecord(*loaded, unsized));
+    EXPECT_EQ(loaded->State().sizeX, 0.0f);
+    std::fill(unsized.begin() + 6, unsized.begin() + 10, uint8(0xFF));
+    EXPECT_FALSE(ReadRecord(*fresh, unsized));
     // Cell counts that the walk was not made for (bytes 14..17 hold the cell count X).
     std::vector<uint8> wider = saved;
     wider[14] = 64;
