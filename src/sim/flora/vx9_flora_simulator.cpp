@@ -34,6 +34,19 @@ bool FloraFinite(float v) {
     return std::isfinite(v);
 }
 
+// Occupants held with a reference each, let go of with the list (null entries skipped).
+struct tFloraHeldList {
+    ilist<cIVX9Occupant*> list;
+    tFloraHeldList() = default;
+    tFloraHeldList(const tFloraHeldList&) = delete;
+    tFloraHeldList& operator=(const tFloraHeldList&) = delete;
+    ~tFloraHeldList() {
+        for (cIVX9Occupant* o : list)
+            if (o)
+                o->Release();
+    }
+};
+
 } // namespace
 
 cIKWUnknown* KWCOM_CreatecVX9FloraSimulator() {
@@ -380,29 +393,22 @@ bool cVX9FloraSimulator::Read(cIKWIStream& stream) {
         walked.right != std::max(s.cellsX / 2 - 1, 0) || walked.bottom != std::max(s.cellsZ / 2 - 1, 0))
         return false;
     stream >> s.random;
-    ilist<cIVX9Occupant*> burnt;
-    stream >> burnt;
-    const auto letGo = [&burnt] {
-        for (cIVX9Occupant* o : burnt)
-            if (o)
-                o->Release();
-    };
+    tFloraHeldList burnt;
+    stream >> burnt.list;
     if (stream.GetError() || !stream.GetFloat32(s.accumulatorA) || !stream.GetFloat32(s.accumulatorB) ||
         !FloraFinite(s.accumulatorA) || !FloraFinite(s.accumulatorB) || s.accumulatorA < 0.0f ||
-        s.accumulatorB < 0.0f || s.accumulatorA > kFloraMaxAccumulator || s.accumulatorB > kFloraMaxAccumulator) {
-        letGo();
+        s.accumulatorB < 0.0f || s.accumulatorA > kFloraMaxAccumulator || s.accumulatorB > kFloraMaxAccumulator)
         return false;
-    }
     // Only plants belong in the burnt list, each once.
-    ilist<cIVX9Occupant*> kept;
-    for (cIVX9Occupant* o : burnt) {
-        if (o && o->GetType() == kVX9OccupantTypeFlora && std::find(kept.begin(), kept.end(), o) == kept.end())
-            kept.push_back(o);
-        else if (o)
-            o->Release();
-    }
+    tFloraHeldList kept;
+    for (cIVX9Occupant*& o : burnt.list)
+        if (o && o->GetType() == kVX9OccupantTypeFlora &&
+            std::find(kept.list.begin(), kept.list.end(), o) == kept.list.end()) {
+            kept.list.push_back(o);
+            o = nullptr;
+        }
     ReleaseBurnt();
-    mBurnt.swap(kept);
+    mBurnt.swap(kept.list);
     mState = std::move(s);
     mLoaded = true;
     return true;
