@@ -34,6 +34,7 @@
 #include "persist/savegame/vx9_save_game.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "sim/land_value/vx9_land_value_simulator.h"
+#include "sim/saved_city_record.h"
 #include "util/text/jn_string.h"
 
 namespace {
@@ -89,27 +90,12 @@ bool WriteCity(const cJNString& path, const uint8* record, size_t size) {
     auto b = Map<uint8>(kVX9SimGridUint8CLSID, 2, 40);
     auto slope = Map<float>(kVX9SimGridFloat32CLSID, 8, 1);
     auto coarse = Map<uint8>(kVX9SimGridUint8CLSID, 4, 60);
-    cJNString temporary;
-    cIKWPersistDBSegment* segment = VX9BeginSaveGame(path, temporary);
-    if (!segment)
-        return false;
-    bool ok = true;
-    {
-        cVX9AutoSaveStream root(segment, kRootType, 0, 0, 1);
-        ok = root.IsOpen();
-        for (cIKWUnknown* map : {static_cast<cIKWUnknown*>(static_cast<cIVX9SimGrid<uint8>*>(a.get())),
-                                 static_cast<cIKWUnknown*>(static_cast<cIVX9SimGrid<uint8>*>(b.get())),
-                                 static_cast<cIKWUnknown*>(static_cast<cIVX9SimGrid<float>*>(slope.get())),
-                                 static_cast<cIKWUnknown*>(static_cast<cIVX9SimGrid<uint8>*>(coarse.get()))})
-            ok = ok && VX9WriteKWSerializable(*root.GetStream(), map);
-    }
-    // The record opens as an auto stream, whose version word comes first.
-    std::vector<uint8> stored = {0, 0};
-    stored.insert(stored.end(), record, record + size);
-    ok = segment->WriteRecord(cKWPersistResourceKey(kRecordType, 0, 0), stored.data(),
-                              uint32(stored.size())) &&
-         ok;
-    return VX9CommitSaveGame(segment, temporary, path) && ok;
+    return simfuzz::WriteRecordCity(path, kRootType, kRecordType,
+                                    {static_cast<cIKWUnknown*>(static_cast<cIVX9SimGrid<uint8>*>(a.get())),
+                                     static_cast<cIKWUnknown*>(static_cast<cIVX9SimGrid<uint8>*>(b.get())),
+                                     static_cast<cIKWUnknown*>(static_cast<cIVX9SimGrid<float>*>(slope.get())),
+                                     static_cast<cIKWUnknown*>(static_cast<cIVX9SimGrid<uint8>*>(coarse.get()))},
+                                    record, size);
 }
 
 void Exercise(cVX9LandValueSimulator& sim) {
@@ -142,21 +128,11 @@ void Exercise(cVX9LandValueSimulator& sim) {
 
 // Loads the file's record into a new simulator as the city does.
 void Load(const cJNString& path) {
-    cIKWPersistDBSegment* segment = VX9OpenSaveGame(path, false, true);
-    if (!segment)
-        return;
-    {
-        cJNAutoRefCount<cIVX9DBSegment> city;
-        if (segment->QueryInterface(kIVX9DBSegmentIID, city.AsPPVoidParam()) && city->LoadClassObjects()) {
-            cVX9AutoLoadStream record(segment, kRecordType, 0, 0);
-            if (record.IsOpen()) {
-                cJNAutoRefCount<cVX9LandValueSimulator> sim(new cVX9LandValueSimulator);
-                if (sim->Read(*record.GetStream()))
-                    Exercise(*sim);
-            }
-        }
-    }
-    VX9CloseSaveGame(segment);
+    simfuzz::LoadRecordCity(path, kRecordType, [](cIKWIStream& stream) {
+        cJNAutoRefCount<cVX9LandValueSimulator> sim(new cVX9LandValueSimulator);
+        if (sim->Read(stream))
+            Exercise(*sim);
+    });
 }
 
 void Ref(std::vector<uint8>& b, uint32 id, uint32 clsid) {

@@ -8,6 +8,7 @@
 #include "sim/budget/vx9_line_item.h"
 #include "sim/demand/vx9_demand.h"
 #include "sim/demand/vx9_demand_simulator.h"
+#include "sim/flora/vx9_flora_simulator.h"
 #include "sim/land_value/vx9_land_value_simulator.h"
 #include "sim/ordinance/vx9_ordinance_simulator.h"
 #include "sim/weather/vx9_weather_simulator.h"
@@ -24,5 +25,6 @@ bool VX9RegisterSimClasses() {
     all &= director->ReplaceCls(kVX9OrdinanceSimulatorCLSID, &KWCOM_CreatecVX9OrdinanceSimulator);
     all &= director->ReplaceCls(KWCOM_cVX9WeatherSimulatorCLSID(), &KWCOM_CreatecVX9WeatherSimulator);
     all &= director->ReplaceCls(KWCOM_cVX9LandValueSimulatorCLSID(), &KWCOM_CreatecVX9LandValueSimulator);
+    all &= director->ReplaceCls(KWCOM_cVX9FloraSimulatorCLSID(), &KWCOM_CreatecVX9FloraSimulator);
     return all;
 }

@@ -27,7 +27,13 @@ void cVX9FloraTypes::AddDefault() {
         return;
     auto* data = new cVX9StaticFloraData;
     data->Attach();
-    mData.emplace(0, data);
+    // A map that cannot take the record lets go of it.
+    try {
+        mData.emplace(0, data);
+    } catch (...) {
+        data->Detach();
+        throw;
+    }
 }
 
 bool cVX9FloraTypes::Add(cVX9StaticFloraData* data) {
@@ -36,6 +42,8 @@ bool cVX9FloraTypes::Add(cVX9StaticFloraData* data) {
     auto& v = data->Values();
     if (mData.count(v.type))
         return false;
+    // Room first, so that a failed allocation leaves the registry as it was.
+    mOrder.reserve(mOrder.size() + 1);
     mData.emplace(v.type, data);
     data->Attach();
     mOrder.push_back(v.type);
@@ -99,10 +107,16 @@ void cVX9FloraTypes::Reload() {
     if (defaults)
         defaults->Attach();
     Clear();
-    if (defaults)
-        mData.emplace(0, defaults);
-    else
+    if (defaults) {
+        try {
+            mData.emplace(0, defaults);
+        } catch (...) {
+            defaults->Detach();
+            throw;
+        }
+    } else {
         AddDefault();
+    }
     LoadAllStandardFloraTypes();
 }
 

@@ -29,6 +29,7 @@
 #include "persist/savegame/vx9_com_serializer.h"
 #include "props/vx_property_holder.h"
 #include "region/region_classes.h"
+#include "sim/flora/vx9_flora_simulator.h"
 #include "sim/land_value/vx9_land_value_simulator.h"
 #include "sim/sim_classes.h"
 #include "sim/weather/vx9_weather_simulator.h"
@@ -126,6 +127,7 @@ TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
         {kVX9LotConfigurationManagerCLSID, &VX9RegisterDevelopClasses},
         {KWCOM_cVX9WeatherSimulatorCLSID(), &VX9RegisterSimClasses},
         {KWCOM_cVX9LandValueSimulatorCLSID(), &VX9RegisterSimClasses},
+        {KWCOM_cVX9FloraSimulatorCLSID(), &VX9RegisterSimClasses},
     };
     for (const auto& part : laterParts)
         VX9GetCOMDirector()->ReplaceCls(part.clsid, +[]() -> cIKWUnknown* { return nullptr; });
