@@ -1,11 +1,15 @@
 // The network manager: its record, its removal queue, its list of pieces managed as a whole, the
 // ground check after terrain edits; and the player's side of a drag paying for what it builds.
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
+#include "at_scope_end.h"
 
 #include "framework/messages/jn_message2_standard.h"
 #include "networks/manager/vx9_network_manager.h"
 #include "networks/pieces/vx9_network_occupant_with_prebuilt_model.h"
 #include "networks/tool/road_world.h"
+#include "networks/tool/ui/vx9_network_sounds.h"
 #include "networks/tool/ui/vx9_network_tool_ui.h"
 #include "sim/services/vx9_budget_simulator_interface.h"
 #include "util/io/jn_mem_stream.h"
@@ -132,6 +136,65 @@ public:
     }
     int64 funds = 0;
 };
+
+class SoundsHeard final : public cIVX9NetworkSoundEvents {
+public:
+    void PostEvent(uint32 event, uint32 data1, uint32 data2, uint32 data3, uint32 data4) override {
+        EXPECT_EQ(event, 1u) << "a sound is played by id";
+        EXPECT_EQ(data2 | data3 | data4, 0u);
+        heard.push_back(data1);
+    }
+    std::vector<uint32> TakeHeard() { return std::exchange(heard, {}); }
+    std::vector<uint32> heard;
+};
+
+TEST_F(NetworkManagerCity, ADragPlaysItsSoundsThroughTheSoundSystemWhenThereIsOne) {
+    Open(32);
+    Budget budget;
+    QP::spBudgetSim = &budget;
+    SoundsHeard sounds;
+    VX9SetNetworkSoundEvents(&sounds);
+    const AtScopeEnd noSounds([] { VX9SetNetworkSoundEvents(nullptr); });
+    constexpr uint32 kDrag = 0x495A6C6E, kError = 0x495A6D86, kRefused = 0xAA62C9D5, kRoadBuilt = 0x6A5EC1D8;
+    cVX9NetworkToolUI ui(tool, 0);
+
+    budget.funds = 1000;
+    ui.OnPress(4, 6);
+    EXPECT_EQ(sounds.TakeHeard(), (std::vector<uint32>{kDrag, kDrag})) << "the press, then its first preview";
+    ui.OnMove(11, 6);
+    ui.OnMove(11, 6);
+    EXPECT_EQ(sounds.TakeHeard(), (std::vector<uint32>{kDrag})) << "only a new cell previews";
+    EXPECT_EQ(ui.OnRelease(), cVX9NetworkToolUI::eRelease::Built);
+    EXPECT_EQ(sounds.TakeHeard(), (std::vector<uint32>{kRoadBuilt}));
+
+    budget.funds = 10;
+    ui.OnPress(4, 8);
+    ui.OnMove(11, 8);
+    EXPECT_EQ(sounds.TakeHeard(), (std::vector<uint32>{kDrag, kDrag, kError})) << "beyond the funds";
+    EXPECT_EQ(ui.OnRelease(), cVX9NetworkToolUI::eRelease::TooExpensive);
+    EXPECT_TRUE(sounds.TakeHeard().empty()) << "nothing paid, nothing built";
+
+    budget.funds = 1000;
+    ui.OnPress(4, 12);
+    ui.OnMove(10, 12);
+    Terrain()->SetAltitude(Vertex(7, 13), 300.0f);
+    ui.OnMove(9, 12);
+    EXPECT_EQ(sounds.TakeHeard(), (std::vector<uint32>{kDrag, kDrag, kDrag, kError}));
+    EXPECT_EQ(ui.OnRelease(), cVX9NetworkToolUI::eRelease::Failed);
+    EXPECT_EQ(sounds.TakeHeard(), (std::vector<uint32>{kRefused}));
+    ui.Cancel();
+    EXPECT_TRUE(sounds.TakeHeard().empty()) << "a cancel is silent";
+    QP::spBudgetSim = nullptr;
+}
+
+TEST(NetworkSounds, EachNetworkTypeHasTheSoundOfItsKindWhenBuilt) {
+    const uint32 expected[] = {0x6A5EC1D8, 0x6A5EC1AE, 0x6A5EC1D8, 0x6A5EC1D8, 0x8A5EC185, 0x0A5EC4F2, 0x6A5EC1D8,
+                               0x0A5EC22A, 0x6A5EC1AE, 0x6A5EC1AE, 0x6A5EC1D8, 0x6A5EC1D8, 0x6A5EC1D8};
+    for (uint32 type = 0; type < 13; ++type)
+        EXPECT_EQ(VX9NetworkPlopSound(type), expected[type]) << "type " << type;
+    EXPECT_EQ(VX9NetworkPlopSound(13), 0u);
+    VX9PostNetworkSound(0x495A6C6E); // no sound system: nothing to reach, nothing breaks
+}
 
 TEST_F(NetworkManagerCity, TheCityPaysForWhatItBuildsAndBuildsFreeWithoutABudget) {
     Open(32);

@@ -1,17 +1,26 @@
 #include "networks/tool/ui/vx9_network_tool_ui.h"
 
 #include "framework/core/qp_pointers.h"
+#include "networks/tool/ui/vx9_network_sounds.h"
 #include "sim/services/vx9_budget_simulator_interface.h"
 
 cVX9NetworkToolUI::cVX9NetworkToolUI(cVX9NetworkTool* tool, uint32 type) : mTool(tool), mType(type) {}
 
 cVX9NetworkToolUI::~cVX9NetworkToolUI() { Cancel(); }
 
-void cVX9NetworkToolUI::Preview() {
+bool cVX9NetworkToolUI::Preview() {
     mTool->Reset();
     mTool->SetAnchorPoints({mAnchor, mCurrent});
     mTool->PlaceAllSegments(false, mSnap, false, mType);
     mShownCost = mTool->GetFailureState() ? 0 : mTool->GetCostOfSolution();
+    if (mTool->GetFailureState())
+        return false;
+    const cIVX9BudgetSimulator* budget = QP::spBudgetSim;
+    return !budget || budget->GetTotalFunds() >= int64(mShownCost);
+}
+
+void cVX9NetworkToolUI::PreviewWithSound() {
+    VX9PostNetworkSound(Preview() ? kVX9NetworkDragSound : kVX9NetworkDragErrorSound);
 }
 
 void cVX9NetworkToolUI::OnPress(uint32 x, uint32 z, bool snap) {
@@ -20,14 +29,15 @@ void cVX9NetworkToolUI::OnPress(uint32 x, uint32 z, bool snap) {
     mDragging = true;
     mSnap = snap;
     mAnchor = mCurrent = {x, z};
-    Preview();
+    VX9PostNetworkSound(kVX9NetworkDragSound);
+    PreviewWithSound();
 }
 
 bool cVX9NetworkToolUI::OnMove(uint32 x, uint32 z) {
     if (!mDragging || (mCurrent.x == x && mCurrent.y == z))
         return false;
     mCurrent = {x, z};
-    Preview();
+    PreviewWithSound();
     return true;
 }
 
@@ -47,7 +57,10 @@ cVX9NetworkToolUI::eRelease cVX9NetworkToolUI::OnRelease() {
             if (budget && mTool->GetCostOfLastBuild() > 0)
                 budget->WithdrawFunds(std::min<int64>(mTool->GetCostOfLastBuild(), budget->GetTotalFunds()));
             result = eRelease::Built;
+            VX9PostNetworkSound(VX9NetworkPlopSound(mType));
         }
+    } else {
+        VX9PostNetworkSound(kVX9NetworkRefusedReleaseSound);
     }
     Cancel();
     return result;

@@ -2,7 +2,8 @@
 // cell previews the drag from the anchor to that cell (with its cost, or the reason it cannot be
 // built), and the release builds it when the city can pay for it. The price checked is the one the
 // preview showed; what the build actually cost (the segments it built) is taken from the city's
-// funds after it. A city without a budget builds free.
+// funds after it. A city without a budget builds free. Each step plays its sound through the sound
+// system when there is one (networks/tool/ui/vx9_network_sounds.h).
 #pragma once
 
 #include <string>
@@ -35,7 +36,10 @@ public:
     std::string GetCursorText(std::string (*money)(int64) = nullptr) const;
 
 private:
-    void Preview();
+    // True when the drag can be built and paid for.
+    bool Preview();
+    // Previews with the drag sound, or the drag error sound when the drag cannot be built or paid.
+    void PreviewWithSound();
 
     cJNAutoRefCount<cVX9NetworkTool> mTool;
     uint32 mType;
