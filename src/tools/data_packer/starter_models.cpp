@@ -133,6 +133,8 @@ struct tDescription {
     uint32 texture = 0;
     uint32 modelLine = 0;
     uint32 textureLine = 0;
+    uint32 group = kVXStarterModelGroup;
+    uint32 groupLine = 0;
     std::vector<uint32> colours; // 0xRRGGBB, one a texture row
     cMeshBuilder mesh;
 };
@@ -190,6 +192,14 @@ bool ParseDescription(const fs::path& path, const std::string& file, tDescriptio
                 return fail("more than " + std::to_string(kVXStarterTextureSide) + " colours");
             colourRows[name] = uint32(out.colours.size());
             out.colours.push_back(rgb);
+        } else if (VXSplitEntry(line.text, name, value) && name == "group") {
+            uint32 group = 0;
+            if (!VXParseNumber(value, group) || group == 0)
+                return fail("expected group=<group from 1>");
+            if (out.groupLine)
+                return fail("group= is given twice (also at line " + std::to_string(out.groupLine) + ")");
+            out.group = group;
+            out.groupLine = line.number;
         } else if (VXSplitEntry(line.text, name, value) && (name == "model" || name == "texture")) {
             uint32 instance = 0;
             if (!VXParseNumber(value, instance) || instance == 0)
@@ -200,7 +210,7 @@ bool ParseDescription(const fs::path& path, const std::string& file, tDescriptio
             (name == "model" ? out.model : out.texture) = instance;
             (name == "model" ? out.modelLine : out.textureLine) = line.number;
         } else {
-            return fail("unknown line; the lines are model=, texture=, colour, box, gable and pyramid");
+            return fail("unknown line; the lines are model=, texture=, group=, colour, box, gable and pyramid");
         }
     }
     if (out.model == 0 || out.texture == 0)
@@ -297,21 +307,21 @@ void VXMakeStarterModels(const fs::path& sources, std::vector<tVXPackedRecord>& 
     const std::vector<fs::path> files = VXListSources(sources, root, ".model", false, eVXSourceEntry::kFile, errors);
     if (files.empty())
         return;
-    std::map<uint32, std::string> modelOwners, textureOwners;
+    std::map<std::pair<uint32, uint32>, std::string> modelOwners, textureOwners;
     for (const fs::path& path : files) {
         const std::string file = path.lexically_relative(sources).generic_string();
         const std::string name = path.stem().string();
         tDescription d;
         if (!ParseDescription(path, file, d, errors))
             continue;
-        if (!modelOwners.emplace(d.model, file).second) {
-            errors.push_back(
-                {file, d.modelLine, "the model instance is also used by " + modelOwners[d.model]});
+        if (!modelOwners.emplace(std::pair(d.group, d.model), file).second) {
+            errors.push_back({file, d.modelLine,
+                              "the model instance is also used by " + modelOwners[std::pair(d.group, d.model)]});
             continue;
         }
-        if (!textureOwners.emplace(d.texture, file).second) {
-            errors.push_back(
-                {file, d.textureLine, "the texture instance is also used by " + textureOwners[d.texture]});
+        if (!textureOwners.emplace(std::pair(d.group, d.texture), file).second) {
+            errors.push_back({file, d.textureLine, "the texture instance is also used by " +
+                                                       textureOwners[std::pair(d.group, d.texture)]});
             continue;
         }
         std::vector<uint8> texture;
@@ -319,8 +329,8 @@ void VXMakeStarterModels(const fs::path& sources, std::vector<tVXPackedRecord>& 
             errors.push_back({file, 0, std::string("the texture cannot be packed: ") + DRAVO_lasterror()});
             continue;
         }
-        records.push_back({kY3DResModelType, kVXStarterModelGroup, d.model, MakeModel(d, name)});
-        records.push_back({kY3DFSHTextureType, kVXStarterModelGroup, d.texture, std::move(texture)});
+        records.push_back({kY3DResModelType, d.group, d.model, MakeModel(d, name)});
+        records.push_back({kY3DFSHTextureType, d.group, d.texture, std::move(texture)});
     }
     std::vector<uint8> fallback;
     if (!MakeFallbackTexture(fallback)) {

@@ -1,12 +1,13 @@
 // The starter models of the data folder, made from small text descriptions: every file
 // "models/<name>.model" of the sources becomes one model record and one shape-file texture in
-// "<data folder>/Models.dat", both in the group kVXStarterModelGroup. Beside them goes the texture
+// "<data folder>/Models.dat", both in the group kVXStarterModelGroup or the one it names. Beside them goes the texture
 // every model falls back to when its own is found nowhere (kY3DFallbackTextureID in the shared
 // texture group), a checker of the two greys below.
 //
 // A description names its record instances, its colours and its solids, one a line:
 //   model=<instance>                      the model record's instance
 //   texture=<instance>                    the instance of its colour texture
+//   group=<group>                         the group of both records (default kVXStarterModelGroup)
 //   colour <name>=0xRRGGBB                up to 16 colours
 //   box <colour> x0 y0 z0 x1 y1 z1        an axis-aligned box between the two corners
 //   gable <colour> x0 y0 z0 x1 y1 z1      a roof over the box's footprint: its ridge runs along x
