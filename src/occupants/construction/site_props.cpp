@@ -20,13 +20,8 @@ namespace {
 // The construction props that may stand on the scaffold top.
 constexpr uint32 kUniversalSiteProps[] = {0x02000000, 0x02010000, 0x02050000, 0x03040000, 0x03050000};
 
-cJNRandom& SiteRandom() {
-    static cJNRandom random;
-    return random;
-}
-
 double SiteUniform() {
-    return static_cast<double>(SiteRandom().RandomUint32Uniform(1u << 24)) / static_cast<double>(1u << 24);
+    return static_cast<double>(VX9ConstructionRandom().RandomUint32Uniform(1u << 24)) / static_cast<double>(1u << 24);
 }
 
 cIVX9PropOccupantVisualEffect* AsEffect(cIKWUnknown* held) {
@@ -58,6 +53,11 @@ void RemoveFromCity(cIKWUnknown* held, bool effect) {
 
 } // namespace
 
+cJNRandom& VX9ConstructionRandom() {
+    static cJNRandom random;
+    return random;
+}
+
 void cVX9ConstructionOccupant::AddRoofProps() {
     cIVX9PropManager* props = QP::spPropManager;
     if (!props || !mScaffold.IsBuilt())
@@ -69,7 +69,7 @@ void cVX9ConstructionOccupant::AddRoofProps() {
         if (!(dx > 0.0f) || !(dz > 0.0f))
             break;
         // The first construction prop, in a random order, that fits what is left of the roof.
-        const uint32 first = SiteRandom().RandomUint32Uniform(std::size(kUniversalSiteProps));
+        const uint32 first = VX9ConstructionRandom().RandomUint32Uniform(std::size(kUniversalSiteProps));
         uint32 type = 0;
         float w = 0, d = 0;
         for (uint32 k = 0; k < std::size(kUniversalSiteProps) && type == 0; ++k) {
@@ -130,7 +130,7 @@ void cVX9ConstructionOccupant::RepositionSparks() {
     for (size_t i = 0; i < mSparks.size(); ++i) {
         if (i % 4 == 0)
             for (int32 k = 3; k > 0; --k)
-                std::swap(order[k], order[SiteRandom().RandomUint32Uniform(static_cast<uint32>(k + 1))]);
+                std::swap(order[k], order[VX9ConstructionRandom().RandomUint32Uniform(static_cast<uint32>(k + 1))]);
         float at[3];
         VX9SparkPosition(mScaffold.ScaffoldBounds(), order[i % 4], &SiteUniform, at);
         cIVX9PropOccupantVisualEffect* spark = AsEffect(mSparks[i]);
