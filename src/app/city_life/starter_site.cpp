@@ -98,12 +98,13 @@ uint32 VX9PlaceStarterSite() {
     cIVX9OccupantManager* manager = QP::spOccupantManager;
     if (terrain == nullptr || manager == nullptr)
         return 0;
-    const int32 cx = terrain->CellCountX() / 2, cz = terrain->CellCountZ() / 2;
-    if (cx < kStarterLotCells * 2 || cz < kStarterLotCells * 2)
-        return 0;
-    // The lot to the north-east of the centre, the building in its middle on the ground.
-    const int32 lx = cx + 1, lz = cz - kStarterLotCells - 1;
     const float w = terrain->CellWidth();
+    const int32 cx = terrain->CellCountX() / 2, cz = terrain->CellCountZ() / 2;
+    if (cx < kStarterLotCells * 2 || cz < kStarterLotCells * 2 || !(w > 0.0f))
+        return 0;
+    // The lot just north of the centre, the building in its middle on the ground; the props south
+    // of the lot, about the centre.
+    const int32 lx = cx - 1, lz = cz - 1;
     const float mx = (float(lx) + kStarterLotCells * 0.5f) * w, mz = (float(lz) + kStarterLotCells * 0.5f) * w;
     float ground = terrain->GetAltitude(mx, mz);
     for (int32 k = 0; k < 4; ++k)
@@ -115,7 +116,7 @@ uint32 VX9PlaceStarterSite() {
     const float lo[3] = {mx - h, ground, mz - h}, hi[3] = {mx + h, ground + kStarterBuildingHeight, mz + h};
     building->SetBoundingBox(lo, hi);
     cJNAutoRefCount<cVXProperty> crane(new cVXProperty(kCraneTypeProperty));
-    crane->RefUint8(&kCraneBesideTheBuilding, 1);
+    crane->SetValUint8(kCraneBesideTheBuilding);
     building->AddProperty(static_cast<cIVXProperty*>(crane.get()), false);
 
     cJNAutoRefCount<cIVX9Lot> lot(new cStarterSiteLot(lx, lz, building->AsOccupant()));

@@ -17,6 +17,10 @@ constexpr float kScaffoldNormals[5][3] = {{0, 0, -1}, {0, 0, 1}, {1, 0, 0}, {-1,
 // Crane-tower face k takes the light of this direction.
 constexpr int32 kCraneFaceToColor[4] = {0, 2, 1, 3};
 constexpr int32 kPlankGroup = 4, kRoofGroup = 5;
+// The texture of each group: the far walls' (drawing positions 1 and 3 share one), the near walls',
+// the planks' and the roof's.
+constexpr uint32 kScaffoldTextureResId[kVX9ScaffoldTextureGroups] = {0x696F3000, 0x696F2000, 0x696F1000,
+                                                                     0x696F2000, 0x696F4000, 0x696F5000};
 // A repeat every 16 units where the tuning gives no scale.
 constexpr float kDefaultScaffoldScale = 1.0f / 16.0f;
 
@@ -58,6 +62,10 @@ void SetColour(VX9ColouredVertex& v, const uint8 rgb[3]) {
 
 } // namespace
 
+uint32 VX9ScaffoldTexture(int32 group, int32 zoom) {
+    return kScaffoldTextureResId[group] + static_cast<uint32>(zoom);
+}
+
 int32 VX9ScaffoldFaceForDrawing(int32 rotation, int32 position) {
     return kDrawOrderByRotation[rotation & 3][position & 3];
 }
@@ -83,7 +91,7 @@ void cVX9ScaffoldDrawing::BindTextures(int32 zoom) {
     if (!factory)
         return;
     for (int32 g = 0; g < kVX9ScaffoldTextureGroups; ++g) {
-        const uint32 id = kVX9ScaffoldTextureBase + 0x1000u * static_cast<uint32>(g) + static_cast<uint32>(zoom);
+        const uint32 id = kScaffoldTextureResId[g] + static_cast<uint32>(zoom);
         cY3DTextureBinding* binding = nullptr;
         if (factory->GetBinding(id, &binding) && binding) {
             mBindings[g] = binding;

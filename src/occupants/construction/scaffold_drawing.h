@@ -1,9 +1,9 @@
 // How a building site's scaffold is drawn through the city renderer (QP::spRenderer): the four
 // walls in the order the view rotation asks for (the two far walls first), each with the wall
 // texture of its drawing position, then the roof layer, the planks, the corner posts and the crane's
-// tower. Textures are bound by zoom from the shared group (scaffold texture group g at zoom z is
-// kVX9ScaffoldTextureBase + 0x1000 g + z: groups 0-3 the walls by drawing position, 4 the planks, 5
-// the roof); a group whose texture cannot be had is left out of the picture.
+// tower. Textures are bound by zoom from the shared group (VX9ScaffoldTexture: groups 0-3 the walls
+// by drawing position, 1 and 3 sharing one, 4 the planks, 5 the roof and the tower); a group whose
+// texture cannot be had is left out of the picture.
 //
 // The walls and the roof repeat their textures over world space (one repeat per 1 / scale units),
 // so the net of the walls keeps its size as the scaffold rises. The posts and the tower are lit by
@@ -20,9 +20,10 @@ class cVX9ScaffoldModel;
 class cY3DTextureBinding;
 struct VX9ConstructionTuning;
 
-inline constexpr uint32 kVX9ScaffoldTextureBase = 0x696F1000;
 inline constexpr int32 kVX9ScaffoldTextureGroups = 6;
 
+// The texture instance of a group (0-5) at a zoom (0-4).
+uint32 VX9ScaffoldTexture(int32 group, int32 zoom);
 // The face drawn at drawing position i (0-3) for view rotation r.
 int32 VX9ScaffoldFaceForDrawing(int32 rotation, int32 position);
 

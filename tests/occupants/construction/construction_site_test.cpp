@@ -3,6 +3,8 @@
 // record at every stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 #include "at_scope_end.h"
@@ -13,11 +15,15 @@
 #include "occupants/construction/construction_lot_state.h"
 #include "occupants/construction/construction_schedule.h"
 #include "occupants/construction/construction_tuning.h"
+#include "occupants/construction/scaffold_drawing.h"
 #include "occupants/construction/scaffold_model.h"
 #include "occupants/construction/vx9_construction_occupant.h"
 #include "occupants/props/prop_world.h"
 #include "occupants/props/vx9_prop_manager.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
+#include "props/vx_property.h"
 #include "props/vx_property_help.h"
+#include "render/interfaces/vx9_renderer_interface.h"
 #include "occupants/construction/site_record_forms.h"
 #include "persist/savegame/reference_streams.h"
 #include "util/io/jn_mem_stream.h"
@@ -490,6 +496,280 @@ TEST_F(ConstructionSiteWithProps, SavedSiteKeepsItsProps) {
     back->Init();
     back->Shutdown(); // takes the props it read out of the city
     EXPECT_EQ(PropsInCity(), 0u);
+    site->Shutdown();
+}
+
+// The city renderer as a site's drawing sees it: the shared textures it knows (by instance), and
+// every triangle call with its texture and vertices.
+class SiteRenderer final : public cIVX93DRender, public cIY3DTextureBindingFactory {
+public:
+    struct Binding final : cY3DTextureBinding {
+        bool QueryInterface(uint32, void**) override { return false; }
+        uint32 AddRef() override { return ++refs; }
+        uint32 Release() override { return --refs; }
+        uint32 key = 0;
+        uint32 refs = 0;
+    };
+    struct Call {
+        uint32 key;
+        std::vector<VX9ColouredVertex> vertices;
+        uint32 indices;
+    };
+    void Know(uint32 key) { bindings[key].key = key; }
+    void KnowScaffold() {
+        for (uint32 id : {0x696F1000u, 0x696F2000u, 0x696F3000u, 0x696F4000u, 0x696F5000u})
+            for (uint32 z = 0; z < 5; ++z)
+                Know(id + z);
+    }
+    std::vector<uint32> Keys() const {
+        std::vector<uint32> out;
+        for (const Call& c : calls)
+            out.push_back(c.key);
+        return out;
+    }
+    uint32 Held() const {
+        uint32 n = 0;
+        for (const auto& [k, b] : bindings)
+            n += b.refs;
+        return n;
+    }
+
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    bool IsModelInserted(cIKWUnknown*) const override { return false; }
+    bool InsertModel(cIKWUnknown*) override { return false; }
+    bool RemoveModel(cIKWUnknown*) override { return false; }
+    bool MoveModel(cIKWUnknown*) override { return false; }
+    bool ChangeModel(cIKWUnknown*, int32) override { return false; }
+    bool IsModelInserted(cIVX9DirectModel*) const override { return false; }
+    bool InsertModel(cIVX9DirectModel*) override { return false; }
+    bool RemoveModel(cIVX9DirectModel*) override { return false; }
+    int32 GetZoom() const override { return zoom; }
+    void ForceFullRedraw() override {}
+    bool PackRenderState(const int32*, uint64& packed) override { return packed = 1, true; }
+    bool PackRenderState(const int32*, float, uint64& packed) override { return packed = 1, true; }
+    int32 GetZoomLevel(const VX9DrawContext*) override { return zoom; }
+    int32 GetRotationLevel(const VX9DrawContext*) override { return rotation; }
+    bool DrawGroundQuad(VX9DrawContext*, cY3DTextureBinding*, const VX9GroundQuad&, cIKWUnknown*) override {
+        return false;
+    }
+    bool DrawTriangles(VX9DrawContext*, cY3DTextureBinding* binding, const VX9ColouredVertex* vertices, uint32 count,
+                       const uint16* indices, uint32 indexCount, uint32) override {
+        for (uint32 i = 0; i < indexCount; ++i)
+            EXPECT_LT(indices[i], count);
+        calls.push_back({static_cast<Binding*>(binding)->key, std::vector<VX9ColouredVertex>(vertices, vertices + count),
+                         indexCount});
+        return true;
+    }
+    bool GetBinding(const cKWPersistResourceKey&, cY3DTextureBinding** out) override { return *out = nullptr, false; }
+    bool GetBinding(uint32 instance, cY3DTextureBinding** out) override {
+        asked.push_back(instance);
+        *out = nullptr;
+        auto it = bindings.find(instance);
+        if (it == bindings.end())
+            return false;
+        it->second.AddRef();
+        *out = &it->second;
+        return true;
+    }
+    bool GetBindingInfo(const cY3DTextureBinding*, cY3DTextureBindingInfo* out) const override { return *out = {}, true; }
+    uint32 GetBindingSortValue(const cY3DTextureBinding* b) const override {
+        return static_cast<const Binding*>(b)->key;
+    }
+
+    int32 zoom = 2, rotation = 0;
+    std::map<uint32, Binding> bindings;
+    std::vector<uint32> asked;
+    std::vector<Call> calls;
+};
+
+// A site whose building asks for a crane (type 1: beside the building, unless told otherwise),
+// drawn by the renderer above, with one crane model of arms 20 and 6 whose model cannot be had.
+class DrawnSite : public ConstructionSite {
+protected:
+    DrawnSite() {
+        VX9CraneMetrics metrics;
+        metrics.length[0] = 26.0f, metrics.front[0] = 20.0f, metrics.back[0] = 6.0f;
+        cVX9ConstructionOccupant::SetCraneMetricsForTest(&metrics);
+        cVX9ConstructionOccupant::SeedRandom(1234);
+        QP::spRenderer = &renderer;
+        QP::spTextureBindingFactory = &renderer;
+    }
+    ~DrawnSite() override {
+        cVX9ConstructionOccupant::SetCraneMetricsForTest(nullptr);
+        QP::spRenderer = &direct;
+        QP::spTextureBindingFactory = &direct;
+    }
+    void CraneType(uint8 type) {
+        cJNAutoRefCount<cVXProperty> property(new cVXProperty(0xAA83558F));
+        property->SetValUint8(type);
+        building->AddProperty(static_cast<cIVXProperty*>(property.get()), false);
+    }
+    // A site on the lot, grown into its first segment.
+    cJNAutoRefCount<cVX9ConstructionOccupant> GrownSite() {
+        cJNAutoRefCount<cVX9ConstructionOccupant> site(new cVX9ConstructionOccupant);
+        site->SetLot(&lot);
+        site->DoDailySim();
+        site->DoAnimationTick(500000);
+        return site;
+    }
+    SiteRenderer renderer;
+};
+
+TEST_F(DrawnSite, WallsInTheViewsOrderThenRoofPlanksPostsAndTower) {
+    renderer.KnowScaffold();
+    CraneType(1);
+    cJNAutoRefCount<cVX9ConstructionOccupant> site = GrownSite();
+    ASSERT_TRUE(site->HasCrane());
+    const cY3DBoundingBox& box = site->Scaffold().ScaffoldBounds();
+    // The face a wall's four vertices stand on: 0 low z, 1 high z, 2 high x, 3 low x.
+    const auto faceOf = [&](const std::vector<VX9ColouredVertex>& v) {
+        const auto all = [&](auto test) { return std::all_of(v.begin(), v.end(), test); };
+        return all([&](auto& p) { return p.z == box.min.z; })   ? 0
+               : all([&](auto& p) { return p.z == box.max.z; }) ? 1
+               : all([&](auto& p) { return p.x == box.max.x; }) ? 2
+               : all([&](auto& p) { return p.x == box.min.x; }) ? 3
+                                                                : -1;
+    };
+    const int32 wantFaces[4][4] = {{0, 3, 1, 2}, {2, 0, 3, 1}, {1, 2, 0, 3}, {3, 1, 2, 0}};
+    for (int32 rotation = 0; rotation < 4; ++rotation) {
+        SCOPED_TRACE(rotation);
+        renderer.rotation = rotation;
+        renderer.calls.clear();
+        EXPECT_TRUE(site->AsModelInstance()->Draw(nullptr, false));
+        // The far walls' texture at drawing positions 0 and 1 (and 3), the near wall's at 2.
+        EXPECT_EQ(renderer.Keys(), (std::vector<uint32>{0x696F3002, 0x696F2002, 0x696F1002, 0x696F2002, 0x696F5002,
+                                                        0x696F4002, 0x696F4002, 0x696F5002}));
+        ASSERT_EQ(renderer.calls.size(), 8u);
+        for (int32 i = 0; i < 4; ++i)
+            EXPECT_EQ(faceOf(renderer.calls[i].vertices), wantFaces[rotation][i]) << "position " << i;
+        EXPECT_EQ(renderer.calls[4].vertices.size(), 4u);   // the roof
+        EXPECT_EQ(renderer.calls[5].vertices.size(), 16u);  // the planks
+        EXPECT_EQ(renderer.calls[6].vertices.size(), 80u);  // the posts
+        EXPECT_EQ(renderer.calls[6].indices, 120u);
+        EXPECT_EQ(renderer.calls[7].vertices.size(), 16u);  // the crane's tower
+        EXPECT_FLOAT_EQ(renderer.calls[4].vertices[0].y, site->ScaffoldHeight());
+        EXPECT_FLOAT_EQ(renderer.calls[7].vertices[1].y, site->ScaffoldHeight() + 1.0f); // the crane rides above
+    }
+    // Textures are asked for once per zoom; a new zoom binds its own and lets the old ones go.
+    EXPECT_EQ(renderer.asked.size(), 6u);
+    renderer.zoom = 4;
+    renderer.calls.clear();
+    site->AsModelInstance()->Draw(nullptr, false);
+    EXPECT_EQ(renderer.asked.size(), 12u);
+    EXPECT_EQ(renderer.calls[0].key, 0x696F3004u);
+    EXPECT_EQ(renderer.Held(), 6u);
+    // Nothing in the highlight pass.
+    renderer.calls.clear();
+    site->AsModelInstance()->Draw(nullptr, true);
+    EXPECT_TRUE(renderer.calls.empty());
+    uint32 sort = 0;
+    site->AsModelInstance()->GetSortValue(sort);
+    EXPECT_EQ(sort, 0x696F3004u);
+    site->Shutdown();
+    EXPECT_EQ(renderer.Held(), 0u) << "a site that goes lets its textures go";
+}
+
+TEST_F(DrawnSite, MissingTexturesLeaveTheirPartsOutAndTheTowerGoesWithTheRemoval) {
+    renderer.Know(0x696F4002); // the planks only
+    CraneType(1);
+    cJNAutoRefCount<cVX9ConstructionOccupant> site = GrownSite();
+    site->AsModelInstance()->Draw(nullptr, false);
+    EXPECT_EQ(renderer.Keys(), (std::vector<uint32>{0x696F4002, 0x696F4002})) << "planks and posts";
+    renderer.KnowScaffold();
+    renderer.zoom = 3;
+    for (uint32 day = 0; day < 400 && site->Stage() != cVX9ConstructionOccupant::kStageRemoving; ++day) {
+        ++simulator.day;
+        site->DoDailySim();
+    }
+    ASSERT_EQ(site->Stage(), cVX9ConstructionOccupant::kStageRemoving);
+    renderer.calls.clear();
+    site->AsModelInstance()->Draw(nullptr, false);
+    EXPECT_EQ(renderer.calls.size(), 7u) << "no tower while the scaffold comes down";
+    site->Shutdown();
+}
+
+TEST_F(DrawnSite, TheBuildingsCraneTypeDecidesTheCrane) {
+    const struct {
+        uint8 type;
+        bool crane;
+        bool beside; // in a strip of the lot, not over the building
+    } rows[] = {{0, false, false}, {1, true, true}, {2, true, false}, {3, true, true}, {4, false, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(int(r.type));
+        CraneType(r.type);
+        cJNAutoRefCount<cVX9ConstructionOccupant> site(new cVX9ConstructionOccupant);
+        site->SetLot(&lot);
+        EXPECT_EQ(site->HasCrane(), r.crane);
+        EXPECT_EQ(site->Drawing().HasTower(), r.crane);
+        if (r.crane) {
+            const cY3DVector3& at = site->CranePosition();
+            const bool overBuilding = at.x > 10 && at.x < 40 && at.z > 10 && at.z < 50;
+            EXPECT_EQ(overBuilding, !r.beside) << at.x << ", " << at.z;
+            EXPECT_TRUE(at.x > 0 && at.x < 64 && at.z > 0 && at.z < 64) << "on the lot";
+            EXPECT_LT(site->CraneYawMin(), site->CraneYawMax());
+        }
+        site->Shutdown();
+    }
+}
+
+TEST_F(DrawnSite, TheCraneSwingsWithinItsRangeOnTheClockTheSameForTheSameSeed) {
+    CraneType(1);
+    const auto swing = [&](std::vector<float>& yaws) {
+        cVX9ConstructionOccupant::SeedRandom(99);
+        cJNAutoRefCount<cVX9ConstructionOccupant> site(new cVX9ConstructionOccupant);
+        site->SetLot(&lot);
+        const float lo = site->CraneYawMin(), hi = site->CraneYawMax();
+        EXPECT_FLOAT_EQ(site->CraneYaw(), lo) << "a new crane waits at the range's minimum";
+        // 16.667 ms frames for 20 s: the microseconds add up to whole milliseconds.
+        for (int frame = 0; frame < 1200; ++frame) {
+            site->DoAnimationTick(16667);
+            yaws.push_back(site->CraneYaw());
+            EXPECT_GE(site->CraneYaw(), lo - 1e-4f);
+            EXPECT_LE(site->CraneYaw(), hi + 1e-4f);
+        }
+        site->Shutdown();
+        return std::make_pair(lo, hi);
+    };
+    std::vector<float> first, second;
+    const auto range = swing(first);
+    swing(second);
+    EXPECT_EQ(first, second);
+    // It moved, and its first swing went to the upper half of the range.
+    const float mid = (range.first + range.second) * 0.5f;
+    const auto firstMove = std::find_if(first.begin(), first.end(), [&](float y) { return y != range.first; });
+    ASSERT_NE(firstMove, first.end());
+    EXPECT_GT(*std::max_element(first.begin(), first.begin() + 200), mid);
+}
+
+TEST_F(DrawnSite, ASavedCraneStandsWhereItStoodAfterALoad) {
+    CraneType(1);
+    const std::vector<const void*> addresses = {
+        static_cast<const cIKWUnknown*>(static_cast<cIVX9Lot*>(&lot)),
+        static_cast<const cIKWUnknown*>(static_cast<cIVX9BuildingOccupant*>(building.get()))};
+    const std::vector<cIKWSerializable*> objects = {static_cast<cIKWSerializable*>(&lot),
+                                                    static_cast<cIKWSerializable*>(building.get())};
+    cJNAutoRefCount<cVX9ConstructionOccupant> site = GrownSite();
+    ASSERT_TRUE(site->HasCrane());
+    site->DoAnimationTick(1500000);
+    const std::vector<uint8> bytes = SiteRecord(*site, addresses);
+    cJNAutoRefCount<cVX9ConstructionOccupant> back(new cVX9ConstructionOccupant);
+    cMemReferenceIStream in(bytes.data(), static_cast<uint32>(bytes.size()), objects);
+    ASSERT_TRUE(back->Read(in));
+    cJNAutoRefCount<cJNMessage2Standard> loaded(new cJNMessage2Standard);
+    loaded->SetType(kVX9MsgCityInitComplete);
+    back->DoMessage(loaded);
+    EXPECT_TRUE(back->HasCrane());
+    EXPECT_TRUE(back->Drawing().HasTower());
+    EXPECT_EQ(back->CranePosition().x, site->CranePosition().x);
+    EXPECT_EQ(back->CranePosition().z, site->CranePosition().z);
+    EXPECT_FLOAT_EQ(back->CranePosition().y, site->CranePosition().y);
+    EXPECT_EQ(back->CraneYawMin(), site->CraneYawMin());
+    EXPECT_EQ(back->CraneYawMax(), site->CraneYawMax());
+    EXPECT_EQ(back->CraneState(), site->CraneState());
+    EXPECT_EQ(back->CraneType(), site->CraneType());
+    back->Shutdown();
     site->Shutdown();
 }
 
