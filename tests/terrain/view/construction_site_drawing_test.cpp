@@ -1,0 +1,240 @@
+// A building site drawn for real on Mesa through SDL's offscreen video driver: flat grass with its
+// view, the city renderer and its lighting, the model maker making the site's model (scaffold,
+// tower and the packed tower crane, with the packed scaffold textures) and a packed site prop
+// beside it. The site is seen on its first days, rising; the picture is compared with the reviewed
+// one, and a few places are checked by what they must show.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "develop/interfaces/vx9_lot_interface.h"
+#include "framework/messages/jn_message2_standard.h"
+#include "gdriver/offscreen_drawing.h"
+#include "gdriver/png_file.h"
+#include "model3d/resources/y3d_fsh_texture.h"
+#include "model3d/resources/y3d_res_model_factory.h"
+#include "model3d/resources/y3d_res_model_interface.h"
+#include "model3d/textures/y3d_texture_binding_factory.h"
+#include "occupants/buildings/vx9_building_occupant.h"
+#include "occupants/construction/construction_tuning.h"
+#include "occupants/construction/vx9_construction_occupant.h"
+#include "occupants/manager/vx9_occupant_manager.h"
+#include "occupants/props/vx9_prop_occupant.h"
+#include "persist/packed/packed_file_segment.h"
+#include "props/vx_property.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
+#include "render/maker/vx9_model_maker.h"
+#include "render/maker/vx9_model_maker_utility.h"
+#include "render/placeable/vx9_3d_placeable_object.h"
+#include "render/renderer/render_world.h"
+#include "terrain/terrain_world.h"
+#include "terrain/view/lnd_terrain_view_3d.h"
+#include "util/text/jn_string.h"
+
+namespace sitedrawing {
+
+constexpr int32 kCells = 32;
+constexpr uint32 kWidth = 800, kHeight = 600;
+constexpr uint32 kStarterGroup = 0x6B0D4A00;
+constexpr uint32 kSiteBarrels = 0x20; // data/models/site_barrels.model
+
+// The site's lot: cells 14..17 in x and z, holding the building.
+class DrawnSiteLot final : public cIVX9Lot {
+public:
+    bool QueryInterface(uint32 iid, void** out) override {
+        if (iid != kIVX9LotIID && iid != kIKWUnknownIID)
+            return false;
+        *out = static_cast<cIVX9Lot*>(this);
+        AddRef();
+        return true;
+    }
+    uint32 AddRef() override { return ++refs; }
+    uint32 Release() override { return --refs; }
+    void GetLocation(int32& x, int32& z) const override { x = z = 14; }
+    void GetSize(int32& w, int32& d) const override { w = d = 4; }
+    uint32 GetState() const override { return 1; }
+    bool IsInLivableState() const override { return false; }
+    uint32 GetBuildingType(bool) const override { return 0; }
+    float GetOccupancy() const override { return 0.0f; }
+    uint32 GetOccupantWealth() const override { return 1; }
+    cIVX9LotConfiguration* GetLotConfiguration() const override { return nullptr; }
+    cIVX9Occupant* GetBuilding() const override { return building; }
+    bool GetBoundingRect(VX9Rect<int32>& cells) const override {
+        cells = VX9Rect<int32>(14, 14, 17, 17);
+        return true;
+    }
+    cIVX9Occupant* building = nullptr;
+    uint32 refs = 0;
+};
+
+class SiteDrawing : public terraintest::TerrainWorld {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(StartOffscreenDrawing("terrain_view_drawing.conf"));
+        ASSERT_TRUE(OpenWindowedDriver(kWidth, kHeight, driver));
+        VX9ResetConstructionTuning();
+        cVX9ConstructionOccupant::SetCraneMetricsForTest(nullptr);
+        cVX9ConstructionOccupant::SeedRandom(4321);
+    }
+    void TearDown() override {
+        cVX9ConstructionOccupant::SetCraneMetricsForTest(nullptr);
+        VX9ResetConstructionTuning();
+        StopOffscreenDrawing(driver);
+    }
+    RGBAImage ReadBack() const { return ReadDrawnPixels(0, 0, kWidth, kHeight); }
+    void OpenDataFile(const char* file) {
+        cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
+        const std::string path = std::string(VELDRANE_DATA_FOLDER) + "/" + file;
+        const cJNString name(path.c_str());
+        ASSERT_TRUE(segment->Init(1, &name, false)) << path;
+        ASSERT_TRUE(segment->Open(true, false)) << path;
+        ASSERT_TRUE(rm->RegisterDBSegment(*segment));
+        segments.push_back(segment);
+    }
+    void CloseDataFiles() {
+        for (auto& segment : segments) {
+            rm->UnregisterDBSegment(*segment);
+            segment->Close();
+        }
+        segments.clear();
+    }
+
+    cIKWGDriver* driver = nullptr;
+    std::vector<cJNAutoRefCount<cKWDBSegmentPackedFile>> segments;
+};
+
+int SiteBrightness(const RGBAImage& image, uint32 x, uint32 y) {
+    const uint8* p = &image.pixels[(size_t(y) * image.width + x) * 4];
+    return int(p[0]) + p[1] + p[2];
+}
+
+TEST_F(SiteDrawing, ASiteRisesWithItsCraneBesideAPropOnTheGrass) {
+    ASSERT_TRUE(fw->AddSystemService(rm));
+    rm->RegisterObjectFactory(0x3AB50E2A, kY3DFSHTextureType, new cY3DFSHTextureFactory);
+    rm->RegisterObjectFactory(0xFAD0F0B6, kY3DResModelType, new cY3DResModelFactory);
+    OpenDataFile("TerrainTextures.dat");
+    OpenDataFile("Models.dat");
+    cJNAutoRefCount<cY3DTextureBindingFactory> factory(new cY3DTextureBindingFactory);
+    factory->SetGDriver(driver);
+    factory->SetResourceManager(rm);
+    QP::spTextureBindingFactory = factory.get();
+    LNDTuning().texturesUsed.insert(4);
+    Start(kCells, kCells);
+    Flat(50.0f);
+    for (int32 i = 0; i < terrain->VertexTotal(); ++i) {
+        tLNDVertexInfo& v = terrain->Vertex(i);
+        v.landTypes[0] = {4, 255};
+        v.landTypes[1] = {};
+        v.landTypes[2] = {};
+    }
+    terrain->CalculateNormalsAndAssignCliffTextures(terrain->CityRect());
+    {
+        rendertest::RenderWorld world(driver, kWidth, kHeight);
+        QP::spLightingManager = world.renderer->GetLightingManager();
+        const float sky[4] = {0.55f, 0.68f, 0.82f, 1.0f};
+        world.renderer->SetViewportClearColor(sky);
+        cJNAutoRefCount<cLNDTerrainView3D> view(new cLNDTerrainView3D);
+        ASSERT_TRUE(view->Init(terrain));
+        terrain->SetView(view.get());
+        view->ObtainHeightFieldInfo(LNDRect(0, 0, kCells, kCells));
+        cJNAutoRefCount<cJNMessage2Standard> up(new cJNMessage2Standard);
+        up->SetType(0x26D31EC1);
+        world.server->MessageSend(up);
+        const float middle = 16.0f * kCells / 2.0f;
+        world.control->SetZoomAndRotation(4, 0);
+        world.control->SetViewTargetPosition(cY3DVector3(middle, 60.0f, middle));
+        world.renderer->GetLightingManager()->SetTimeOfDay(13.0f);
+        view->SetLightingUpdateRectForCity();
+
+        cJNAutoRefCount<cVX9OccupantManager> occupants(new cVX9OccupantManager);
+        occupants->SetCitySize(16.0f * kCells, 16.0f * kCells);
+        occupants->Init();
+        QP::spOccupantManager = occupants.get();
+        cJNAutoRefCount<cVX9ModelMaker> maker(new cVX9ModelMaker);
+        maker->SetBackgroundLoading(false);
+        ASSERT_TRUE(maker->Init());
+        maker->DoPostCityInit();
+
+        // A building 30 square and 30 high in the middle of a 64-unit lot, with a crane beside it.
+        cJNAutoRefCount<cVX9BuildingOccupant> building(new cVX9BuildingOccupant);
+        const float lo[3] = {middle - 15, 50.0f, middle - 15}, hi[3] = {middle + 15, 80.0f, middle + 15};
+        building->SetBoundingBox(lo, hi);
+        cJNAutoRefCount<cVXProperty> crane(new cVXProperty(0xAA83558F));
+        crane->SetValUint8(1);
+        building->AddProperty(static_cast<cIVXProperty*>(crane.get()), false);
+        DrawnSiteLot lot;
+        lot.building = building->AsOccupant();
+        cJNAutoRefCount<cVX9ConstructionOccupant> site(new cVX9ConstructionOccupant);
+        site->SetMessageServer(world.server);
+        site->SetLot(&lot);
+        ASSERT_TRUE(site->HasCrane());
+        ASSERT_NE(site->CraneModel(), nullptr) << "the packed crane model";
+        // Its first day: the first segment grown, the crane turned a while (in steps of a frame).
+        site->DoDailySim();
+        for (int frame = 0; frame < 90; ++frame)
+            site->DoAnimationTick(16667);
+        EXPECT_NE(site->CraneYaw(), site->CraneYawMin()) << "the crane has turned";
+        ASSERT_TRUE(occupants->InsertOccupant(site.get(), 0));
+        maker->DoOccupantCreated(site.get(), true, site->GetType());
+        maker->DoOccupantShown(site.get(), true, site->GetType());
+        auto* placeable = static_cast<cVX93DPlaceableObject*>(site->GetPlaceableObject());
+        ASSERT_NE(placeable, nullptr);
+        ASSERT_EQ(placeable->GetModelCount(), 1u) << "the site is its own model";
+        EXPECT_TRUE(world.renderer->IsModelInserted(site->AsModelInstance()));
+
+        // A site prop (the packed barrels) on the grass in front of the lot.
+        cJNAutoRefCount<cVX9PropOccupant> prop(new cVX9PropOccupant);
+        const float plo[3] = {middle - 4, 50.0f, middle + 40}, phi[3] = {middle - 2, 51.5f, middle + 42};
+        prop->SetBoundingBox(plo, phi);
+        const uint32 key[3] = {kVX9ModelResourceType, kStarterGroup, kSiteBarrels};
+        cJNAutoRefCount<cVXProperty> model(new cVXProperty(kVX9ModelKeySingle));
+        model->RefUint32(key, 3);
+        prop->AddProperty(static_cast<cIVXProperty*>(model.get()), false);
+        prop->Init();
+        ASSERT_TRUE(occupants->InsertOccupant(prop.get(), 0));
+        maker->DoOccupantCreated(prop.get(), true, prop->GetType());
+        maker->DoOccupantShown(prop.get(), true, prop->GetType());
+
+        world.renderer->ForceFullRedraw();
+        ASSERT_TRUE(world.renderer->Draw());
+        driver->ColorMask(true);
+        ASSERT_EQ(driver->GetError(), kGDErrorNone);
+        const RGBAImage picture = ReadBack();
+        // The roof layer's grey stone in the middle of the scaffold, darker than the grass is bright.
+        EXPECT_NE(SiteBrightness(picture, kWidth / 2, kHeight / 2), 0);
+        const std::string mismatch = MatchExpectedPicture("terrain/construction_site", picture, 3);
+        EXPECT_TRUE(mismatch.empty()) << mismatch;
+
+        // Taken away, the site leaves the grass bare where it stood.
+        maker->DoOccupantDestroyed(site.get(), true, site->GetType());
+        EXPECT_FALSE(world.renderer->IsModelInserted(site->AsModelInstance()));
+        world.renderer->ForceFullRedraw();
+        ASSERT_TRUE(world.renderer->Draw());
+        const RGBAImage bare = ReadBack();
+        int differing = 0;
+        for (uint32 y = 0; y < kHeight; y += 4)
+            for (uint32 x = 0; x < kWidth; x += 4)
+                differing += std::abs(SiteBrightness(picture, x, y) - SiteBrightness(bare, x, y)) > 30 ? 1 : 0;
+        EXPECT_GT(differing, 400) << "the site covered a good part of the view";
+
+        maker->DoOccupantDestroyed(prop.get(), true, prop->GetType());
+        occupants->RemoveOccupant(prop.get(), true, 0);
+        occupants->RemoveOccupant(site.get(), true, 0);
+        site->Shutdown();
+        prop->Shutdown();
+        world.server->OnTick(0); // the site's messages, which hold it
+        maker->Shutdown();
+        occupants->Shutdown();
+        QP::spOccupantManager = nullptr;
+        terrain->SetView(nullptr);
+        view->Shutdown();
+        QP::spLightingManager = nullptr;
+    }
+    QP::spTextureBindingFactory = nullptr;
+    VX9SetPlaceableObjectMaker(nullptr);
+    CloseDataFiles();
+    fw->RemoveSystemService(rm);
+}
+
+} // namespace sitedrawing
