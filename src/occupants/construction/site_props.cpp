@@ -6,11 +6,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "develop/interfaces/vx9_lot_developer_interface.h"
+#include "develop/interfaces/vx9_lot_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
 #include "occupants/construction/construction_tuning.h"
 #include "occupants/construction/site_dressing.h"
 #include "occupants/construction/vx9_construction_occupant.h"
+#include "occupants/lots/vx9_lot_base_texture_occupant_interface.h"
+#include "occupants/manager/vx9_occupant_manager_interface.h"
+#include "terrain/interfaces/lnd_terrain_interface.h"
 #include "occupants/props/vx9_prop_manager_interface.h"
 #include "occupants/props/vx9_prop_occupant_visual_effect.h"
 #include "util/system/random/jn_random.h"
@@ -172,5 +177,41 @@ void cVX9ConstructionOccupant::RemoveSiteProps() {
     for (cIKWUnknown* spark : sparks) {
         RemoveFromCity(spark, true);
         spark->Release();
+    }
+}
+
+void cVX9ConstructionOccupant::CreateLotTexture() {
+    VX9Rect<int32> cells;
+    if (!mLot || !mLot->GetBoundingRect(cells))
+        return;
+    const cILNDTerrain* terrain = QP::spTerrain;
+    using tSpecification = cIVX9LotBaseTextureOccupant::LotBaseTextureSpecification;
+    std::vector<tSpecification> soil;
+    for (int32 z = cells.top; z <= cells.bottom; ++z)
+        for (int32 x = cells.left; x <= cells.right; ++x) {
+            // Cells beyond the terrain, or beyond what a byte holds, and wet cells get none.
+            if (x < 0 || z < 0 || x > 255 || z > 255 ||
+                (terrain && (x >= terrain->CellCountX() || z >= terrain->CellCountZ() ||
+                             terrain->CellHasWater(static_cast<uint32>(x), static_cast<uint32>(z)))))
+                continue;
+            tSpecification cell;
+            cell.textureId = VX9ConstructionLotTextureFor(VX9ConstructionRandom().RandomUint32Uniform(4));
+            cell.x = static_cast<uint8>(x);
+            cell.z = static_cast<uint8>(z);
+            soil.push_back(cell);
+        }
+    cIVX9LotDeveloper* developer = QP::spLotDeveloper;
+    cIVX9LotBaseTextureOccupant* ground = nullptr;
+    if (soil.empty() || !developer || !developer->GetLotBaseTextureOccupant(mLot, ground, true) || !ground)
+        return;
+    cJNAutoRefCount<cIVX9LotBaseTextureOccupant> held(ground);
+    ground->Release(); // the holder keeps the reference the developer gave
+    ground->SetTextureSpecification(soil.data(), static_cast<uint32>(soil.size()), nullptr);
+    if (cIVX9OccupantManager* manager = QP::spOccupantManager) {
+        cIVX9Occupant* occupant = ground->AsOccupant();
+        if (occupant->IsFlagSet(kVX9OccupantFlagInManager))
+            manager->MoveOccupant(occupant, false);
+        else
+            manager->InsertOccupant(occupant, 0);
     }
 }

@@ -303,6 +303,7 @@ void cVX9ConstructionOccupant::SetLot(cIVX9Lot* lot) {
     AddRoofProps();
     CreateDustCloud();
     CreateSparks();
+    CreateLotTexture();
     SetScaffoldHeight(mScaffold.Ground() + 0.001f);
     SendConstructionMessage(kVX9MsgConstructionSegment, true);
     SendConstructionMessage(kVX9MsgConstructionStarted, true);

@@ -181,6 +181,9 @@ private:
     // The site's props and effects (site_props.cpp): props on the scaffold top, the dust cloud and
     // the welding sparks, all filed as props of the lot through the prop manager.
     void AddRoofProps();
+    // The construction soil on every dry cell of the lot, handed to the lot's ground-texture
+    // occupant (which the lot developer keeps; none without it).
+    void CreateLotTexture();
     void CreateDustCloud();
     void CreateSparks();
     void RepositionSparks();

@@ -25,6 +25,8 @@
 #include "props/vx_property_help.h"
 #include "occupants/recording_renderer.h"
 #include "occupants/construction/site_record_forms.h"
+#include "develop/interfaces/vx9_lot_developer_interface.h"
+#include "occupants/lots/vx9_lot_base_texture_occupant.h"
 #include "persist/savegame/reference_streams.h"
 #include "util/io/jn_mem_stream.h"
 
@@ -686,6 +688,61 @@ TEST_F(DrawnSite, ASavedCraneStandsWhereItStoodAfterALoad) {
     EXPECT_EQ(back->CraneType(), site->CraneType());
     back->Shutdown();
     site->Shutdown();
+}
+
+// A lot developer that keeps one ground-texture occupant per lot, and ground with water on one
+// cell and an edge at x = 3.
+class SoilDeveloper final : public cIVX9LotDeveloper {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    cIVX9PropOccupant* CreateLotProp(cIVX9Lot*, uint32, uint32) override { return nullptr; }
+    bool GetLotBaseTextureOccupant(cIVX9Lot*, cIVX9LotBaseTextureOccupant*& out, bool create) override {
+        out = nullptr;
+        if (!ground && create) {
+            cIKWUnknown* made = KWCOM_CreatecVX9LotBaseTextureOccupant();
+            made->QueryInterface(kIVX9LotBaseTextureOccupantIID, reinterpret_cast<void**>(&ground));
+        }
+        if (ground)
+            ground->AddRef(), out = ground;
+        return out != nullptr;
+    }
+    cIVX9LotBaseTextureOccupant* ground = nullptr; // one reference
+};
+class WetTerrain final : public proptest::FakeTerrainView {
+public:
+    int32 CellCountX() const override { return 3; }
+    int32 CellCountZ() const override { return 64; }
+    bool CellHasWater(uint32 x, uint32 z) const override { return x == 1 && z == 2; }
+};
+
+TEST_F(DrawnSite, TheLotGetsSoilOnEveryDryCellInsideTheCity) {
+    SoilDeveloper developer;
+    WetTerrain wet;
+    QP::spLotDeveloper = &developer;
+    QP::spTerrain = &wet;
+    cJNAutoRefCount<cVX9ConstructionOccupant> site(new cVX9ConstructionOccupant);
+    site->SetLot(&lot);
+    ASSERT_NE(developer.ground, nullptr);
+    // The lot's cells 0..3 x 0..3: column 3 lies beyond the city, (1, 2) under water.
+    std::vector<VX9Point<int32>> cells;
+    ASSERT_EQ(developer.ground->GetCellCoverage(cells, nullptr), 11);
+    for (const VX9Point<int32>& c : cells) {
+        EXPECT_LT(c.x, 3);
+        EXPECT_FALSE(c.x == 1 && c.y == 2);
+    }
+    EXPECT_TRUE(developer.ground->AsOccupant()->IsFlagSet(kVX9OccupantFlagInManager)) << "filed in the city";
+    // A second site on the lot hands the same occupant its soil again: it is moved, not filed twice.
+    cJNAutoRefCount<cVX9ConstructionOccupant> again(new cVX9ConstructionOccupant);
+    again->SetLot(&lot);
+    EXPECT_EQ(developer.ground->GetCellCoverage(cells, nullptr), 11);
+    again->Shutdown();
+    site->Shutdown();
+    manager->RemoveOccupant(developer.ground->AsOccupant(), false, 0);
+    developer.ground->Release();
+    QP::spTerrain = &terrain;
+    QP::spLotDeveloper = nullptr;
 }
 
 } // namespace

@@ -1,14 +1,16 @@
 // A building site drawn for real on Mesa through SDL's offscreen video driver: flat grass with its
 // view, the city renderer and its lighting, the model maker making the site's model (scaffold,
-// tower and the packed tower crane, with the packed scaffold textures) and a packed site prop
-// beside it. The site is seen on its first days, rising; the picture is compared with the reviewed
+// tower and the packed tower crane, with the packed scaffold textures), the site's soil on its lot
+// and a packed site prop beside it. The site is seen on its first days, rising; the picture is compared with the reviewed
 // one, and a few places are checked by what they must show.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "develop/interfaces/vx9_lot_developer_interface.h"
 #include "develop/interfaces/vx9_lot_interface.h"
+#include "occupants/lots/vx9_lot_base_texture_occupant.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
@@ -66,6 +68,25 @@ public:
     }
     cIVX9Occupant* building = nullptr;
     uint32 refs = 0;
+};
+
+// The lot developer's part a site needs: the lot's ground-texture occupant, made on demand.
+class SoilLotDeveloper final : public cIVX9LotDeveloper {
+public:
+    bool QueryInterface(uint32, void**) override { return false; }
+    uint32 AddRef() override { return 2; }
+    uint32 Release() override { return 1; }
+    cIVX9PropOccupant* CreateLotProp(cIVX9Lot*, uint32, uint32) override { return nullptr; }
+    bool GetLotBaseTextureOccupant(cIVX9Lot*, cIVX9LotBaseTextureOccupant*& out, bool create) override {
+        out = nullptr;
+        if (!ground && create)
+            KWCOM_CreatecVX9LotBaseTextureOccupant()->QueryInterface(kIVX9LotBaseTextureOccupantIID,
+                                                                     reinterpret_cast<void**>(&ground));
+        if (ground)
+            ground->AddRef(), out = ground;
+        return out != nullptr;
+    }
+    cIVX9LotBaseTextureOccupant* ground = nullptr; // one reference
 };
 
 class SiteDrawing : public terraintest::TerrainWorld {
@@ -165,9 +186,15 @@ TEST_F(SiteDrawing, ASiteRisesWithItsCraneBesideAPropOnTheGrass) {
         building->AddProperty(static_cast<cIVXProperty*>(crane.get()), false);
         DrawnSiteLot lot;
         lot.building = building->AsOccupant();
+        SoilLotDeveloper developer;
+        QP::spLotDeveloper = &developer;
         cJNAutoRefCount<cVX9ConstructionOccupant> site(new cVX9ConstructionOccupant);
         site->SetMessageServer(world.server);
         site->SetLot(&lot);
+        ASSERT_NE(developer.ground, nullptr) << "the site's soil";
+        cIVX9Occupant* soil = developer.ground->AsOccupant();
+        maker->DoOccupantCreated(soil, true, soil->GetType());
+        maker->DoOccupantShown(soil, true, soil->GetType());
         ASSERT_TRUE(site->HasCrane());
         ASSERT_NE(site->CraneModel(), nullptr) << "the packed crane model";
         // Its first day: the first segment grown, the crane turned a while (in steps of a frame).
@@ -219,6 +246,11 @@ TEST_F(SiteDrawing, ASiteRisesWithItsCraneBesideAPropOnTheGrass) {
         EXPECT_GT(differing, 400) << "the site covered a good part of the view";
 
         maker->DoOccupantDestroyed(prop.get(), true, prop->GetType());
+        maker->DoOccupantDestroyed(soil, true, soil->GetType());
+        occupants->RemoveOccupant(soil, true, 0);
+        developer.ground->AsOccupant()->Shutdown();
+        developer.ground->Release();
+        QP::spLotDeveloper = nullptr;
         occupants->RemoveOccupant(prop.get(), true, 0);
         occupants->RemoveOccupant(site.get(), true, 0);
         site->Shutdown();
