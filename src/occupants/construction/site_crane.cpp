@@ -6,13 +6,12 @@
 #include "develop/interfaces/vx9_lot_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
-#include "model3d/resources/y3d_res_model_interface.h"
+#include "model3d/interfaces/y3d_model_instance_interface.h"
 #include "occupants/buildings/vx9_building_occupant_interface.h"
 #include "occupants/construction/construction_tuning.h"
 #include "occupants/construction/site_dressing.h"
+#include "occupants/construction/site_model_source.h"
 #include "occupants/construction/vx9_construction_occupant.h"
-#include "persist/interfaces/kw_persist_resource_key.h"
-#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "props/vx_property_help.h"
 #include "util/system/random/jn_random.h"
 
@@ -34,19 +33,16 @@ tCraneMetricsState& CraneMetricsState() {
     return state;
 }
 
+tVX9SiteModelMaker& SiteModelMaker() {
+    static tVX9SiteModelMaker maker = nullptr;
+    return maker;
+}
+
 // One instance of crane model i with one reference, or null.
 cIY3DModelInstance* MakeCraneInstance(int32 model) {
-    cIKWPersistResourceManager* resources = QP::spRM;
-    if (!resources || model < 0 || model > 2)
+    if (model < 0 || model > 2)
         return nullptr;
-    cJNAutoRefCount<cIY3DResModel> resource;
-    const cKWPersistResourceKey key(kCraneModelType, kCraneModelGroup, kCraneModelId[model]);
-    if (!resources->GetResource(key, kIY3DResModelIID, resource.AsPPVoidParam(), 0, nullptr) || !resource)
-        return nullptr;
-    cIY3DModelInstance* instance = nullptr;
-    if (!resource->GetModelInstance(0, &instance))
-        return nullptr;
-    return instance;
+    return VX9MakeSiteModel(kCraneModelType, kCraneModelGroup, kCraneModelId[model]);
 }
 
 uint32 CraneDraw(uint32 n) {
@@ -55,14 +51,27 @@ uint32 CraneDraw(uint32 n) {
 
 } // namespace
 
+void VX9SetSiteModelMaker(tVX9SiteModelMaker maker) {
+    SiteModelMaker() = maker;
+    // Measured again with the new maker.
+    if (!CraneMetricsState().overridden)
+        CraneMetricsState() = {};
+}
+
+cIY3DModelInstance* VX9MakeSiteModel(uint32 type, uint32 group, uint32 instance) {
+    const tVX9SiteModelMaker maker = SiteModelMaker();
+    return maker ? maker(type, group, instance) : nullptr;
+}
+
 // ---- The crane models' measures ----
 
 const VX9CraneMetrics& cVX9ConstructionOccupant::CraneMetrics() {
     tCraneMetricsState& state = CraneMetricsState();
     if (state.measured || state.overridden)
         return state.metrics;
-    // Measured once the resources are there to measure; until then no crane is chosen.
-    if (!QP::spRM)
+    // Measured once the models can be made and their resources are there; until then no crane is
+    // chosen.
+    if (!SiteModelMaker() || !QP::spRM)
         return state.metrics;
     state.measured = true;
     for (int32 i = 0; i < 3; ++i) {

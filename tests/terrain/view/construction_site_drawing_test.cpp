@@ -20,6 +20,7 @@
 #include "model3d/textures/y3d_texture_binding_factory.h"
 #include "occupants/buildings/vx9_building_occupant.h"
 #include "occupants/construction/construction_tuning.h"
+#include "occupants/construction/site_model_source.h"
 #include "occupants/construction/vx9_construction_occupant.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/props/vx9_prop_occupant.h"
@@ -95,10 +96,12 @@ protected:
         ASSERT_TRUE(StartOffscreenDrawing("terrain_view_drawing.conf"));
         ASSERT_TRUE(OpenWindowedDriver(kWidth, kHeight, driver));
         VX9ResetConstructionTuning();
+        VX9SetSiteModelMaker(&cVX9ModelMakerUtility::MakeModelInstance);
         cVX9ConstructionOccupant::SetCraneMetricsForTest(nullptr);
         cVX9ConstructionOccupant::SeedRandom(4321);
     }
     void TearDown() override {
+        VX9SetSiteModelMaker(nullptr);
         cVX9ConstructionOccupant::SetCraneMetricsForTest(nullptr);
         VX9ResetConstructionTuning();
         StopOffscreenDrawing(driver);
