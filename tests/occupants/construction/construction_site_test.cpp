@@ -25,8 +25,7 @@
 #include "props/vx_property_help.h"
 #include "occupants/recording_renderer.h"
 #include "occupants/construction/site_record_forms.h"
-#include "develop/interfaces/vx9_lot_developer_interface.h"
-#include "occupants/lots/vx9_lot_base_texture_occupant.h"
+#include "occupants/soil_lot_developer.h"
 #include "persist/savegame/reference_streams.h"
 #include "util/io/jn_mem_stream.h"
 
@@ -690,26 +689,7 @@ TEST_F(DrawnSite, ASavedCraneStandsWhereItStoodAfterALoad) {
     site->Shutdown();
 }
 
-// A lot developer that keeps one ground-texture occupant per lot, and ground with water on one
-// cell and an edge at x = 3.
-class SoilDeveloper final : public cIVX9LotDeveloper {
-public:
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return 2; }
-    uint32 Release() override { return 1; }
-    cIVX9PropOccupant* CreateLotProp(cIVX9Lot*, uint32, uint32) override { return nullptr; }
-    bool GetLotBaseTextureOccupant(cIVX9Lot*, cIVX9LotBaseTextureOccupant*& out, bool create) override {
-        out = nullptr;
-        if (!ground && create) {
-            cIKWUnknown* made = KWCOM_CreatecVX9LotBaseTextureOccupant();
-            made->QueryInterface(kIVX9LotBaseTextureOccupantIID, reinterpret_cast<void**>(&ground));
-        }
-        if (ground)
-            ground->AddRef(), out = ground;
-        return out != nullptr;
-    }
-    cIVX9LotBaseTextureOccupant* ground = nullptr; // one reference
-};
+// Ground with water on one cell and an edge at x = 3.
 class WetTerrain final : public proptest::FakeTerrainView {
 public:
     int32 CellCountX() const override { return 3; }
@@ -718,7 +698,7 @@ public:
 };
 
 TEST_F(DrawnSite, TheLotGetsSoilOnEveryDryCellInsideTheCity) {
-    SoilDeveloper developer;
+    occtest::SoilLotDeveloper developer;
     WetTerrain wet;
     QP::spLotDeveloper = &developer;
     QP::spTerrain = &wet;

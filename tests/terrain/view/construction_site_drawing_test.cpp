@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "develop/interfaces/vx9_lot_developer_interface.h"
 #include "develop/interfaces/vx9_lot_interface.h"
-#include "occupants/lots/vx9_lot_base_texture_occupant.h"
+#include "occupants/soil_lot_developer.h"
 #include "framework/messages/jn_message2_standard.h"
 #include "gdriver/offscreen_drawing.h"
 #include "gdriver/png_file.h"
@@ -69,25 +68,6 @@ public:
     }
     cIVX9Occupant* building = nullptr;
     uint32 refs = 0;
-};
-
-// The lot developer's part a site needs: the lot's ground-texture occupant, made on demand.
-class SoilLotDeveloper final : public cIVX9LotDeveloper {
-public:
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return 2; }
-    uint32 Release() override { return 1; }
-    cIVX9PropOccupant* CreateLotProp(cIVX9Lot*, uint32, uint32) override { return nullptr; }
-    bool GetLotBaseTextureOccupant(cIVX9Lot*, cIVX9LotBaseTextureOccupant*& out, bool create) override {
-        out = nullptr;
-        if (!ground && create)
-            KWCOM_CreatecVX9LotBaseTextureOccupant()->QueryInterface(kIVX9LotBaseTextureOccupantIID,
-                                                                     reinterpret_cast<void**>(&ground));
-        if (ground)
-            ground->AddRef(), out = ground;
-        return out != nullptr;
-    }
-    cIVX9LotBaseTextureOccupant* ground = nullptr; // one reference
 };
 
 class SiteDrawing : public terraintest::TerrainWorld {
@@ -189,7 +169,7 @@ TEST_F(SiteDrawing, ASiteRisesWithItsCraneBesideAPropOnTheGrass) {
         building->AddProperty(static_cast<cIVXProperty*>(crane.get()), false);
         DrawnSiteLot lot;
         lot.building = building->AsOccupant();
-        SoilLotDeveloper developer;
+        occtest::SoilLotDeveloper developer;
         QP::spLotDeveloper = &developer;
         cJNAutoRefCount<cVX9ConstructionOccupant> site(new cVX9ConstructionOccupant);
         site->SetMessageServer(world.server);
