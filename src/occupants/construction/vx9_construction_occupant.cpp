@@ -258,6 +258,8 @@ void cVX9ConstructionOccupant::SetScaffoldHeight(float height) {
         occupant->SetPosition(p);
         if (QP::spOccupantManager && occupant->IsFlagSet(kVX9OccupantFlagInManager))
             QP::spOccupantManager->MoveOccupant(occupant, false);
+        // The model maker moves the prop's models after it.
+        occupant->PostOccupantMessage(kVX9MsgOccupantMoved, 0);
     }
 }
 

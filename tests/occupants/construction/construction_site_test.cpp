@@ -449,6 +449,20 @@ TEST_F(ConstructionSiteWithProps, RoofPropsDustAndSparksComeAndGoWithTheScaffold
     cVX9ConstructionOccupant* site = StartSite();
     EXPECT_EQ(PropsInCity(), 2u + 1u + 3u);
     site->DoDailySim(); // stage 1
+    // As the scaffold grows its roof props ride on its top, and say so for their models to follow.
+    Delivered();
+    site->DoAnimationTick(250000);
+    for (cIKWUnknown* held : site->RoofProps()) {
+        cIVX9Occupant* roofProp = static_cast<cIVX9PropOccupant*>(held)->AsOccupant();
+        float at[3];
+        roofProp->GetPosition(at);
+        EXPECT_FLOAT_EQ(at[1], site->ScaffoldHeight());
+        Deliver();
+        const auto& seen = messages.seen;
+        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const occtest::Seen& m) {
+            return m.type == kVX9MsgOccupantMoved && m.occupant == static_cast<void*>(roofProp);
+        }));
+    }
     ++simulator.day;
     site->DoDailySim(); // stage 2: the sparks jump onto the scaffold
     EXPECT_EQ(site->Stage(), 2);
