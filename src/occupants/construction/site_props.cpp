@@ -1,5 +1,5 @@
-// The building site's props and effects: up to two props on the scaffold top (by the roof's area,
-// from the construction props that fit), the dust cloud around the site and the welding sparks that
+// The building site's props and effects: one to three props on the ground around the scaffold,
+// up to two on the scaffold top (by the roof's area, from the construction props that fit), the dust cloud around the site and the welding sparks that
 // jump to a spot on the scaffold at the start of each fill phase. All are filed as props of the lot
 // through the prop manager, held by the site and taken out again when their time is over; without
 // a prop manager the site has none.
@@ -22,8 +22,11 @@
 
 namespace {
 
-// The construction props that may stand on the scaffold top.
+// The construction props that may stand on the scaffold top, and those that may stand on the
+// ground (the same, then the ground-only ones).
 constexpr uint32 kUniversalSiteProps[] = {0x02000000, 0x02010000, 0x02050000, 0x03040000, 0x03050000};
+constexpr uint32 kGroundSiteProps[] = {0x02000000, 0x02010000, 0x02050000, 0x03040000, 0x03050000,
+                                       0x03030000, 0x02050000, 0x02060000};
 
 double SiteUniform() {
     return static_cast<double>(VX9ConstructionRandom().RandomUint32Uniform(1u << 24)) / static_cast<double>(1u << 24);
@@ -64,40 +67,85 @@ cJNRandom& VX9ConstructionRandom() {
 }
 
 void cVX9ConstructionOccupant::AddRoofProps() {
-    cIVX9PropManager* props = QP::spPropManager;
-    if (!props || !mScaffold.IsBuilt())
+    if (!mScaffold.IsBuilt())
         return;
     cY3DBoundingBox roof = mScaffold.ScaffoldBounds();
-    const auto area = [&] { return (roof.max.x - roof.min.x) * (roof.max.z - roof.min.z); };
-    for (uint32 n = VX9RoofPropCount(area()); n > 0; --n) {
-        const float dx = roof.max.x - roof.min.x, dz = roof.max.z - roof.min.z;
-        if (!(dx > 0.0f) || !(dz > 0.0f))
-            break;
-        // The first construction prop, in a random order, that fits what is left of the roof.
-        const uint32 first = VX9ConstructionRandom().RandomUint32Uniform(std::size(kUniversalSiteProps));
+    const uint32 n = VX9RoofPropCount((roof.max.x - roof.min.x) * (roof.max.z - roof.min.z));
+    AddSiteProps(&roof, 1, kUniversalSiteProps, std::size(kUniversalSiteProps), n, false, mRoofProps);
+}
+
+void cVX9ConstructionOccupant::AddGroundProps(cY3DBoundingBox rects[8]) {
+    const uint32 n = 1 + VX9ConstructionRandom().RandomUint32Uniform(3);
+    AddSiteProps(rects, 8, kGroundSiteProps, std::size(kGroundSiteProps), n, true, mGroundProps);
+}
+
+void cVX9ConstructionOccupant::AddSiteProps(cY3DBoundingBox* rects, uint32 rectCount, const uint32* types,
+                                            size_t typeCount, uint32 wanted, bool onGround,
+                                            std::vector<cIKWUnknown*>& into) {
+    cIVX9PropManager* props = QP::spPropManager;
+    if (!props || !mLot || rectCount > 8)
+        return;
+    cJNRandom& random = VX9ConstructionRandom();
+    const auto fits = [&](uint32 type, float dx, float dz) {
+        if (!props->IsPropTypeValid(type))
+            return false;
+        const auto& profile = props->GetPropProfile(type);
+        return profile.mSize[0] < dx && profile.mSize[2] < dz;
+    };
+    while (wanted > 0) {
+        // One placement a pass: the first rectangle, in a random order, that some prop fits.
+        uint32 order[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+        for (uint32 k = rectCount - 1; k > 0; --k)
+            std::swap(order[k], order[random.RandomUint32Uniform(k + 1)]);
+        cY3DBoundingBox* rect = nullptr;
         uint32 type = 0;
-        float w = 0, d = 0;
-        for (uint32 k = 0; k < std::size(kUniversalSiteProps) && type == 0; ++k) {
-            const uint32 candidate = kUniversalSiteProps[(first + k) % std::size(kUniversalSiteProps)];
-            if (!props->IsPropTypeValid(candidate))
+        for (uint32 r = 0; r < rectCount && type == 0; ++r) {
+            cY3DBoundingBox& candidate = rects[order[r]];
+            const float dx = candidate.max.x - candidate.min.x, dz = candidate.max.z - candidate.min.z;
+            if (!(dx > 0.0f) || !(dz > 0.0f))
                 continue;
-            const auto& profile = props->GetPropProfile(candidate);
-            if (profile.mSize[0] < dx && profile.mSize[2] < dz)
-                type = candidate, w = profile.mSize[0], d = profile.mSize[2];
+            // The first prop, from a random start, that fits the rectangle strictly.
+            const uint32 first = random.RandomUint32Uniform(static_cast<uint32>(typeCount));
+            for (size_t k = 0; k < typeCount && type == 0; ++k)
+                if (fits(types[(first + k) % typeCount], dx, dz))
+                    type = types[(first + k) % typeCount], rect = &candidate;
         }
+        if (type == 0)
+            return; // no room left for any prop
+        --wanted;
         cIVX9PropOccupant* prop = nullptr;
-        if (type == 0 || !props->CreateProp(type, prop) || !prop)
-            break;
-        const float x = roof.min.x + w / 2 + static_cast<float>(SiteUniform()) * (dx - w);
-        const float z = roof.min.z + d / 2 + static_cast<float>(SiteUniform()) * (dz - d);
-        const float at[3] = {x, roof.max.y, z};
+        if (!props->CreateProp(type, prop) || !prop)
+            continue; // counted as placed, but nothing to list
+        const auto& profile = props->GetPropProfile(type);
+        const float sx = profile.mSize[0], sz = profile.mSize[2];
+        const float dx = rect->max.x - rect->min.x, dz = rect->max.z - rect->min.z;
+        // Turned a quarter only where it fits turned too.
+        static constexpr int32 kPropOrientationTable[4] = {0, 2, 1, 3};
+        const int32 orientation = kPropOrientationTable[random.RandomUint32Uniform(dx > sz && dz > sx ? 4 : 2)];
+        const bool turned = orientation == 1 || orientation == 3;
+        const float w = turned ? sz : sx, d = turned ? sx : sz;
+        const float x = rect->min.x + w / 2 + static_cast<float>(SiteUniform()) * std::max(dx - w, 0.0f);
+        const float z = rect->min.z + d / 2 + static_cast<float>(SiteUniform()) * std::max(dz - d, 0.0f);
+        float y = rect->max.y;
+        if (onGround) {
+            // The highest ground under the footprint.
+            y = 0.0f;
+            if (const cILNDTerrain* terrain = QP::spTerrain) {
+                y = -HUGE_VALF;
+                for (int32 c = 0; c < 4; ++c)
+                    y = std::max(y, terrain->GetAltitude(x + (c & 1 ? w : -w) / 2, z + (c & 2 ? d : -d) / 2));
+            }
+        }
+        const float at[3] = {x, y, z};
         prop->AsOccupant()->SetPosition(at);
-        prop->AsOccupant()->SetFlag(kVX9OccupantFlagConstructionMarker);
+        prop->SetOrientation(orientation);
+        if (!onGround)
+            prop->AsOccupant()->SetFlag(kVX9OccupantFlagConstructionMarker);
         if (props->AddLotProp(mLot, prop->AsOccupant()))
-            mRoofProps.push_back(prop); // the creation reference is the site's
+            into.push_back(prop); // the creation reference is the site's
         else
             prop->Release();
-        VX9RemoveRectangle(roof, cY3DBoundingBox(x - w / 2, 0, z - d / 2, x + w / 2, 1, z + d / 2));
+        VX9RemoveRectangle(*rect, cY3DBoundingBox(x - w / 2, 0, z - d / 2, x + w / 2, 1, z + d / 2));
     }
 }
 

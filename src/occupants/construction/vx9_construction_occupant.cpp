@@ -284,6 +284,7 @@ void cVX9ConstructionOccupant::SetLot(cIVX9Lot* lot) {
     cY3DBoundingBox rects[8];
     LotRectangles(rects);
     AttemptAddCrane(rects);
+    AddGroundProps(rects);
     if (mHadCrane) {
         VX9CraneSwing swing;
         swing.Start(mCraneYawMin, mCraneYawMax);

@@ -127,6 +127,7 @@ public:
     cIVX9Lot* Lot() const { return mLot; }
     bool IsLoaded() const { return mLoadedRecord; }
     const std::vector<cIKWUnknown*>& RoofProps() const { return mRoofProps; }
+    const std::vector<cIKWUnknown*>& GroundProps() const { return mGroundProps; }
     const std::vector<cIKWUnknown*>& Sparks() const { return mSparks; }
     cIKWUnknown* DustCloud() const { return mDustCloud; }
 
@@ -181,6 +182,13 @@ private:
     // The site's props and effects (site_props.cpp): props on the scaffold top, the dust cloud and
     // the welding sparks, all filed as props of the lot through the prop manager.
     void AddRoofProps();
+    void AddGroundProps(cY3DBoundingBox rects[8]);
+    // Places up to `wanted` props of the types, one a pass, each in the first of the rectangles (in
+    // a random order) that one of them fits, which then loses the prop's footprint. On the ground a
+    // prop stands on the highest ground under it; on the roof at the rectangle's top. A prop the
+    // prop manager cannot make counts as placed.
+    void AddSiteProps(cY3DBoundingBox* rects, uint32 rectCount, const uint32* types, size_t typeCount, uint32 wanted,
+                      bool onGround, std::vector<cIKWUnknown*>& into);
     // The construction soil on every dry cell of the lot, handed to the lot's ground-texture
     // occupant (which the lot developer keeps; none without it).
     void CreateLotTexture();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <vector>
 
@@ -424,6 +425,7 @@ protected:
         props->AddRef();
         QP::spPropManager = props;
         props->Init();
+        cVX9ConstructionOccupant::SeedRandom(77);
     }
     ~ConstructionSiteWithProps() override {
         props->Shutdown();
@@ -447,7 +449,10 @@ TEST_F(ConstructionSiteWithProps, RoofPropsDustAndSparksComeAndGoWithTheScaffold
     // sparks).
     ASSERT_TRUE(props->IsPropTypeValid(0x02000000));
     cVX9ConstructionOccupant* site = StartSite();
-    EXPECT_EQ(PropsInCity(), 2u + 1u + 3u);
+    const size_t ground = site->GroundProps().size();
+    EXPECT_GE(ground, 1u);
+    EXPECT_LE(ground, 3u);
+    EXPECT_EQ(PropsInCity(), ground + 2u + 1u + 3u);
     site->DoDailySim(); // stage 1
     // As the scaffold grows its roof props ride on its top, and say so for their models to follow.
     Delivered();
@@ -472,7 +477,7 @@ TEST_F(ConstructionSiteWithProps, RoofPropsDustAndSparksComeAndGoWithTheScaffold
         site->DoDailySim();
     }
     ASSERT_EQ(site->Stage(), 3);
-    EXPECT_EQ(PropsInCity(), 1u + 3u); // the roof props went with the scaffold's top
+    EXPECT_EQ(PropsInCity(), ground + 1u + 3u); // the roof props went with the scaffold's top
     DaysToFinish(site);
     EXPECT_EQ(lot.state, kVX9LotStateBuilt);
     EXPECT_EQ(PropsInCity(), 0u);
@@ -500,11 +505,14 @@ TEST_F(ConstructionSiteWithProps, SavedSiteKeepsItsProps) {
     for (cIKWUnknown* p : site->Sparks())
         add(p);
     add(site->DustCloud());
+    for (cIKWUnknown* p : site->GroundProps())
+        add(p);
     const std::vector<uint8> bytes = SiteRecord(*site, addresses);
     cJNAutoRefCount<cVX9ConstructionOccupant> back(new cVX9ConstructionOccupant);
     cMemReferenceIStream in(bytes.data(), static_cast<uint32>(bytes.size()), objects);
     ASSERT_TRUE(back->Read(in));
     EXPECT_EQ(back->RoofProps(), site->RoofProps());
+    EXPECT_EQ(back->GroundProps(), site->GroundProps());
     EXPECT_EQ(back->Sparks(), site->Sparks());
     EXPECT_EQ(back->DustCloud(), site->DustCloud());
     EXPECT_EQ(back->Stage(), 1);
@@ -512,6 +520,41 @@ TEST_F(ConstructionSiteWithProps, SavedSiteKeepsItsProps) {
     back->Shutdown(); // takes the props it read out of the city
     EXPECT_EQ(PropsInCity(), 0u);
     site->Shutdown();
+}
+
+TEST_F(ConstructionSiteWithProps, GroundPropsStandOnTheLotAroundTheScaffold) {
+    // A 30 x 40 building on a 64 x 64 lot: strips of 9 to 23 units around its scaffold.
+    for (uint32 seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(seed);
+        cVX9ConstructionOccupant::SeedRandom(seed);
+        cJNAutoRefCount<cVX9ConstructionOccupant> site(new cVX9ConstructionOccupant);
+        site->SetLot(&lot);
+        const cY3DBoundingBox& scaffold = site->Scaffold().OccupiedBounds();
+        EXPECT_GE(site->GroundProps().size(), 1u);
+        EXPECT_LE(site->GroundProps().size(), 3u);
+        std::vector<std::array<float, 4>> footprints;
+        for (cIKWUnknown* held : site->GroundProps()) {
+            auto* prop = static_cast<cIVX9PropOccupant*>(held);
+            float min[3], max[3];
+            prop->AsOccupant()->GetBoundingBox(min, max);
+            EXPECT_EQ(min[1], 0.0f) << "on the ground";
+            EXPECT_GT(max[0] - min[0], 1.0f) << "the prop has its size";
+            EXPECT_GE(min[0], 0.0f);
+            EXPECT_GE(min[2], 0.0f);
+            EXPECT_LE(max[0], 64.0f);
+            EXPECT_LE(max[2], 64.0f);
+            const bool clear = max[0] <= scaffold.min.x + 1.0f || min[0] >= scaffold.max.x - 1.0f ||
+                               max[2] <= scaffold.min.z + 1.0f || min[2] >= scaffold.max.z - 1.0f;
+            EXPECT_TRUE(clear) << "beside the scaffold: " << min[0] << ", " << min[2] << " - " << max[0] << ", " << max[2];
+            for (const auto& f : footprints)
+                EXPECT_TRUE(max[0] <= f[0] + 0.01f || min[0] >= f[2] - 0.01f || max[2] <= f[1] + 0.01f ||
+                            min[2] >= f[3] - 0.01f)
+                    << "props do not overlap";
+            footprints.push_back({min[0], min[2], max[0], max[2]});
+        }
+        site->Shutdown();
+        EXPECT_EQ(PropsInCity(), 0u) << "taken away with the site";
+    }
 }
 
 // A site whose building asks for a crane (type 1: beside the building, unless told otherwise),
