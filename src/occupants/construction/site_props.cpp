@@ -75,6 +75,9 @@ void cVX9ConstructionOccupant::AddRoofProps() {
 }
 
 void cVX9ConstructionOccupant::AddGroundProps(cY3DBoundingBox rects[8]) {
+    // Without props to choose from nothing is drawn for them either.
+    if (!QP::spPropManager)
+        return;
     const uint32 n = 1 + VX9ConstructionRandom().RandomUint32Uniform(3);
     AddSiteProps(rects, 8, kGroundSiteProps, std::size(kGroundSiteProps), n, true, mGroundProps);
 }

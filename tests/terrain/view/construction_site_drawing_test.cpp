@@ -30,14 +30,12 @@
 #include "render/maker/vx9_model_maker_utility.h"
 #include "render/placeable/vx9_3d_placeable_object.h"
 #include "render/renderer/render_world.h"
-#include "terrain/terrain_world.h"
+#include "terrain/view/grass_drawing_world.h"
 #include "terrain/view/lnd_terrain_view_3d.h"
 #include "util/text/jn_string.h"
 
 namespace sitedrawing {
 
-constexpr int32 kCells = 32;
-constexpr uint32 kWidth = 800, kHeight = 600;
 constexpr uint32 kStarterGroup = 0x6B0D4A00;
 constexpr uint32 kSiteBarrels = 0x20; // data/models/site_barrels.model
 
@@ -70,11 +68,10 @@ public:
     uint32 refs = 0;
 };
 
-class SiteDrawing : public terraintest::TerrainWorld {
+class SiteDrawing : public terraintest::GrassDrawingWorld {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(StartOffscreenDrawing("terrain_view_drawing.conf"));
-        ASSERT_TRUE(OpenWindowedDriver(kWidth, kHeight, driver));
+        GrassDrawingWorld::SetUp();
         VX9ResetConstructionTuning();
         VX9SetSiteModelMaker(&cVX9ModelMakerUtility::MakeModelInstance);
         cVX9ConstructionOccupant::SetCraneMetricsForTest(nullptr);
@@ -84,28 +81,8 @@ protected:
         VX9SetSiteModelMaker(nullptr);
         cVX9ConstructionOccupant::SetCraneMetricsForTest(nullptr);
         VX9ResetConstructionTuning();
-        StopOffscreenDrawing(driver);
+        GrassDrawingWorld::TearDown();
     }
-    RGBAImage ReadBack() const { return ReadDrawnPixels(0, 0, kWidth, kHeight); }
-    void OpenDataFile(const char* file) {
-        cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
-        const std::string path = std::string(VELDRANE_DATA_FOLDER) + "/" + file;
-        const cJNString name(path.c_str());
-        ASSERT_TRUE(segment->Init(1, &name, false)) << path;
-        ASSERT_TRUE(segment->Open(true, false)) << path;
-        ASSERT_TRUE(rm->RegisterDBSegment(*segment));
-        segments.push_back(segment);
-    }
-    void CloseDataFiles() {
-        for (auto& segment : segments) {
-            rm->UnregisterDBSegment(*segment);
-            segment->Close();
-        }
-        segments.clear();
-    }
-
-    cIKWGDriver* driver = nullptr;
-    std::vector<cJNAutoRefCount<cKWDBSegmentPackedFile>> segments;
 };
 
 int SiteBrightness(const RGBAImage& image, uint32 x, uint32 y) {
@@ -114,51 +91,16 @@ int SiteBrightness(const RGBAImage& image, uint32 x, uint32 y) {
 }
 
 TEST_F(SiteDrawing, ASiteRisesWithItsCraneBesideAPropOnTheGrass) {
-    ASSERT_TRUE(fw->AddSystemService(rm));
-    rm->RegisterObjectFactory(0x3AB50E2A, kY3DFSHTextureType, new cY3DFSHTextureFactory);
-    rm->RegisterObjectFactory(0xFAD0F0B6, kY3DResModelType, new cY3DResModelFactory);
-    OpenDataFile("TerrainTextures.dat");
-    OpenDataFile("Models.dat");
-    cJNAutoRefCount<cY3DTextureBindingFactory> factory(new cY3DTextureBindingFactory);
-    factory->SetGDriver(driver);
-    factory->SetResourceManager(rm);
-    QP::spTextureBindingFactory = factory.get();
-    LNDTuning().texturesUsed.insert(4);
-    Start(kCells, kCells);
-    Flat(50.0f);
-    for (int32 i = 0; i < terrain->VertexTotal(); ++i) {
-        tLNDVertexInfo& v = terrain->Vertex(i);
-        v.landTypes[0] = {4, 255};
-        v.landTypes[1] = {};
-        v.landTypes[2] = {};
-    }
-    terrain->CalculateNormalsAndAssignCliffTextures(terrain->CityRect());
+    OpenStarterData();
+    FlatGrass(50.0f);
     {
         rendertest::RenderWorld world(driver, kWidth, kHeight);
-        QP::spLightingManager = world.renderer->GetLightingManager();
-        const float sky[4] = {0.55f, 0.68f, 0.82f, 1.0f};
-        world.renderer->SetViewportClearColor(sky);
-        cJNAutoRefCount<cLNDTerrainView3D> view(new cLNDTerrainView3D);
-        ASSERT_TRUE(view->Init(terrain));
-        terrain->SetView(view.get());
-        view->ObtainHeightFieldInfo(LNDRect(0, 0, kCells, kCells));
-        cJNAutoRefCount<cJNMessage2Standard> up(new cJNMessage2Standard);
-        up->SetType(0x26D31EC1);
-        world.server->MessageSend(up);
-        const float middle = 16.0f * kCells / 2.0f;
-        world.control->SetZoomAndRotation(4, 0);
-        world.control->SetViewTargetPosition(cY3DVector3(middle, 60.0f, middle));
-        world.renderer->GetLightingManager()->SetTimeOfDay(13.0f);
-        view->SetLightingUpdateRectForCity();
-
-        cJNAutoRefCount<cVX9OccupantManager> occupants(new cVX9OccupantManager);
-        occupants->SetCitySize(16.0f * kCells, 16.0f * kCells);
-        occupants->Init();
-        QP::spOccupantManager = occupants.get();
-        cJNAutoRefCount<cVX9ModelMaker> maker(new cVX9ModelMaker);
-        maker->SetBackgroundLoading(false);
-        ASSERT_TRUE(maker->Init());
-        maker->DoPostCityInit();
+        cJNAutoRefCount<cLNDTerrainView3D> view;
+        ShowGrass(world, view, 60.0f, 13.0f);
+        const float middle = Middle();
+        cJNAutoRefCount<cVX9OccupantManager> occupants;
+        cJNAutoRefCount<cVX9ModelMaker> maker;
+        StartOccupants(occupants, maker);
 
         // A building 30 square and 30 high in the middle of a 64-unit lot, with a crane beside it.
         cJNAutoRefCount<cVX9BuildingOccupant> building(new cVX9BuildingOccupant);
@@ -239,17 +181,9 @@ TEST_F(SiteDrawing, ASiteRisesWithItsCraneBesideAPropOnTheGrass) {
         site->Shutdown();
         prop->Shutdown();
         world.server->OnTick(0); // the site's messages, which hold it
-        maker->Shutdown();
-        occupants->Shutdown();
-        QP::spOccupantManager = nullptr;
-        terrain->SetView(nullptr);
-        view->Shutdown();
-        QP::spLightingManager = nullptr;
+        StopOccupants(*occupants, *maker, *view);
     }
-    QP::spTextureBindingFactory = nullptr;
-    VX9SetPlaceableObjectMaker(nullptr);
-    CloseDataFiles();
-    fw->RemoveSystemService(rm);
+    CloseStarterData();
 }
 
 } // namespace sitedrawing
