@@ -6,8 +6,10 @@
 #include "render/camera/vx9_camera_control.h"
 #include "render/detail/vx9_city_detail_manager.h"
 #include "render/maker/vx9_model_maker.h"
+#include "render/maker/vx9_model_maker_utility.h"
 #include "render/networks/vx9_network_model_source.h"
 #include "render/renderer/vx9_3d_render.h"
+#include "occupants/construction/site_model_source.h"
 
 bool VX9RegisterRenderClasses() {
     const bool camera =
@@ -20,5 +22,7 @@ bool VX9RegisterRenderClasses() {
     const bool maker = VX9GetCOMDirector()->ReplaceCls(kVX9ModelMakerCLSID, &KWCOM_CreatecVX9ModelMaker);
     // Prebuilt network pieces get their models from the renderer's side.
     VX9SetNetworkModelSource(&VX9RendererNetworkModelSource());
+    // Building sites make their cranes' models here.
+    VX9SetSiteModelMaker(&cVX9ModelMakerUtility::MakeModelInstance);
     return camera && renderer && ticks && detail && maker;
 }

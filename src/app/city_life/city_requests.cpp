@@ -18,6 +18,7 @@
 #include "app/city_life/city_life_ids.h"
 #include "app/city_life/city_message_pumps.h"
 #include "app/city_life/starter_pieces.h"
+#include "app/city_life/starter_site.h"
 #include "app_interface/vx9_new_city_specification.h"
 #include "app/commands/app_command_services.h"
 #include "app/game/vx9_game_utilities.h"
@@ -173,6 +174,8 @@ bool cVX9App::NewCity() {
             if (QP::spView3D != nullptr)
                 QP::spView3D->SetRotation(rotation);
         }
+        if (VX9StarterSiteRequested())
+            VX9PlaceStarterSite();
         VX9ForceResourceCollection();
     } catch (const std::bad_alloc&) {
         founded = false;

@@ -47,6 +47,8 @@ const char* CommandLineHelpText() {
            "                              placed in the new city\n"
            "  -StarterPieces[:<0-3>]      with -NewCity, road pieces laid on a hill in the\n"
            "                              new city, the view turned to the rotation given\n"
+           "  -StarterSite                with -NewCity, a building site with a crane and a\n"
+           "                              few site props near the city's centre\n"
            "  -RoadDrag:<x1>,<z1>,<x2>,<z2>  once the city is started, a road dragged from\n"
            "                              one cell to the other and built as a player would\n"
            "  -Tool:<network>             once the city shows, the tool of the network\n"

@@ -9,6 +9,7 @@
 
 class cIVX9BuildingOccupant;
 class cIVX9Lot;
+class cIVX9LotBaseTextureOccupant;
 class cIVX9Occupant;
 class cIVX9PropOccupant;
 struct cVX9LotConfigurationObject;
@@ -37,6 +38,12 @@ public:
     // Puts a foundation of the type (0: the building's own, else the default) under the building;
     // true when one was made.
     virtual bool AddBuildingFoundation(cIVX9BuildingOccupant* building, uint32 foundationType) { return false; }
+    // The lot's ground-texture occupant with one reference for the caller, made when missing and
+    // `create` asks for it; false (and null) when there is none.
+    virtual bool GetLotBaseTextureOccupant(cIVX9Lot* lot, cIVX9LotBaseTextureOccupant*& out, bool create) {
+        out = nullptr;
+        return false;
+    }
 
 protected:
     ~cIVX9LotDeveloper() = default;

@@ -12,7 +12,12 @@
 #include "model3d/math/y3d_bounding_box.h"
 #include "ground/types.h"
 
+class cJNRandom;
+
 inline constexpr uint32 kVX9ConstructionLotTexture = 0xA990C100;
+
+// The draws every building site makes (seeded from the clock; tests seed it).
+cJNRandom& VX9ConstructionRandom();
 
 uint32 VX9RoofPropCount(float roofArea);
 // "small_dust" under 10 units, "medium_dust" under 20, "large_dust" from there.

@@ -103,6 +103,8 @@ cVX9ConstructionOccupant::~cVX9ConstructionOccupant() {
 bool cVX9ConstructionOccupant::QueryInterface(uint32 iid, void** out) {
     if (iid == kIVX9ConstructionOccupantIID)
         *out = static_cast<cIVX9ConstructionOccupant*>(this);
+    else if (iid == kIY3DModelInstanceIID)
+        *out = static_cast<cIY3DModelInstance*>(&mModel);
     else if (iid == kIKWMessageTarget2IID)
         *out = static_cast<cIKWMessageTarget2*>(this);
     else
@@ -167,6 +169,8 @@ bool cVX9ConstructionOccupant::Shutdown() {
 }
 
 void cVX9ConstructionOccupant::ReleaseParts() {
+    ReleaseCrane();
+    mDrawing.ReleaseTextures();
     ReleaseSiteList(mGroundProps);
     ReleaseSiteList(mRoofProps);
     ReleaseSiteList(mSparks);
@@ -224,11 +228,25 @@ void cVX9ConstructionOccupant::RebuildModel() {
             ground = std::min(ground, terrain->GetAltitude(c[0], c[1]));
     }
     mScaffold.Build(VX9GetConstructionTuning(), building, ground);
+    mDrawing.SetLightingStale();
 }
 
 void cVX9ConstructionOccupant::SetScaffoldHeight(float height) {
+    const VX9ConstructionTuning& tuning = VX9GetConstructionTuning();
     if (mScaffold.IsBuilt())
-        mScaffold.SetHeight(VX9GetConstructionTuning(), height);
+        mScaffold.SetHeight(tuning, height);
+    // The crane stands on its tower a little above the scaffold's top.
+    if (mHadCrane) {
+        const float top = height + tuning.craneHeightAboveScaffold;
+        mCranePosition.y = top;
+        mDrawing.SetTowerTop(top);
+        if (mCrane) {
+            cY3DTransform t;
+            mCrane->GetTransform(t);
+            t.SetTranslation(mCranePosition);
+            mCrane->SetTransform(t);
+        }
+    }
     // The roof props ride on the scaffold's top.
     for (cIKWUnknown* held : mRoofProps) {
         cIVX9Occupant* occupant = static_cast<cIVX9PropOccupant*>(held)->AsOccupant();
@@ -240,6 +258,8 @@ void cVX9ConstructionOccupant::SetScaffoldHeight(float height) {
         occupant->SetPosition(p);
         if (QP::spOccupantManager && occupant->IsFlagSet(kVX9OccupantFlagInManager))
             QP::spOccupantManager->MoveOccupant(occupant, false);
+        // The model maker moves the prop's models after it.
+        occupant->PostOccupantMessage(kVX9MsgOccupantMoved, 0);
     }
 }
 
@@ -258,7 +278,20 @@ void cVX9ConstructionOccupant::SetLot(cIVX9Lot* lot) {
         return;
     }
     SiteHold(mBuilding, building.get());
+    ReleaseCrane();
+    mHadCrane = false;
     RebuildModel();
+    cY3DBoundingBox rects[8];
+    LotRectangles(rects);
+    AttemptAddCrane(rects);
+    AddGroundProps(rects);
+    if (mHadCrane) {
+        VX9CraneSwing swing;
+        swing.Start(mCraneYawMin, mCraneYawMax);
+        mCraneState = swing.state, mCraneTimer = swing.timer, mCraneMoveDuration = swing.duration;
+        mCraneTargetYaw = swing.target, mCraneStartYaw = swing.start;
+        SetCraneYaw(mCraneYawMin);
+    }
 
     mStartDay = Today();
     const cY3DBoundingBox& occupied = mScaffold.OccupiedBounds();
@@ -273,6 +306,7 @@ void cVX9ConstructionOccupant::SetLot(cIVX9Lot* lot) {
     AddRoofProps();
     CreateDustCloud();
     CreateSparks();
+    CreateLotTexture();
     SetScaffoldHeight(mScaffold.Ground() + 0.001f);
     SendConstructionMessage(kVX9MsgConstructionSegment, true);
     SendConstructionMessage(kVX9MsgConstructionStarted, true);
@@ -350,7 +384,10 @@ void cVX9ConstructionOccupant::DoDailySim() {
 }
 
 void cVX9ConstructionOccupant::DoAnimationTick(uint32 microseconds) {
+    const uint32 before = mClock.ms;
     mClock.AddMicroseconds(microseconds);
+    if (mStage <= kStageFilling)
+        AnimateCrane(mClock.ms - before);
     const float t = mClock.Days();
     const VX9ConstructionTuning& tuning = VX9GetConstructionTuning();
     const float ground = mScaffold.Ground(), base = mScaffold.BaseHeight();
@@ -382,6 +419,10 @@ void cVX9ConstructionOccupant::OnCityLoaded() {
     // The scaffold's arrays are not stored: they are made again from the building, and the
     // height from the stage (a site filling a segment shows that segment's scaffold at full height).
     RebuildModel();
+    // The crane's model is made again where it stood; it shows the middle of its range until the
+    // stored swing turns it on.
+    if (mHadCrane && mBuilding)
+        CreateCrane(mCranePosition.x, mCranePosition.z, mCraneType);
     if (mStage == kStageFilling)
         // The segment being filled has grown fully: the scaffold stands at its top, whatever part
         // of a day the stored clock holds.
@@ -420,7 +461,7 @@ bool cVX9ConstructionOccupant::Write(cIKWOStream& stream) const {
     VX9WriteSiteTransform(stream, mTransform);
     VX9WriteSiteBox(stream, mScaffold.OccupiedBounds());
     VX9WriteSiteBox(stream, mScaffold.ScaffoldBounds());
-    stream.SetUint8(0); // the crane model is made again on load
+    stream.SetUint8(mHadCrane ? 1 : 0); // the crane model is made again on load
     VX9WriteSiteVector(stream, mCranePosition);
     WriteSiteList(stream, mGroundProps);
     WriteSiteList(stream, mRoofProps);

@@ -18,13 +18,24 @@
 // target and start yaw, u8 crane type, and the crew (u32 count; per member u8 reserved, u8 on roof
 // and the automaton's reference). A record is read whole or not at all; counts beyond what the
 // stream holds, versions above 5 and values out of their range are refused.
+//
+// The site is drawn as one model instance (its kIY3DModelInstanceIID face, handed to the model
+// maker): the scaffold and the crane's tower through the city renderer (scaffold_drawing.h), and
+// the tower crane's own model (resource type 0x5AD0E817, group 0xBADB57F1, instances 0x1C210000,
+// 0x1C220000, 0x282A0000) at the tower's top, turned by its swing. The crane is placed when the
+// site starts (crane_placement.h) as the building's crane type asks (its u8 property 0xAA83558F: 0
+// none, 1 beside the building, 2 over it, 3 beside and else over it); it swings and shows in
+// stages 0-2 only. Its model is not stored: a loaded site makes it again from the stored place.
 #pragma once
 
 #include <vector>
 
 #include "framework/messages/kw_message2.h"
+#include "model3d/interfaces/y3d_model_instance_interface.h"
 #include "model3d/math/y3d_transform.h"
 #include "occupants/construction/construction_schedule.h"
+#include "occupants/construction/crane_placement.h"
+#include "occupants/construction/scaffold_drawing.h"
 #include "occupants/construction/scaffold_model.h"
 #include "occupants/construction/vx9_construction_occupant_interface.h"
 #include "occupants/vx9_occupant.h"
@@ -81,7 +92,30 @@ public:
     // The message server used for the site's messages and subscriptions (QP::spMS2 when unset).
     void SetMessageServer(cIKWMessageServer2* server);
 
+    // The model-instance face the renderer draws (no reference added).
+    cIY3DModelInstance* AsModelInstance() { return &mModel; }
+    // Draws the scaffold, the tower and the crane (stages 0-2); nothing in the highlight pass.
+    bool Draw(VX9DrawContext* context, bool highlightPass);
+    // What the scaffold and the crane cover.
+    void GetModelWorldBounds(cY3DBoundingBox& box) const;
+
+    // The crane models' arm lengths, measured once from their resources (a model that cannot be
+    // had keeps 0 and is never chosen); for tests, the measures to use instead.
+    static const VX9CraneMetrics& CraneMetrics();
+    static void SetCraneMetricsForTest(const VX9CraneMetrics* metrics);
+    // Seeds the draws of every site (the crane's place and swing, the props' places).
+    static void SeedRandom(uint32 seed);
+
     // For inspection.
+    bool HasCrane() const { return mHadCrane; }
+    cIY3DModelInstance* CraneModel() const { return mCrane; }
+    const cY3DVector3& CranePosition() const { return mCranePosition; }
+    float CraneYawMin() const { return mCraneYawMin; }
+    float CraneYawMax() const { return mCraneYawMax; }
+    float CraneYaw() const { return mCraneYaw; }
+    int32 CraneState() const { return mCraneState; }
+    uint8 CraneType() const { return mCraneType; }
+    const cVX9ScaffoldDrawing& Drawing() const { return mDrawing; }
     int32 Stage() const { return mStage; }
     uint32 NextEventDay() const { return mNextEventDay; }
     uint32 SegmentCounter() const { return mSegmentCounter; }
@@ -93,6 +127,7 @@ public:
     cIVX9Lot* Lot() const { return mLot; }
     bool IsLoaded() const { return mLoadedRecord; }
     const std::vector<cIKWUnknown*>& RoofProps() const { return mRoofProps; }
+    const std::vector<cIKWUnknown*>& GroundProps() const { return mGroundProps; }
     const std::vector<cIKWUnknown*>& Sparks() const { return mSparks; }
     cIKWUnknown* DustCloud() const { return mDustCloud; }
 
@@ -103,10 +138,60 @@ private:
         cIKWUnknown* automaton = nullptr; // one reference
     };
 
+    // The model-instance face: its counts are the site's.
+    class cSiteModel final : public cIY3DModelInstance {
+    public:
+        explicit cSiteModel(cVX9ConstructionOccupant* site) : mSite(site) {}
+        bool QueryInterface(uint32 iid, void** out) override;
+        uint32 AddRef() override { return mSite->AddRef(); }
+        uint32 Release() override { return mSite->Release(); }
+        cIKWUnknown* GetOwner() const override { return static_cast<cIVX9Occupant*>(mSite); }
+        void SetOwner(cIKWUnknown*) override {}
+        void* GetCustomData() const override { return mCustomData; }
+        void SetCustomData(void* data) override { mCustomData = data; }
+        void GetBounds(cY3DBoundingBox& box) const override { GetWorldBounds(box); }
+        void GetWorldBounds(cY3DBoundingBox& box) const override { mSite->GetModelWorldBounds(box); }
+        void GetTransform(cY3DTransform& t) const override;
+        void SetTransform(const cY3DTransform&) override {}
+        bool Pick(cVX9PickContext*) override { return false; }
+        bool Draw(VX9DrawContext* context, bool highlight) override { return mSite->Draw(context, highlight); }
+        int32 GetProperties() const override { return mProperties; }
+        void SetProperties(int32 properties) override { mProperties = properties; }
+        VX9DrawAttributes GetDrawAttributes() const override { return mAttributes; }
+        void SetDrawAttributes(const VX9DrawAttributes& attributes) override { mAttributes = attributes; }
+        void GetSortValue(uint32& value) const override { value = mSite->mDrawing.SortValue(); }
+        cIY3DResModel* GetResModel() const override { return nullptr; }
+
+    private:
+        cVX9ConstructionOccupant* mSite;
+        void* mCustomData = nullptr;
+        // Animated and drawn as transparent: redrawn every frame, after the opaque models.
+        int32 mProperties = 5;
+        VX9DrawAttributes mAttributes;
+    };
+
+    // The crane (site_crane.cpp).
+    void AttemptAddCrane(cY3DBoundingBox rects[8]);
+    void CreateCrane(float x, float z, int32 model);
+    void ReleaseCrane();
+    void AnimateCrane(uint32 ms);
+    void SetCraneYaw(float yaw);
+    void LotRectangles(cY3DBoundingBox rects[8]) const;
+
     void RebuildModel();
     // The site's props and effects (site_props.cpp): props on the scaffold top, the dust cloud and
     // the welding sparks, all filed as props of the lot through the prop manager.
     void AddRoofProps();
+    void AddGroundProps(cY3DBoundingBox rects[8]);
+    // Places up to `wanted` props of the types, one a pass, each in the first of the rectangles (in
+    // a random order) that one of them fits, which then loses the prop's footprint. On the ground a
+    // prop stands on the highest ground under it; on the roof at the rectangle's top. A prop the
+    // prop manager cannot make counts as placed.
+    void AddSiteProps(cY3DBoundingBox* rects, uint32 rectCount, const uint32* types, size_t typeCount, uint32 wanted,
+                      bool onGround, std::vector<cIKWUnknown*>& into);
+    // The construction soil on every dry cell of the lot, handed to the lot's ground-texture
+    // occupant (which the lot developer keeps; none without it).
+    void CreateLotTexture();
     void CreateDustCloud();
     void CreateSparks();
     void RepositionSparks();
@@ -152,6 +237,10 @@ private:
     float mCraneTargetYaw = 0.0f;
     float mCraneStartYaw = 0.0f;
     uint8 mCraneType = 0;
+    float mCraneYaw = 0.0f;
+    cIY3DModelInstance* mCrane = nullptr; // one reference
+    cVX9ScaffoldDrawing mDrawing;
+    cSiteModel mModel{this};
 
     cIKWMessageServer2* mMessageServer = nullptr;
     bool mSubscribed = false;

@@ -268,3 +268,24 @@ void cVX9CellTextureModel::GetWorldBounds(float min[3], float max[3]) const {
         max[i] = mBoxMax[i];
     }
 }
+
+bool cVX9CellTextureModel::Draw(VX9DrawContext* context, bool highlightPass) {
+    static_assert(sizeof(Vertex) == sizeof(VX9ColouredVertex));
+    cIVX93DRender* renderer = QP::spRenderer;
+    if (!renderer)
+        return true;
+    const float light[3] = {1.0f, 1.0f, 1.0f};
+    DrawSetup setup;
+    DrawResult result = kDrawn;
+    if (!PrepareDraw(renderer->GetZoomLevel(context), renderer->GetRotationLevel(context), highlightPass, true, light, false,
+                     setup, result) ||
+        setup.combine)
+        return true;
+    // The strip's corners (x, z), (x + 1, z), (x, z + 1), (x + 1, z + 1).
+    static constexpr uint16 kCellTriangles[6] = {0, 1, 2, 2, 1, 3};
+    renderer->SetRenderState(context, setup.renderState);
+    renderer->ResetShade(context);
+    renderer->DrawTriangles(context, setup.binding, reinterpret_cast<const VX9ColouredVertex*>(mVertices), 4,
+                            kCellTriangles, 6, kVX9WrapClamp);
+    return true;
+}

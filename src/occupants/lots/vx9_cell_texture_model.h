@@ -1,6 +1,8 @@
 // The drawable of one lot texture entry: a quad over one city cell that lies flat at the lot's level
 // or follows the terrain of the cell, with its texture binding, vertices (position, colour, texture
-// coordinates) and box. This file holds the model's data side; drawing it is the renderer's.
+// coordinates) and box. It draws itself through the city renderer (QP::spRenderer) as two
+// triangles; a texture combined with a colour needs the driver's combiner, which that path does not
+// offer, and is left out.
 //
 // Texture resource keys: type 0x7AB50E44, group 0x0986135E, instance = texture id + zoom level
 // (0-4), falling back to the texture id itself.
@@ -122,6 +124,8 @@ public:
 
     void GetWorldBounds(cY3DBoundingBox& box) const override;
     void GetWorldBounds(float min[3], float max[3]) const;
+    // Nothing in the highlight pass. Always true.
+    bool Draw(VX9DrawContext* context, bool highlightPass) override;
     // The first word of the texture binding (models sharing a texture draw together); the texture id
     // without a binding.
     void GetSortValue(uint32& value) const override { value = GetSortValue(); }

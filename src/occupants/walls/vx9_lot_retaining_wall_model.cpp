@@ -3,10 +3,49 @@
 #include <algorithm>
 #include <cmath>
 
+#include <cstddef>
+
+#include "develop/interfaces/vx9_lot_interface.h"
+#include "develop/interfaces/vx9_lot_manager_interface.h"
 #include "framework/core/qp_pointers.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
+#include "model3d/math/y3d_vector.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
+#include "render/interfaces/vx9_lighting_manager_interface.h"
+#include "render/interfaces/vx9_renderer_interface.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
 
 cJNFastAllocator<cVX9LotRetainingWallModel> cVX9LotRetainingWallModel::sAllocator;
+
+namespace {
+
+constexpr uint32 kWallTextureType = 0x7AB50E44;
+constexpr uint32 kWallTextureGroup = 0x891B0E1A;
+constexpr uint32 kWallUntexturedSortValue = 0xC9862A86;
+// The flat-lot flag of a lot.
+constexpr uint32 kWallFlatLotFlag = 0x1;
+
+static_assert(sizeof(VX9WallVertex) == sizeof(VX9ColouredVertex));
+static_assert(offsetof(VX9WallVertex, r) == offsetof(VX9ColouredVertex, r));
+static_assert(offsetof(VX9WallVertex, u) == offsetof(VX9ColouredVertex, u));
+
+// Solid and depth-tested, both sides, depth "less or equal".
+uint64 WallState(cIVX93DRender* renderer) {
+    static uint64 state = 0;
+    static bool made = false;
+    if (!made) {
+        constexpr int32 opaque[14] = {1, 1, 1, 0, 0, 1, 0, 3, -1, -1, -1, 0, 1, -1};
+        made = renderer->PackRenderState(opaque, -1.0f, state);
+    }
+    return state;
+}
+
+} // namespace
+
+cVX9LotRetainingWallModel::~cVX9LotRetainingWallModel() {
+    if (mTexture)
+        mTexture->Release();
+}
 
 bool cVX9LotRetainingWallModel::QueryInterface(uint32 iid, void** out) {
     if (iid == kIVX9LotRetainingWallModelIID)
@@ -86,7 +125,106 @@ bool cVX9LotRetainingWallModel::Init(const float boxMin[3], const float boxMax[3
     mMax[2] = bz * 16.0f;
     if (!wall)
         mWall.posts.clear();
+    BuildTriangles(boxMin, boxMax, edge);
     return wall;
+}
+
+void cVX9LotRetainingWallModel::BuildTriangles(const float boxMin[3], const float boxMax[3], int32 edge) {
+    const cILNDTerrain* terrain = QP::spTerrain;
+    const cIVX9LotManager* lots = QP::spLotManager;
+    const float level = boxMax[1];
+    const VX9WallEdge wallEdge = VX9WallEdgeFromBox(boxMin[0], boxMin[2], boxMax[0], boxMax[2], edge);
+    const auto altitude = [&](int32 x, int32 z) {
+        float ground = level;
+        if (!terrain || !terrain->GetAltitudeAtVertex(x, z, ground) || !std::isfinite(ground))
+            ground = level;
+        return ground;
+    };
+    const auto besideFlatLot = [&](int32 x, int32 z) {
+        int32 cx = 0, cz = 0;
+        VX9WallOutsideCell(edge, x, z, cx, cz);
+        if (!terrain || !lots || cx < 0 || cz < 0 || cx >= terrain->CellCountX() || cz >= terrain->CellCountZ())
+            return false;
+        const cIVX9Lot* lot = lots->GetLot(cx, cz, false);
+        return lot != nullptr && (lot->GetFlags() & kWallFlatLotFlag) != 0;
+    };
+    VX9BuildWallTriangles(wallEdge, level, altitude, besideFlatLot, mTriangles);
+    mIndices.resize(mTriangles.vertices.size());
+    for (size_t i = 0; i < mIndices.size(); ++i)
+        mIndices[i] = static_cast<uint16>(i);
+    mRotation = -1;
+}
+
+bool cVX9LotRetainingWallModel::FacesCamera(int32 edge, int32 rotation) {
+    return edge == (rotation + 3) % 4 || edge == rotation % 4;
+}
+
+void cVX9LotRetainingWallModel::BindTexture(int32 zoom) {
+    mZoom = zoom;
+    if (mTexture)
+        mTexture->Release();
+    mTexture = nullptr;
+    mBoundTexture = 0;
+    cIY3DTextureBindingFactory* factory = QP::spTextureBindingFactory;
+    if (!factory)
+        return;
+    const auto bind = [&](uint32 id) {
+        cY3DTextureBinding* binding = nullptr;
+        const bool found =
+            factory->GetBinding(cKWPersistResourceKey(kWallTextureType, kWallTextureGroup, id), &binding) && binding;
+        if (!found && binding)
+            binding->Release();
+        return found ? binding : nullptr;
+    };
+    const uint32 id = mTextureIds[zoom];
+    if (id == 0)
+        return;
+    mTexture = bind(id);
+    if (!mTexture) {
+        // The wall type's texture is missing: the stone every wall can show takes its place.
+        mTextureIds[zoom] = kVX9WallFallbackTexture + static_cast<uint32>(zoom);
+        mTexture = bind(mTextureIds[zoom]);
+    }
+    if (mTexture)
+        mBoundTexture = mTextureIds[zoom];
+}
+
+void cVX9LotRetainingWallModel::Light(int32 rotation) {
+    mRotation = rotation;
+    cIVX9LightingManager* lighting = QP::spLightingManager;
+    if (!lighting)
+        return;
+    float n[3];
+    VX9WallNormal(mWall.edge & 3, n);
+    const cY3DVector3 normal(n[0], n[1], n[2]);
+    for (VX9WallVertex& v : mTriangles.vertices) {
+        lighting->GetColor(cY3DVector3(v.x, v.y, v.z), normal, v.r, v.g, v.b);
+        v.a = 0xFF;
+    }
+}
+
+bool cVX9LotRetainingWallModel::Draw(VX9DrawContext* context, bool highlightPass) {
+    cIVX93DRender* renderer = QP::spRenderer;
+    if (highlightPass || !renderer)
+        return true;
+    const int32 zoom = std::clamp(renderer->GetZoomLevel(context), 0, 4);
+    const int32 rotation = renderer->GetRotationLevel(context) & 3;
+    if (zoom != mZoom)
+        BindTexture(zoom);
+    if (rotation != mRotation)
+        Light(rotation);
+    if (mTriangles.segments == 0 || mTriangles.vertices.empty() || !FacesCamera(mWall.edge, rotation) || !mTexture)
+        return true;
+    renderer->SetRenderState(context, WallState(renderer));
+    renderer->ResetShade(context);
+    renderer->DrawTriangles(context, mTexture, reinterpret_cast<const VX9ColouredVertex*>(mTriangles.vertices.data()),
+                            static_cast<uint32>(mTriangles.vertices.size()), mIndices.data(),
+                            static_cast<uint32>(mIndices.size()), kVX9WrapRepeat);
+    return true;
+}
+
+void cVX9LotRetainingWallModel::GetSortValue(uint32& value) const {
+    value = mBoundTexture != 0 ? (mBoundTexture | 0x2A86u) : kWallUntexturedSortValue;
 }
 
 void cVX9LotRetainingWallModel::GetWorldBounds(cY3DBoundingBox& box) const {

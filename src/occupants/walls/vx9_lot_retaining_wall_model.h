@@ -1,14 +1,21 @@
-// The model of one retaining wall edge, data side: which edge of the lot it stands on, the wall's
-// texture data, and the posts along the edge (one per terrain vertex) between the ground and the
-// lot's level, from which the renderer draws the wall's faces.
+// The model of one retaining wall edge: which edge of the lot it stands on, the wall's texture
+// data, the posts along the edge (one per terrain vertex) between the ground and the lot's level,
+// and the wall's triangles (retaining_wall_triangles.h), which it draws through the city renderer.
+//
+// Only the walls that face the camera are drawn: with view rotation r, those on edges (r + 3) mod 4
+// and r mod 4. The texture is bound for the zoom drawn at (the wall type's id for that zoom, else
+// kVX9WallFallbackTexture + zoom, which then takes the id's place), and the triangles are lit again
+// whenever the view rotation changes. A wall is never picked.
 #pragma once
 
 #include <vector>
 
 #include "model3d/interfaces/y3d_model_instance_basic.h"
+#include "occupants/walls/retaining_wall_triangles.h"
 #include "util/data/jn_fast_allocator.h"
 
 class cIVX9Occupant;
+class cY3DTextureBinding;
 
 inline constexpr uint32 kIVX9LotRetainingWallModelIID = 0xA9E2831E;
 
@@ -50,12 +57,22 @@ public:
 
     void GetWorldBounds(cY3DBoundingBox& box) const override;
     void GetWorldBounds(float min[3], float max[3]) const;
-    void GetSortValue(uint32& value) const override { value = mTextureIds[0]; }
+    // The bound texture's id with the low bits 0x2A86; 0xC9862A86 with none bound.
+    void GetSortValue(uint32& value) const override;
+    bool Draw(VX9DrawContext* context, bool highlightPass) override;
+    // Whether the wall on `edge` faces the camera at view rotation `rotation`.
+    static bool FacesCamera(int32 edge, int32 rotation);
+    // The triangles built (three vertices each) and the texture bound (0: none).
+    const VX9WallBuild& GetTriangles() const { return mTriangles; }
+    uint32 GetBoundTexture() const { return mBoundTexture; }
 
     JN_FAST_ALLOCATOR_OPERATORS(sAllocator)
 
 private:
-    ~cVX9LotRetainingWallModel() = default;
+    ~cVX9LotRetainingWallModel();
+    void BuildTriangles(const float boxMin[3], const float boxMax[3], int32 edge);
+    void BindTexture(int32 zoom);
+    void Light(int32 rotation);
 
     static cJNFastAllocator<cVX9LotRetainingWallModel> sAllocator;
 
@@ -66,6 +83,12 @@ private:
     float mMin[3] = {1.0f, 1.0f, 1.0f};
     float mMax[3] = {0.0f, 0.0f, 0.0f};
     cIVX9Occupant* mWallOccupant = nullptr;
+    VX9WallBuild mTriangles;
+    int32 mZoom = -1;
+    int32 mRotation = -1;
+    cY3DTextureBinding* mTexture = nullptr; // one reference
+    uint32 mBoundTexture = 0;
+    std::vector<uint16> mIndices;
 };
 
 // The interface its id answers is the class itself.

@@ -75,6 +75,8 @@ public:
     virtual bool PackRenderState(const int32 arguments[14], uint64& packed) = 0;
     // The zoom level the context draws at.
     virtual int32 GetZoomLevel(const VX9DrawContext* context) = 0;
+    // The view rotation (0-3) the context draws at; 0 for a renderer that does not tell.
+    virtual int32 GetRotationLevel(const VX9DrawContext* context) { return 0; }
     // Draws the quad with the binding and the shade of the owning occupant, then restores the
     // context (texture transform, shade, render state, depth offset).
     virtual bool DrawGroundQuad(VX9DrawContext* context, cY3DTextureBinding* binding, const VX9GroundQuad& quad,

@@ -56,7 +56,7 @@ constexpr uint32 kMakerMessages[] = {
 constexpr uint32 kMakerInitMessages[] = {kVX9MsgCityPostInit, kVX9MsgCitySaveBegins, kVX9MsgCitySaveEnds};
 
 constexpr uint32 kMakerModelTypes[] = {0x278128A0, 0x68FD0C69, 0x895D1169, 0x74758926, 0xA823821E, 0x497F6D9D,
-                                       0xC772BF98, 0x2890D4DE, 0x2A183167, 0x8A13918A, 0x6A11BD2B};
+                                       0xC772BF98, 0x2890D4DE, 0x2A183167, 0x8A13918A, 0x6A11BD2B, 0x096E763C};
 constexpr uint32 kMakerTerrainHidingTypes[] = {0x68FD0C69, 0x497F6D9D, 0xC772BF98, 0x2A183167, 0x8A13918A};
 
 // Load radius per megabyte of installed memory and its least value, by zoom.

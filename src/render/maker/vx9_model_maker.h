@@ -46,9 +46,9 @@ class cIVX9Lot;
 inline constexpr uint32 kVX9MsgOccupantInitialized = 0x99EF1140;
 inline constexpr uint32 kVX9MsgOccupantShutDown = 0x99EF1141;
 inline constexpr uint32 kVX9MsgOccupantShown = 0x99EF1144;
-// Posted by a construction site as it raises its building's completion; pointer 1 and the object
-// are the building's cIVX9BuildingOccupant face.
-inline constexpr uint32 kVX9MsgBuildingCompletionChanged = 0x2977AE2F;
+// Posted by a construction site as it raises its building's completion (kVX9MsgBuildingCompletionChanged);
+// pointer 1 and the object are the building's cIVX9BuildingOccupant face.
+#include "occupants/construction/vx9_construction_occupant_interface.h"
 inline constexpr uint32 kVX9MsgDeferOccupantOperations = 0x49D968C4;
 inline constexpr uint32 kVX9MsgApplicationTimer = 0xBA44EB51;
 inline constexpr uint32 kVX9MsgCitySaveBegins = 0x26C63343;

@@ -49,6 +49,7 @@ constexpr uint32 kTypePowerPole = 0x2890D4DE;
 constexpr uint32 kTypePipeConnection = 0x2A183167;
 constexpr uint32 kTypeSubwayConnection = 0x8A13918A;
 constexpr uint32 kTypeRetainingWall = 0x895D1169;
+constexpr uint32 kTypeConstruction = 0x096E763C;
 
 // Foundation usages: under a building, under a lot.
 constexpr int32 kFoundationUnderBuilding = 1;
@@ -254,6 +255,15 @@ bool cVX9ModelMaker::LoadKind(cIVX9Occupant* occupant, int32 zoom, int32 rotatio
     case kTypeRetainingWall:
         allViews = true;
         return LoadLotRetainingWallModels(occupant, zoom, rotation, type);
+    case kTypeConstruction: {
+        // A building site is its own model, the same in every view.
+        allViews = true;
+        void* model = nullptr;
+        if (!occupant->QueryInterface(kIY3DModelInstanceIID, &model) || model == nullptr)
+            return false;
+        cIY3DModelInstance* const models[1] = {static_cast<cIY3DModelInstance*>(model)};
+        return AddHandedOutModels(occupant, models, 1);
+    }
     default:
         return false;
     }

@@ -4,7 +4,12 @@
 
 #include <algorithm>
 
+#include "framework/core/qp_pointers.h"
+#include "ground/auto_ref_count.h"
+#include "model3d/resources/y3d_res_model_interface.h"
 #include "occupants/buildings/vx9_building_occupant_interface.h"
+#include "persist/interfaces/kw_persist_resource_key.h"
+#include "persist/interfaces/kw_persist_resource_manager.h"
 #include "occupants/filters/vx9_occupant_filter.h"
 #include "occupants/flora/vx9_flora_occupant_interface.h"
 #include "occupants/props/vx9_prop_occupant_interface.h"
@@ -265,4 +270,19 @@ bool cVX9ModelMakerUtility::OccupantUsesBuildingStyleModels(cIVX9Occupant* occup
 bool cVX9ModelMakerUtility::FoundationOccupantUsesBuildingStyleModels(cIVX9Occupant* occupant) {
     return !HasProperty(occupant, kVX9PropertyProceduralModel) &&
            !HasProperty(occupant, kVX9PropertyFoundationTextures1);
+}
+
+cIY3DModelInstance* cVX9ModelMakerUtility::MakeModelInstance(uint32 type, uint32 group, uint32 instance) {
+    cIKWPersistResourceManager* resources = QP::spRM;
+    if (!resources)
+        return nullptr;
+    cJNAutoRefCount<cIY3DResModel> model;
+    if (!resources->GetResource(cKWPersistResourceKey(type, group, instance), kIY3DResModelIID, model.AsPPVoidParam(), 0,
+                                nullptr) ||
+        !model)
+        return nullptr;
+    cIY3DModelInstance* made = nullptr;
+    if (!model->GetModelInstance(0, &made))
+        return nullptr;
+    return made;
 }

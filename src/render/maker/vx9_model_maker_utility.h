@@ -28,6 +28,7 @@
 #include "ground/types.h"
 
 class cIVX9Occupant;
+class cIY3DModelInstance;
 class cIVXPropertyHolder;
 
 inline constexpr uint32 kVX9ModelKeySingle = 0x27812820;
@@ -99,4 +100,7 @@ public:
     static bool FoundationOccupantUsesBuildingStyleModels(cIVX9Occupant* occupant);
     // Whether the occupant's properties hold the id (false without a holder).
     static bool HasProperty(cIVX9Occupant* occupant, uint32 id);
+    // One instance (frame 0) of the model resource, fetched through the city's resource manager,
+    // with one reference for the caller; null when it cannot be had.
+    static cIY3DModelInstance* MakeModelInstance(uint32 type, uint32 group, uint32 instance);
 };

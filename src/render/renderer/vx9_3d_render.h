@@ -206,6 +206,9 @@ public:
     int32 GetZoomLevel(const VX9DrawContext* context) override {
         return context != nullptr ? context->zoom : 0;
     }
+    int32 GetRotationLevel(const VX9DrawContext* context) override {
+        return context != nullptr ? context->rotation : 0;
+    }
     bool DrawGroundQuad(VX9DrawContext* context, cY3DTextureBinding* binding, const VX9GroundQuad& quad,
                         cIKWUnknown* owner) override;
     bool PackRenderState(const int32 arguments[14], float alphaReference, uint64& packed) override;

@@ -340,13 +340,15 @@ void VXMakeTerrainTextures(const fs::path& sources, std::vector<tVXPackedRecord>
             const bool network = kind == "network";
             // A prebuilt piece's shadow at every zoom, in the network shadows' group.
             const bool shadow = kind == "shadow";
+            // A lot's ground texture at every zoom, in the lot textures' group.
+            const bool lot = kind == "lot";
             const bool shared = kind == "shared" || network;
             // A brush's falloff: one picture of byte values, no mipmaps, in the terrain's group.
             const bool falloff = kind == "falloff";
-            const std::string form = network || shadow ? "zoomed" : shared || falloff ? "texture" : kind;
+            const std::string form = network || shadow || lot ? "zoomed" : shared || falloff ? "texture" : kind;
             size_t dims = form == "texture" ? 2 : form == "frames" ? 2 : 1;
             if (kind != "ground" && kind != "zoomed" && kind != "texture" && kind != "frames" && !shared &&
-                !falloff && !shadow) {
+                !falloff && !shadow && !lot) {
                 fail("unknown kind \"" + kind + "\"");
                 continue;
             }
@@ -414,6 +416,7 @@ void VXMakeTerrainTextures(const fs::path& sources, std::vector<tVXPackedRecord>
                 }
                 records.push_back({kVXTerrainTextureType,
                                    shadow   ? kVXNetworkShadowGroup
+                                   : lot    ? kVXLotTextureGroup
                                    : shared ? kVXSharedTextureGroup
                                             : kVXTerrainTextureGroup,
                                    key,

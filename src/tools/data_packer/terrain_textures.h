@@ -16,6 +16,9 @@
 //                                        textures, instance + zoom, in the shared group
 //   shadow <instance> <size> <colour a> <colour b> <pattern>   a prebuilt network piece's shadow:
 //                                        five textures, instance + zoom, in group 0x2BC2759A
+//   lot <instance> <size> <colour a> <colour b> <pattern>   a lot's ground texture (a building
+//                                        site's soil): five textures, instance + zoom, in the lot
+//                                        textures' group 0x0986135E
 //
 // Patterns: "soil" (two-scale noise between the colours), "grass" (noise with short blades),
 // "rock" (noise with dark cracks), "sand" (fine noise with ripples), "water" (soft waves), "grid" (a
@@ -42,6 +45,7 @@ inline constexpr uint32 kVXTerrainTextureType = 0x7AB50E44;
 inline constexpr uint32 kVXTerrainTextureGroup = 0x891B0E1A;
 inline constexpr uint32 kVXSharedTextureGroup = 0x1ABE787D;
 inline constexpr uint32 kVXNetworkShadowGroup = 0x2BC2759A;
+inline constexpr uint32 kVXLotTextureGroup = 0x0986135E;
 inline constexpr const char* kVXTerrainTextureFile = "TerrainTextures.dat";
 
 // Reads every description and makes its records; errors name the file and line.

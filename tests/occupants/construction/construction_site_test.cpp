@@ -3,6 +3,9 @@
 // record at every stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <map>
 #include <vector>
 
 #include "at_scope_end.h"
@@ -13,12 +16,17 @@
 #include "occupants/construction/construction_lot_state.h"
 #include "occupants/construction/construction_schedule.h"
 #include "occupants/construction/construction_tuning.h"
+#include "occupants/construction/scaffold_drawing.h"
 #include "occupants/construction/scaffold_model.h"
 #include "occupants/construction/vx9_construction_occupant.h"
 #include "occupants/props/prop_world.h"
 #include "occupants/props/vx9_prop_manager.h"
+#include "model3d/interfaces/y3d_texture_binding.h"
+#include "props/vx_property.h"
 #include "props/vx_property_help.h"
+#include "occupants/recording_renderer.h"
 #include "occupants/construction/site_record_forms.h"
+#include "occupants/soil_lot_developer.h"
 #include "persist/savegame/reference_streams.h"
 #include "util/io/jn_mem_stream.h"
 
@@ -417,6 +425,7 @@ protected:
         props->AddRef();
         QP::spPropManager = props;
         props->Init();
+        cVX9ConstructionOccupant::SeedRandom(77);
     }
     ~ConstructionSiteWithProps() override {
         props->Shutdown();
@@ -440,8 +449,25 @@ TEST_F(ConstructionSiteWithProps, RoofPropsDustAndSparksComeAndGoWithTheScaffold
     // sparks).
     ASSERT_TRUE(props->IsPropTypeValid(0x02000000));
     cVX9ConstructionOccupant* site = StartSite();
-    EXPECT_EQ(PropsInCity(), 2u + 1u + 3u);
+    const size_t ground = site->GroundProps().size();
+    EXPECT_GE(ground, 1u);
+    EXPECT_LE(ground, 3u);
+    EXPECT_EQ(PropsInCity(), ground + 2u + 1u + 3u);
     site->DoDailySim(); // stage 1
+    // As the scaffold grows its roof props ride on its top, and say so for their models to follow.
+    Delivered();
+    site->DoAnimationTick(250000);
+    for (cIKWUnknown* held : site->RoofProps()) {
+        cIVX9Occupant* roofProp = static_cast<cIVX9PropOccupant*>(held)->AsOccupant();
+        float at[3];
+        roofProp->GetPosition(at);
+        EXPECT_FLOAT_EQ(at[1], site->ScaffoldHeight());
+        Deliver();
+        const auto& seen = messages.seen;
+        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const occtest::Seen& m) {
+            return m.type == kVX9MsgOccupantMoved && m.occupant == static_cast<void*>(roofProp);
+        }));
+    }
     ++simulator.day;
     site->DoDailySim(); // stage 2: the sparks jump onto the scaffold
     EXPECT_EQ(site->Stage(), 2);
@@ -451,7 +477,7 @@ TEST_F(ConstructionSiteWithProps, RoofPropsDustAndSparksComeAndGoWithTheScaffold
         site->DoDailySim();
     }
     ASSERT_EQ(site->Stage(), 3);
-    EXPECT_EQ(PropsInCity(), 1u + 3u); // the roof props went with the scaffold's top
+    EXPECT_EQ(PropsInCity(), ground + 1u + 3u); // the roof props went with the scaffold's top
     DaysToFinish(site);
     EXPECT_EQ(lot.state, kVX9LotStateBuilt);
     EXPECT_EQ(PropsInCity(), 0u);
@@ -479,11 +505,14 @@ TEST_F(ConstructionSiteWithProps, SavedSiteKeepsItsProps) {
     for (cIKWUnknown* p : site->Sparks())
         add(p);
     add(site->DustCloud());
+    for (cIKWUnknown* p : site->GroundProps())
+        add(p);
     const std::vector<uint8> bytes = SiteRecord(*site, addresses);
     cJNAutoRefCount<cVX9ConstructionOccupant> back(new cVX9ConstructionOccupant);
     cMemReferenceIStream in(bytes.data(), static_cast<uint32>(bytes.size()), objects);
     ASSERT_TRUE(back->Read(in));
     EXPECT_EQ(back->RoofProps(), site->RoofProps());
+    EXPECT_EQ(back->GroundProps(), site->GroundProps());
     EXPECT_EQ(back->Sparks(), site->Sparks());
     EXPECT_EQ(back->DustCloud(), site->DustCloud());
     EXPECT_EQ(back->Stage(), 1);
@@ -491,6 +520,266 @@ TEST_F(ConstructionSiteWithProps, SavedSiteKeepsItsProps) {
     back->Shutdown(); // takes the props it read out of the city
     EXPECT_EQ(PropsInCity(), 0u);
     site->Shutdown();
+}
+
+TEST_F(ConstructionSiteWithProps, GroundPropsStandOnTheLotAroundTheScaffold) {
+    // A 30 x 40 building on a 64 x 64 lot: strips of 9 to 23 units around its scaffold.
+    for (uint32 seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        SCOPED_TRACE(seed);
+        cVX9ConstructionOccupant::SeedRandom(seed);
+        cJNAutoRefCount<cVX9ConstructionOccupant> site(new cVX9ConstructionOccupant);
+        site->SetLot(&lot);
+        const cY3DBoundingBox& scaffold = site->Scaffold().OccupiedBounds();
+        EXPECT_GE(site->GroundProps().size(), 1u);
+        EXPECT_LE(site->GroundProps().size(), 3u);
+        std::vector<std::array<float, 4>> footprints;
+        for (cIKWUnknown* held : site->GroundProps()) {
+            auto* prop = static_cast<cIVX9PropOccupant*>(held);
+            float min[3], max[3];
+            prop->AsOccupant()->GetBoundingBox(min, max);
+            EXPECT_EQ(min[1], 0.0f) << "on the ground";
+            EXPECT_GT(max[0] - min[0], 1.0f) << "the prop has its size";
+            EXPECT_GE(min[0], 0.0f);
+            EXPECT_GE(min[2], 0.0f);
+            EXPECT_LE(max[0], 64.0f);
+            EXPECT_LE(max[2], 64.0f);
+            const bool clear = max[0] <= scaffold.min.x + 1.0f || min[0] >= scaffold.max.x - 1.0f ||
+                               max[2] <= scaffold.min.z + 1.0f || min[2] >= scaffold.max.z - 1.0f;
+            EXPECT_TRUE(clear) << "beside the scaffold: " << min[0] << ", " << min[2] << " - " << max[0] << ", " << max[2];
+            for (const auto& f : footprints)
+                EXPECT_TRUE(max[0] <= f[0] + 0.01f || min[0] >= f[2] - 0.01f || max[2] <= f[1] + 0.01f ||
+                            min[2] >= f[3] - 0.01f)
+                    << "props do not overlap";
+            footprints.push_back({min[0], min[2], max[0], max[2]});
+        }
+        site->Shutdown();
+        EXPECT_EQ(PropsInCity(), 0u) << "taken away with the site";
+    }
+}
+
+// A site whose building asks for a crane (type 1: beside the building, unless told otherwise),
+// drawn by the renderer above, with one crane model of arms 20 and 6 whose model cannot be had.
+class DrawnSite : public ConstructionSite {
+protected:
+    DrawnSite() {
+        VX9CraneMetrics metrics;
+        metrics.length[0] = 26.0f, metrics.front[0] = 20.0f, metrics.back[0] = 6.0f;
+        cVX9ConstructionOccupant::SetCraneMetricsForTest(&metrics);
+        cVX9ConstructionOccupant::SeedRandom(1234);
+        QP::spRenderer = &renderer;
+        QP::spTextureBindingFactory = &renderer;
+    }
+    ~DrawnSite() override {
+        cVX9ConstructionOccupant::SetCraneMetricsForTest(nullptr);
+        QP::spRenderer = &direct;
+        QP::spTextureBindingFactory = &direct;
+    }
+    void CraneType(uint8 type) {
+        cJNAutoRefCount<cVXProperty> property(new cVXProperty(0xAA83558F));
+        property->SetValUint8(type);
+        building->AddProperty(static_cast<cIVXProperty*>(property.get()), false);
+    }
+    // A site on the lot, grown into its first segment.
+    cJNAutoRefCount<cVX9ConstructionOccupant> GrownSite() {
+        cJNAutoRefCount<cVX9ConstructionOccupant> site(new cVX9ConstructionOccupant);
+        site->SetLot(&lot);
+        site->DoDailySim();
+        site->DoAnimationTick(500000);
+        return site;
+    }
+    occtest::RecordingRenderer renderer;
+};
+
+TEST_F(DrawnSite, WallsInTheViewsOrderThenRoofPlanksPostsAndTower) {
+    renderer.KnowScaffold();
+    CraneType(1);
+    cJNAutoRefCount<cVX9ConstructionOccupant> site = GrownSite();
+    ASSERT_TRUE(site->HasCrane());
+    const cY3DBoundingBox& box = site->Scaffold().ScaffoldBounds();
+    // The face a wall's four vertices stand on: 0 low z, 1 high z, 2 high x, 3 low x.
+    const auto faceOf = [&](const std::vector<VX9ColouredVertex>& v) {
+        const auto all = [&](auto test) { return std::all_of(v.begin(), v.end(), test); };
+        return all([&](auto& p) { return p.z == box.min.z; })   ? 0
+               : all([&](auto& p) { return p.z == box.max.z; }) ? 1
+               : all([&](auto& p) { return p.x == box.max.x; }) ? 2
+               : all([&](auto& p) { return p.x == box.min.x; }) ? 3
+                                                                : -1;
+    };
+    const int32 wantFaces[4][4] = {{0, 3, 1, 2}, {2, 0, 3, 1}, {1, 2, 0, 3}, {3, 1, 2, 0}};
+    for (int32 rotation = 0; rotation < 4; ++rotation) {
+        SCOPED_TRACE(rotation);
+        renderer.rotation = rotation;
+        renderer.calls.clear();
+        EXPECT_TRUE(site->AsModelInstance()->Draw(nullptr, false));
+        // The far walls' texture at drawing positions 0 and 1 (and 3), the near wall's at 2.
+        EXPECT_EQ(renderer.Keys(), (std::vector<uint32>{0x696F3002, 0x696F2002, 0x696F1002, 0x696F2002, 0x696F5002,
+                                                        0x696F4002, 0x696F4002, 0x696F5002}));
+        ASSERT_EQ(renderer.calls.size(), 8u);
+        for (int32 i = 0; i < 4; ++i)
+            EXPECT_EQ(faceOf(renderer.calls[i].vertices), wantFaces[rotation][i]) << "position " << i;
+        EXPECT_EQ(renderer.calls[4].vertices.size(), 4u);   // the roof
+        EXPECT_EQ(renderer.calls[5].vertices.size(), 16u);  // the planks
+        EXPECT_EQ(renderer.calls[6].vertices.size(), 80u);  // the posts
+        EXPECT_EQ(renderer.calls[6].indices, 120u);
+        EXPECT_EQ(renderer.calls[7].vertices.size(), 16u);  // the crane's tower
+        EXPECT_FLOAT_EQ(renderer.calls[4].vertices[0].y, site->ScaffoldHeight());
+        EXPECT_FLOAT_EQ(renderer.calls[7].vertices[1].y, site->ScaffoldHeight() + 1.0f); // the crane rides above
+    }
+    // Textures are asked for once per zoom; a new zoom binds its own and lets the old ones go.
+    EXPECT_EQ(renderer.asked.size(), 6u);
+    renderer.zoom = 4;
+    renderer.calls.clear();
+    site->AsModelInstance()->Draw(nullptr, false);
+    EXPECT_EQ(renderer.asked.size(), 12u);
+    EXPECT_EQ(renderer.calls[0].key, 0x696F3004u);
+    EXPECT_EQ(renderer.Held(), 6u);
+    // Nothing in the highlight pass.
+    renderer.calls.clear();
+    site->AsModelInstance()->Draw(nullptr, true);
+    EXPECT_TRUE(renderer.calls.empty());
+    uint32 sort = 0;
+    site->AsModelInstance()->GetSortValue(sort);
+    EXPECT_EQ(sort, 0x696F3004u);
+    site->Shutdown();
+    EXPECT_EQ(renderer.Held(), 0u) << "a site that goes lets its textures go";
+}
+
+TEST_F(DrawnSite, MissingTexturesLeaveTheirPartsOutAndTheTowerGoesWithTheRemoval) {
+    renderer.Know(0x696F4002); // the planks only
+    CraneType(1);
+    cJNAutoRefCount<cVX9ConstructionOccupant> site = GrownSite();
+    site->AsModelInstance()->Draw(nullptr, false);
+    EXPECT_EQ(renderer.Keys(), (std::vector<uint32>{0x696F4002, 0x696F4002})) << "planks and posts";
+    renderer.KnowScaffold();
+    renderer.zoom = 3;
+    for (uint32 day = 0; day < 400 && site->Stage() != cVX9ConstructionOccupant::kStageRemoving; ++day) {
+        ++simulator.day;
+        site->DoDailySim();
+    }
+    ASSERT_EQ(site->Stage(), cVX9ConstructionOccupant::kStageRemoving);
+    renderer.calls.clear();
+    site->AsModelInstance()->Draw(nullptr, false);
+    EXPECT_EQ(renderer.calls.size(), 7u) << "no tower while the scaffold comes down";
+    site->Shutdown();
+}
+
+TEST_F(DrawnSite, TheBuildingsCraneTypeDecidesTheCrane) {
+    const struct {
+        uint8 type;
+        bool crane;
+        bool beside; // in a strip of the lot, not over the building
+    } rows[] = {{0, false, false}, {1, true, true}, {2, true, false}, {3, true, true}, {4, false, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(int(r.type));
+        CraneType(r.type);
+        cJNAutoRefCount<cVX9ConstructionOccupant> site(new cVX9ConstructionOccupant);
+        site->SetLot(&lot);
+        EXPECT_EQ(site->HasCrane(), r.crane);
+        EXPECT_EQ(site->Drawing().HasTower(), r.crane);
+        if (r.crane) {
+            const cY3DVector3& at = site->CranePosition();
+            const bool overBuilding = at.x > 10 && at.x < 40 && at.z > 10 && at.z < 50;
+            EXPECT_EQ(overBuilding, !r.beside) << at.x << ", " << at.z;
+            EXPECT_TRUE(at.x > 0 && at.x < 64 && at.z > 0 && at.z < 64) << "on the lot";
+            EXPECT_LT(site->CraneYawMin(), site->CraneYawMax());
+        }
+        site->Shutdown();
+    }
+}
+
+TEST_F(DrawnSite, TheCraneSwingsWithinItsRangeOnTheClockTheSameForTheSameSeed) {
+    CraneType(1);
+    const auto swing = [&](std::vector<float>& yaws) {
+        cVX9ConstructionOccupant::SeedRandom(99);
+        cJNAutoRefCount<cVX9ConstructionOccupant> site(new cVX9ConstructionOccupant);
+        site->SetLot(&lot);
+        const float lo = site->CraneYawMin(), hi = site->CraneYawMax();
+        EXPECT_FLOAT_EQ(site->CraneYaw(), lo) << "a new crane waits at the range's minimum";
+        // 16.667 ms frames for 20 s: the microseconds add up to whole milliseconds.
+        for (int frame = 0; frame < 1200; ++frame) {
+            site->DoAnimationTick(16667);
+            yaws.push_back(site->CraneYaw());
+            EXPECT_GE(site->CraneYaw(), lo - 1e-4f);
+            EXPECT_LE(site->CraneYaw(), hi + 1e-4f);
+        }
+        site->Shutdown();
+        return std::make_pair(lo, hi);
+    };
+    std::vector<float> first, second;
+    const auto range = swing(first);
+    swing(second);
+    EXPECT_EQ(first, second);
+    // It moved, and its first swing went to the upper half of the range.
+    const float mid = (range.first + range.second) * 0.5f;
+    const auto firstMove = std::find_if(first.begin(), first.end(), [&](float y) { return y != range.first; });
+    ASSERT_NE(firstMove, first.end());
+    EXPECT_GT(*std::max_element(first.begin(), first.begin() + 200), mid);
+}
+
+TEST_F(DrawnSite, ASavedCraneStandsWhereItStoodAfterALoad) {
+    CraneType(1);
+    const std::vector<const void*> addresses = {
+        static_cast<const cIKWUnknown*>(static_cast<cIVX9Lot*>(&lot)),
+        static_cast<const cIKWUnknown*>(static_cast<cIVX9BuildingOccupant*>(building.get()))};
+    const std::vector<cIKWSerializable*> objects = {static_cast<cIKWSerializable*>(&lot),
+                                                    static_cast<cIKWSerializable*>(building.get())};
+    cJNAutoRefCount<cVX9ConstructionOccupant> site = GrownSite();
+    ASSERT_TRUE(site->HasCrane());
+    site->DoAnimationTick(1500000);
+    const std::vector<uint8> bytes = SiteRecord(*site, addresses);
+    cJNAutoRefCount<cVX9ConstructionOccupant> back(new cVX9ConstructionOccupant);
+    cMemReferenceIStream in(bytes.data(), static_cast<uint32>(bytes.size()), objects);
+    ASSERT_TRUE(back->Read(in));
+    cJNAutoRefCount<cJNMessage2Standard> loaded(new cJNMessage2Standard);
+    loaded->SetType(kVX9MsgCityInitComplete);
+    back->DoMessage(loaded);
+    EXPECT_TRUE(back->HasCrane());
+    EXPECT_TRUE(back->Drawing().HasTower());
+    EXPECT_EQ(back->CranePosition().x, site->CranePosition().x);
+    EXPECT_EQ(back->CranePosition().z, site->CranePosition().z);
+    EXPECT_FLOAT_EQ(back->CranePosition().y, site->CranePosition().y);
+    EXPECT_EQ(back->CraneYawMin(), site->CraneYawMin());
+    EXPECT_EQ(back->CraneYawMax(), site->CraneYawMax());
+    EXPECT_EQ(back->CraneState(), site->CraneState());
+    EXPECT_EQ(back->CraneType(), site->CraneType());
+    back->Shutdown();
+    site->Shutdown();
+}
+
+// Ground with water on one cell and an edge at x = 3.
+class WetTerrain final : public proptest::FakeTerrainView {
+public:
+    int32 CellCountX() const override { return 3; }
+    int32 CellCountZ() const override { return 64; }
+    bool CellHasWater(uint32 x, uint32 z) const override { return x == 1 && z == 2; }
+};
+
+TEST_F(DrawnSite, TheLotGetsSoilOnEveryDryCellInsideTheCity) {
+    occtest::SoilLotDeveloper developer;
+    WetTerrain wet;
+    QP::spLotDeveloper = &developer;
+    QP::spTerrain = &wet;
+    cJNAutoRefCount<cVX9ConstructionOccupant> site(new cVX9ConstructionOccupant);
+    site->SetLot(&lot);
+    ASSERT_NE(developer.ground, nullptr);
+    // The lot's cells 0..3 x 0..3: column 3 lies beyond the city, (1, 2) under water.
+    std::vector<VX9Point<int32>> cells;
+    ASSERT_EQ(developer.ground->GetCellCoverage(cells, nullptr), 11);
+    for (const VX9Point<int32>& c : cells) {
+        EXPECT_LT(c.x, 3);
+        EXPECT_FALSE(c.x == 1 && c.y == 2);
+    }
+    EXPECT_TRUE(developer.ground->AsOccupant()->IsFlagSet(kVX9OccupantFlagInManager)) << "filed in the city";
+    // A second site on the lot hands the same occupant its soil again: it is moved, not filed twice.
+    cJNAutoRefCount<cVX9ConstructionOccupant> again(new cVX9ConstructionOccupant);
+    again->SetLot(&lot);
+    EXPECT_EQ(developer.ground->GetCellCoverage(cells, nullptr), 11);
+    again->Shutdown();
+    site->Shutdown();
+    manager->RemoveOccupant(developer.ground->AsOccupant(), false, 0);
+    developer.ground->Release();
+    QP::spTerrain = &terrain;
+    QP::spLotDeveloper = nullptr;
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ground/auto_ref_count.h"
 #include "occupants/city_fakes.h"
 #include "occupants/filters/vx9_occupant_filter.h"
+#include "occupants/recording_renderer.h"
 #include "occupants/walls/vx9_lot_retaining_wall_model.h"
 #include "occupants/walls/vx9_lot_retaining_wall_occupant.h"
 #include "props/vx_property_help.h"
@@ -307,3 +309,87 @@ TEST_F(RetainingWalls, AddingTheWallOfALotThatHasOneFilesNoSecond) {
     EXPECT_EQ(walls.size(), 0u) << "no wall left behind";
     manager->ReleaseOccupantList(walls);
 }
+
+namespace {
+
+TEST_F(RetainingWalls, WallsFacingTheCameraDrawTheirTrianglesWithTheirZoomsTexture) {
+    occtest::RecordingRenderer drawn;
+    QP::spRenderer = &drawn;
+    QP::spTextureBindingFactory = &drawn;
+    // A lot dug 10 below flat ground: the ground stands above it on every edge.
+    terrain.flat = 110.0f;
+    occtest::FakeLot& lot = AddLot(10, 20, 11, 22, 100.0f, true);
+    ASSERT_TRUE(Wall::AddRetainingWallOccupant(&lot, true));
+    auto wall = WallAt(lot);
+    ASSERT_TRUE(wall);
+    Wall::AddRetainingWallModels(wall.get(), true, false);
+    ASSERT_EQ(ModelEdges(*wall), (std::vector<int32>{0, 1, 2, 3}));
+    cVX9LotRetainingWallModel* models[4] = {};
+    const uint32 ids[5] = {0x7001, 0x7002, 0x7003, 0x7004, 0x7005};
+    for (int32 e = 0; e < 4; ++e) {
+        ASSERT_TRUE(Wall::FindRetainingWallModel(wall->GetPlaceableObject(), e, models[e]));
+        models[e]->SetTextureData(ids, 16.0f);
+        // Two cells along x, three along z; each segment two triangles.
+        EXPECT_EQ(models[e]->GetTriangles().segments, e % 2 == 0 ? 2u : 3u) << e;
+        EXPECT_EQ(models[e]->GetTriangles().vertices.size(), 6u * models[e]->GetTriangles().segments) << e;
+    }
+    drawn.Know(0x7003);
+    drawn.zoom = 2;
+    // Only the walls whose faces look towards the camera.
+    const std::vector<int32> wantEdges[4] = {{0, 3}, {0, 1}, {1, 2}, {2, 3}};
+    for (int32 rotation = 0; rotation < 4; ++rotation) {
+        SCOPED_TRACE(rotation);
+        drawn.rotation = rotation;
+        std::vector<int32> edges;
+        for (int32 e = 0; e < 4; ++e) {
+            const size_t before = drawn.calls.size();
+            EXPECT_TRUE(models[e]->Draw(nullptr, false));
+            if (drawn.calls.size() > before)
+                edges.push_back(e);
+        }
+        EXPECT_EQ(edges, wantEdges[rotation]);
+    }
+    ASSERT_EQ(drawn.calls.size(), 8u);
+    // Edge 0's triangles at the lot's low-z side, from 0.2 below the level to 0.2 above the ground,
+    // lit by the light on its normal.
+    const occtest::RecordingRenderer::Call& call = drawn.calls.front();
+    EXPECT_EQ(call.key, 0x7003u);
+    EXPECT_EQ(call.indices, 12u);
+    for (const VX9ColouredVertex& v : call.vertices) {
+        EXPECT_NEAR(v.z, 320.0f, 0.01f);
+        EXPECT_TRUE(v.y == 99.8f || v.y == 110.2f) << v.y;
+        EXPECT_EQ(v.a, 0xFF);
+    }
+    uint32 sort = 0;
+    models[0]->GetSortValue(sort);
+    EXPECT_EQ(sort, 0x7003u | 0x2A86u);
+    drawn.calls.clear();
+    models[0]->Draw(nullptr, true);
+    EXPECT_TRUE(drawn.calls.empty()) << "nothing in the highlight pass";
+
+    // A zoom whose texture cannot be had takes the stone every wall can show, in the id's place.
+    drawn.Know(kVX9WallFallbackTexture + 4);
+    drawn.zoom = 4;
+    drawn.rotation = 0;
+    models[0]->Draw(nullptr, false);
+    ASSERT_EQ(drawn.calls.size(), 1u);
+    EXPECT_EQ(drawn.calls[0].key, kVX9WallFallbackTexture + 4);
+    EXPECT_EQ(models[0]->GetTextureIds()[4], kVX9WallFallbackTexture + 4);
+    EXPECT_EQ(models[0]->GetTextureIds()[2], 0x7003u);
+    // A zoom with neither draws nothing.
+    drawn.zoom = 3;
+    drawn.calls.clear();
+    models[0]->Draw(nullptr, false);
+    EXPECT_TRUE(drawn.calls.empty());
+    models[0]->GetSortValue(sort);
+    EXPECT_EQ(sort, 0xC9862A86u);
+
+    for (cVX9LotRetainingWallModel* m : models)
+        m->Release();
+    Wall::AddRetainingWallModels(wall.get(), false, false);
+    EXPECT_EQ(drawn.Held(), 0u);
+    QP::spRenderer = &renderer;
+    QP::spTextureBindingFactory = &textures;
+}
+
+} // namespace

@@ -37,15 +37,13 @@
 #include "render/placeable/vx9_3d_placeable_object.h"
 #include "render/properties/vx9_render_property_ids.h"
 #include "render/renderer/render_world.h"
-#include "terrain/terrain_world.h"
+#include "terrain/view/grass_drawing_world.h"
 #include "terrain/view/lnd_terrain_view_3d.h"
 #include "terrain/view/overlays/lnd_overlay_manager.h"
 #include "util/text/jn_string.h"
 
 namespace shadowdrawing {
 
-constexpr int32 kCells = 32;
-constexpr uint32 kWidth = 800, kHeight = 600;
 constexpr uint32 kStarterGroup = 0x6B0D4A00;
 constexpr uint32 kBoxHouse = 1;
 // The house's shadow model and its silhouette texture (in the starter group).
@@ -123,35 +121,7 @@ std::vector<uint8> HouseShadowModel() {
     return w.Bytes();
 }
 
-class ShadowDrawing : public terraintest::TerrainWorld {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(StartOffscreenDrawing("terrain_view_drawing.conf"));
-        ASSERT_TRUE(OpenWindowedDriver(kWidth, kHeight, driver));
-    }
-    void TearDown() override { StopOffscreenDrawing(driver); }
-    RGBAImage ReadBack() const { return ReadDrawnPixels(0, 0, kWidth, kHeight); }
-    // Opens a packed file of the data folder on the world's resource manager.
-    void OpenDataFile(const char* file) {
-        cJNAutoRefCount<cKWDBSegmentPackedFile> segment(new cKWDBSegmentPackedFile);
-        const std::string path = std::string(VELDRANE_DATA_FOLDER) + "/" + file;
-        const cJNString name(path.c_str());
-        ASSERT_TRUE(segment->Init(1, &name, false)) << path;
-        ASSERT_TRUE(segment->Open(true, false)) << path;
-        ASSERT_TRUE(rm->RegisterDBSegment(*segment));
-        segments.push_back(segment);
-    }
-    void CloseDataFiles() {
-        for (auto& segment : segments) {
-            rm->UnregisterDBSegment(*segment);
-            segment->Close();
-        }
-        segments.clear();
-    }
-
-    cIKWGDriver* driver = nullptr;
-    std::vector<cJNAutoRefCount<cKWDBSegmentPackedFile>> segments;
-};
+class ShadowDrawing : public terraintest::GrassDrawingWorld {};
 
 // A part of a picture.
 RGBAImage Crop(const RGBAImage& image, uint32 x0, uint32 y0, uint32 width, uint32 height) {
@@ -172,15 +142,7 @@ int Brightness(const RGBAImage& image, uint32 x, uint32 y) {
 }
 
 TEST_F(ShadowDrawing, ABoxHouseCastsItsShadowOnTheLand) {
-    ASSERT_TRUE(fw->AddSystemService(rm));
-    rm->RegisterObjectFactory(0x3AB50E2A, kY3DFSHTextureType, new cY3DFSHTextureFactory);
-    rm->RegisterObjectFactory(0xFAD0F0B6, kY3DResModelType, new cY3DResModelFactory);
-    OpenDataFile("TerrainTextures.dat");
-    OpenDataFile("Models.dat");
-    cJNAutoRefCount<cY3DTextureBindingFactory> factory(new cY3DTextureBindingFactory);
-    factory->SetGDriver(driver);
-    factory->SetResourceManager(rm);
-    QP::spTextureBindingFactory = factory.get();
+    OpenStarterData();
     cJNAutoRefCount<MemoryTexture> mask(new MemoryTexture(MaskCoverage));
     ASSERT_TRUE(rm->RegisterResource(
         cKWPersistResourceKey(kY3DFSHTextureType, factory->GetResGroup(), kLNDShadowMaskTexture), *mask));
@@ -192,48 +154,20 @@ TEST_F(ShadowDrawing, ABoxHouseCastsItsShadowOnTheLand) {
     ASSERT_TRUE(shadowModel);
     ASSERT_TRUE(rm->RegisterResource(
         cKWPersistResourceKey(kVX9ModelResourceType, kStarterGroup, kHouseShadowModel), *shadowModel));
-    LNDTuning().texturesUsed.insert(4);
-
-    // Flat grass.
-    Start(kCells, kCells);
-    Flat(50.0f);
-    for (int32 i = 0; i < terrain->VertexTotal(); ++i) {
-        tLNDVertexInfo& v = terrain->Vertex(i);
-        v.landTypes[0] = {4, 255};
-        v.landTypes[1] = {};
-        v.landTypes[2] = {};
-    }
-    terrain->CalculateNormalsAndAssignCliffTextures(terrain->CityRect());
+    FlatGrass(50.0f);
     {
         rendertest::RenderWorld world(driver, kWidth, kHeight);
-        QP::spLightingManager = world.renderer->GetLightingManager();
-        const float sky[4] = {0.55f, 0.68f, 0.82f, 1.0f};
-        world.renderer->SetViewportClearColor(sky);
         // The fine shadow pass: the shadow's own picture times the mask.
         world.properties->SetIntValue(kRPShadowQuality, 3);
         world.properties->SetBoolValue(kRPUseSecondStage, true);
-        cJNAutoRefCount<cLNDTerrainView3D> view(new cLNDTerrainView3D);
-        ASSERT_TRUE(view->Init(terrain));
-        terrain->SetView(view.get());
-        view->ObtainHeightFieldInfo(LNDRect(0, 0, kCells, kCells));
-        cJNAutoRefCount<cJNMessage2Standard> up(new cJNMessage2Standard);
-        up->SetType(0x26D31EC1);
-        world.server->MessageSend(up);
-        const float middle = 16.0f * kCells / 2.0f;
-        world.control->SetZoomAndRotation(4, 0);
-        world.control->SetViewTargetPosition(cY3DVector3(middle, 50.0f, middle));
-        world.renderer->GetLightingManager()->SetTimeOfDay(17.0f);
-        view->SetLightingUpdateRectForCity();
+        cJNAutoRefCount<cLNDTerrainView3D> view;
+        ShowGrass(world, view, 50.0f, 17.0f);
+        const float middle = Middle();
 
         // The city's occupants and the model maker, which makes the house and its shadow.
-        cJNAutoRefCount<cVX9OccupantManager> occupants(new cVX9OccupantManager);
-        occupants->SetCitySize(16.0f * kCells, 16.0f * kCells);
-        occupants->Init();
-        QP::spOccupantManager = occupants.get();
-        cJNAutoRefCount<cVX9ModelMaker> maker(new cVX9ModelMaker);
-        maker->SetBackgroundLoading(false);
-        ASSERT_TRUE(maker->Init());
-        maker->DoPostCityInit();
+        cJNAutoRefCount<cVX9OccupantManager> occupants;
+        cJNAutoRefCount<cVX9ModelMaker> maker;
+        StartOccupants(occupants, maker);
         cJNAutoRefCount<cVX9BuildingOccupant> house(new cVX9BuildingOccupant);
         const float lo[3] = {middle - 3, 50.0f, middle - 3}, hi[3] = {middle + 3, 54.0f, middle + 3};
         house->SetBoundingBox(lo, hi);
@@ -283,17 +217,9 @@ TEST_F(ShadowDrawing, ABoxHouseCastsItsShadowOnTheLand) {
             << "the house's wall, then grass";
 
         occupants->RemoveOccupant(house.get(), true, 0);
-        maker->Shutdown();
-        occupants->Shutdown();
-        QP::spOccupantManager = nullptr;
-        terrain->SetView(nullptr);
-        view->Shutdown();
-        QP::spLightingManager = nullptr;
+        StopOccupants(*occupants, *maker, *view);
     }
-    QP::spTextureBindingFactory = nullptr;
-    VX9SetPlaceableObjectMaker(nullptr);
-    CloseDataFiles();
-    fw->RemoveSystemService(rm);
+    CloseStarterData();
 }
 
 } // namespace shadowdrawing
