@@ -159,6 +159,9 @@ public:
     cVX9VertexHtConstraintSatisfier& NetworkSatisfier() { return mNetworkHeights; }
     cVX9VertexHtConstraintSatisfier& TerrainSatisfier() { return mTerrainHeights; }
     int32 VertexId(uint32 x, uint32 z) const { return int32(x + z * uint32(mVertsX)); }
+    // The one-way value (1 towards +x or +z, 2 towards -x or -z, 0 none) a drag in direction
+    // `direction` (eighths of a turn) gives an edge.
+    static uint8 OneWayTypeForEdge(uint32 edge, uint32 direction);
 
 private:
     friend class cVX9NetworkToolTestAccess;
@@ -175,6 +178,8 @@ private:
     void DestroyHilightedOccupants();
     void CreateCellInfosForCurrentPlacementTiles(uint32 type);
     void AssignEdgeMajorTypes(uint32 type);
+    void AddGroupingInfo(uint32 type);
+    void ResolveOneWayConflicts(uint32 type);
     void BuildSetOfCellsToBeSolved();
     void ExpandToSolveSetBasedOnConnectivity(std::vector<uint32> list, int32 rounds);
     void BuildPaddedNetworkSet(const std::set<uint32>& source, std::set<uint32>& destination, uint32 pad);

@@ -178,7 +178,10 @@ bool cVX9NetworkTool::PlaceNetwork(bool placing, bool, uint32 type) {
         mCache.ResetSolvedCellIDs();
         CreateCellInfosForCurrentPlacementTiles(type);
         AssignEdgeMajorTypes(type);
+        AddGroupingInfo(type);
         BuildSetOfCellsToBeSolved();
+        if (type == 10)
+            ResolveOneWayConflicts(type);
         n = SolveNetwork(int32(type));
         if (n < mValidSteps) {
             mFailure = kVX9NetworkFailRules;
