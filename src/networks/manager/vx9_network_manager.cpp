@@ -50,6 +50,8 @@ bool ManagerPieceMoved(cIVX9NetworkOccupant* piece, cILNDTerrain* terrain, uint3
 cVX9NetworkManager::cVX9NetworkManager() = default;
 
 cVX9NetworkManager::~cVX9NetworkManager() {
+    if (VX9CurrentNetworkRemapTables() == &mRemaps)
+        VX9SetCurrentNetworkRemapTables(nullptr);
     ReleaseTools();
 }
 
@@ -99,6 +101,8 @@ bool cVX9NetworkManager::Init() {
     mTerrainOperation = false;
     Subscribe(true);
     nVX9NetworkTypes::ReloadRules();
+    mRemaps.Reload();
+    VX9SetCurrentNetworkRemapTables(&mRemaps);
     for (uint32 type = 0; type < 13; ++type)
         if (ManagerToolTypeBuilt(type)) {
             mTools[type] = new cVX9NetworkTool(type);
@@ -111,6 +115,8 @@ bool cVX9NetworkManager::Shutdown() {
     if (!mInitialized)
         return true;
     mInitialized = false;
+    if (VX9CurrentNetworkRemapTables() == &mRemaps)
+        VX9SetCurrentNetworkRemapTables(nullptr);
     mManaged.clear();
     mQueue.clear();
     ReleaseTools();

@@ -6,6 +6,7 @@
 #include "networks/pieces/vx9_network_occupant.h"
 #include "networks/placement/vx9_network_filters.h"
 #include "networks/placement/vx9_network_routines.h"
+#include "networks/remap/vx9_network_remap_tables.h"
 #include "networks/tool/preview/vx9_network_preview.h"
 #include "networks/tool/vx9_network_tool.h"
 #include "occupants/filters/vx9_occupant_filter.h"
@@ -381,8 +382,12 @@ void cVX9NetworkTool::AddCellPreview(const cVX9NetworkCellInfo& c, const tSolved
     while (type < kVX9NetworkTypeTotal && !(c.networkTypes & (1u << type)))
         ++type;
     type = std::min(type, kVX9NetworkTypeTotal - 1);
-    mPreview->AddTexturedSelection(c.x, c.z, colour, c.heights, s.pieceId + uint32(mViewZoom), s.orientation & 3,
-                                   (s.orientation & 0x80) != 0, kPlacementAltitude[type], c.connectionNode);
+    uint8 turn = uint8(s.orientation & 0x83);
+    uint32 texture = s.pieceId + uint32(mViewZoom);
+    if (const cVX9NetworkRemapTables* remaps = VX9CurrentNetworkRemapTables())
+        texture = remaps->MapPreviewTexture(texture, turn);
+    mPreview->AddTexturedSelection(c.x, c.z, colour, c.heights, texture, turn & 3, (turn & 0x80) != 0,
+                                   kPlacementAltitude[type], c.connectionNode);
 }
 
 void cVX9NetworkTool::ClearNetworkOccsFromCell(uint32 x, uint32 z) {
