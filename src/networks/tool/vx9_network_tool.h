@@ -34,6 +34,7 @@ class cIVX9OccupantFilter;
 class cVX9NetworkORFilter;
 class cVX9NetworkOccupant;
 class cVX9NetworkPreview;
+struct cVX9NetworkSupportStructInfo;
 class cILNDTerrain;
 
 inline constexpr uint32 kIVX9NetworkToolIID = 0x0A74CA15;
@@ -162,6 +163,10 @@ public:
     // The one-way value (1 towards +x or +z, 2 towards -x or -z, 0 none) a drag in direction
     // `direction` (eighths of a turn) gives an edge.
     static uint8 OneWayTypeForEdge(uint32 edge, uint32 direction);
+    // The support structure of a piece id in the tool's network type; null when it has none.
+    const cVX9NetworkSupportStructInfo* GetSupportStructureInfo(uint32 pieceId) const;
+    // 0 on the ground, 1 a little above it (walls), 2 higher (a column).
+    int32 DetermineSupportType(const cVX9NetworkCellInfo& cell) const;
 
 private:
     friend class cVX9NetworkToolTestAccess;
@@ -202,6 +207,8 @@ private:
     void InsertNetworkOccupant(cVX9NetworkCellInfo& cell, const tSolvedCell& solved,
                                std::vector<cVX9NetworkOccupant*>* out);
     void ClearNetworkOccsFromCell(uint32 x, uint32 z);
+    const cVX9NetworkSupportStructInfo* SupportOfCell(const cVX9NetworkCellInfo& cell) const;
+    void AddSupportStructuresToPiece(cVX9NetworkOccupant& piece, const cVX9NetworkCellInfo& cell, uint32 pieceId);
     void SetTerrainHilight();
     float TerrainAltitude(int32 vertex) const;
 

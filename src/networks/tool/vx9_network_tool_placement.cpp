@@ -425,6 +425,7 @@ void cVX9NetworkTool::InsertNetworkOccupant(cVX9NetworkCellInfo& c, const tSolve
     piece->SetCostOfDemolition(int64(mParams.valueAE));
     piece->SetQuadDraw(s.pieceId, s.orientation);
     piece->SetNetworkFlag(kVX9NetworkPieceFirstTriangle | kVX9NetworkPieceSecondTriangle);
+    AddSupportStructuresToPiece(*piece, c, s.pieceId);
     piece->ClearNetworkFlag(kVX9NetworkPieceImmovable);
     ClearNetworkOccsFromCell(c.x, c.z);
     c.inserted = QP::spOccupantManager && QP::spOccupantManager->InsertOccupant(piece->AsOccupant(), mInsertFlags);
