@@ -7,6 +7,7 @@
 
 #include "city/city/vx9_city_interface.h"
 #include "framework/core/qp_pointers.h"
+#include "networks/crews/vx9_network_construction_crew.h"
 #include "networks/pieces/vx9_network_occupant.h"
 #include "networks/placement/vx9_network_filters.h"
 #include "networks/tool/vx9_network_tool.h"
@@ -115,6 +116,7 @@ bool cVX9NetworkManager::Shutdown() {
     if (!mInitialized)
         return true;
     mInitialized = false;
+    nVX9ConstructionCrews::FinishAllConstruction();
     if (VX9CurrentNetworkRemapTables() == &mRemaps)
         VX9SetCurrentNetworkRemapTables(nullptr);
     mManaged.clear();
@@ -191,9 +193,12 @@ bool cVX9NetworkManager::DoMessage(cIKWMessage2* message) {
         mTerrainOperation = false;
         break;
     case kMsgCityShuttingDown:
+        nVX9ConstructionCrews::FinishAllConstruction();
         ReleaseTools();
         break;
     case kMsgCityInited:
+        // Crews are not saved: what a saved city left unfinished opens now.
+        nVX9ConstructionCrews::OpenUnfinishedPieces();
         ReplayDragSwitch();
         break;
     case kMsgOccupantInserted: {

@@ -34,6 +34,7 @@ class cIVX9OccupantFilter;
 class cVX9NetworkORFilter;
 class cVX9NetworkOccupant;
 class cVX9NetworkPreview;
+class cVX9NetworkConstructionCrew;
 struct cVX9NetworkSupportStructInfo;
 class cILNDTerrain;
 
@@ -249,4 +250,5 @@ private:
     int32 mViewZoom = 0;
     int64 mBuiltCost = 0;
     int32 mLastRadius = -1;
+    cVX9NetworkConstructionCrew* mCrew = nullptr; // the crew of the building pass under way
 };

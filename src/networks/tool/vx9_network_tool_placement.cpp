@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "framework/core/qp_pointers.h"
+#include "networks/crews/vx9_network_construction_crew.h"
 #include "networks/pieces/vx9_network_occupant.h"
 #include "networks/placement/vx9_network_filters.h"
 #include "networks/placement/vx9_network_routines.h"
@@ -24,6 +25,10 @@ cVX9NetworkOccupant* PlacementPieceOf(cIVX9Occupant* occupant) {
         return nullptr;
     return dynamic_cast<cVX9NetworkOccupant*>(face.get());
 }
+
+struct tPlacementPens {
+    int32 straight, diagonal;
+};
 
 void MarkPiecesUsable(const std::vector<cVX9NetworkOccupant*>& pieces) {
     for (cVX9NetworkOccupant* p : pieces) {
@@ -142,11 +147,23 @@ void cVX9NetworkTool::DestroyHilightedOccupants() {
 void cVX9NetworkTool::PlaceAllSegments(bool placing, bool snap, bool, uint32 type) {
     if (placing)
         mBuiltCost = 0;
+    // Surface networks open behind a construction crew.
+    cJNAutoRefCount<cVX9NetworkConstructionCrew> crew;
+    if (placing && type < kVX9NetworkTypeTotal && ((kVX9SurfaceNetworkMask >> type) & 1)) {
+        const cVX9NetworkTypeInfo& info = nVX9NetworkTypes::TypeInfo(type);
+        crew = new cVX9NetworkConstructionCrew;
+        crew->Init(uint32(std::max(1, info.straightPenWidth)), info.params.valueV, info.params.valueW,
+                   info.params.valueX, info.params.valueY, info.params.valueZ);
+    }
+    mCrew = crew.get();
     for (size_t i = 0; i + 1 < mAnchors.size(); ++i) {
         DrawNetworkLine(mAnchors[i], mAnchors[i + 1], snap, type);
         ClearCellPreviews();
         PlaceNetwork(placing, snap, type);
     }
+    mCrew = nullptr;
+    if (crew)
+        crew->BeginConstruction();
 }
 
 bool cVX9NetworkTool::PlaceNetwork(bool placing, bool, uint32 type) {
@@ -239,6 +256,14 @@ bool cVX9NetworkTool::PlaceNetwork(bool placing, bool, uint32 type) {
         if (mPreviewUpdate)
             SetTerrainHilight();
     } else {
+        const tPlacementPens pens{nVX9NetworkTypes::TypeInfo(type).straightPenWidth,
+                                           nVX9NetworkTypes::TypeInfo(type).diagonalPenWidth};
+        if (mCrew && (mStraightSteps >= mValidSteps || mStraightSteps == 0 || (pens.straight == 1 && pens.diagonal == 1))) {
+            std::vector<cVX9NetworkConstructionCrew::tStep> steps;
+            for (int32 i = 0; i < mValidSteps && size_t(i) < mSteps.size(); ++i)
+                steps.push_back({mSteps[size_t(i)].first, mSteps[size_t(i)].last, mSteps[size_t(i)].kind});
+            mCrew->AddNetworkSegment(made, steps, mDraggedCells);
+        }
         MarkPiecesUsable(made);
     }
     for (cVX9NetworkOccupant* m : made)

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "networks/bridges/vx9_network_bridge_type_info.h"
 #include "networks/network_record.h"
 #include "networks/supports/vx9_network_support_struct_info.h"
 #include "networks/supports/vx9_network_support_structures.h"
