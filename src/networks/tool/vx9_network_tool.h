@@ -171,6 +171,7 @@ public:
 
 private:
     friend class cVX9NetworkToolTestAccess;
+    friend class cVX9UndergroundNetworkTool;
 
     bool InCity(int64 x, int64 z) const { return x >= 0 && z >= 0 && x < mCellsX && z < mCellsZ; }
     cIVX9NetworkOccupant* NetworkPieceAt(uint32 x, uint32 z) const; // no reference added; null when none
