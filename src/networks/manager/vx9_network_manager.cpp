@@ -283,18 +283,23 @@ void cVX9NetworkManager::ReplayDragSwitch() {
     const char* at = text.data();
     const char* end = text.data() + text.size();
     bool ok = true;
+    // Four cell numbers, then optionally the network's name (a road without one).
+    int32 type = 0;
     for (int i = 0; i < 4 && ok; ++i) {
         const auto [next, error] = std::from_chars(at, end, c[i]);
-        ok = error == std::errc() && (i == 3 ? next == end : next < end && *next == ',');
+        ok = error == std::errc() && (i == 3 ? next == end || *next == ',' : next < end && *next == ',');
+        if (ok && i == 3 && next != end)
+            type = nVX9NetworkTypes::NetworkNameToID(std::string(next + 1, end));
         at = next + 1;
     }
-    cVX9NetworkTool* tool = mTools[0];
+    cVX9NetworkTool* tool = ok && type >= 0 ? mTools[type] : nullptr;
     if (!ok || !tool) {
-        MacDebug::MessageToConsole("RoadDrag: \"%s\" is not four cell numbers x1,z1,x2,z2.", text.c_str());
+        MacDebug::MessageToConsole("RoadDrag: \"%s\" is not four cell numbers x1,z1,x2,z2 and a network with a tool.",
+                                   text.c_str());
         return;
     }
     tool->Init();
-    cVX9NetworkToolUI ui(tool, 0);
+    cVX9NetworkToolUI ui(tool, uint32(type));
     ui.OnPress(c[0], c[1]);
     ui.OnMove(c[2], c[3]);
     const std::string shown = ui.GetCursorText();
