@@ -210,6 +210,8 @@ void cVX9NetworkConstructionCrew::AddNetworkSegment(std::vector<cVX9NetworkOccup
         tPiece piece(*it);
         (*it)->Release(); // the crew holds the reference `placed` had
         placed.erase(it);
+        // Hidden until the crew comes to it.
+        piece->SetVisibility(false, true);
         auto same = std::find_if(mPieceCells.begin(), mPieceCells.end(),
                                  [&](const tCell& c) { return c.x == cell.x && c.y == cell.y; });
         if (same == mPieceCells.end()) {
@@ -226,6 +228,7 @@ void cVX9NetworkConstructionCrew::StartCrew(tCrewData& crew) {
     if (crew.pieces.empty())
         return;
     crew.current = crew.pieces.front();
+    crew.current->SetVisibility(true, true);
     crew.dwell = mDwell;
     CreateDust(crew);
     SendConstructionMessage(kVX9MsgConstructionStartStop, crew.current.get(), 1, crew.current->GetNetworkFlag());
@@ -389,6 +392,7 @@ bool cVX9NetworkConstructionCrew::MoveConstructionCrewToNextCell(tCrewData& crew
         return false;
     }
     crew.current = *(it + 1);
+    crew.current->SetVisibility(true, true);
     CreateDust(crew);
     crew.timerStart = VX9ConstructionCrewNow();
     crew.timerRunning = true;

@@ -1,6 +1,7 @@
-// The crew that builds a freshly laid surface network piece by piece: the new pieces wait,
-// see-through and unusable, while the crew stays on each in drag order for its dwell time (V
-// seconds of the type's placement values); a piece opens (usable, opaque) as the crew leaves it.
+// The crew that builds a freshly laid surface network piece by piece: the new pieces wait, hidden
+// and unusable, while the crew stays on each in drag order for its dwell time (V seconds of the
+// type's placement values); the piece it works on shows see-through, and opens (usable, opaque) as
+// the crew leaves it.
 // Drags of fewer than 5 steps open at once. Two-wide networks get two crews, one per line.
 //
 // Dust rises over the piece being built when the effects manager can make it. The vehicles and

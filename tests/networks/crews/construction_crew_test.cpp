@@ -70,6 +70,7 @@ TEST_F(Crews, FourStepsOpenAtOnceFiveGetACrew) {
     for (uint32 x = 4; x <= 8; ++x) {
         EXPECT_FALSE(PieceIn(x, 9)->IsUsable()) << x;
         EXPECT_TRUE(PieceIn(x, 9)->HasAnyNetworkFlag(kVX9NetworkPieceTranslucent)) << "seen through until built";
+        EXPECT_EQ(PieceIn(x, 9)->IsFlagSet(kVX9OccupantFlagVisible), x == 4) << "hidden until the crew comes";
         EXPECT_EQ(cVX9NetworkConstructionCrew::GetNetworkOccupantCrewCount(*PieceIn(x, 9)), 1u);
     }
 }
