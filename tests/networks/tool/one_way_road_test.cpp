@@ -134,6 +134,31 @@ TEST_F(OneWayRoad, AJoinedOneWayRoadTakesTheDragsDirectionUpToAJunction) {
         EXPECT_EQ(d.at(VX9PackNetworkCellId(x, 6)), Bits(2, 0, 2, 0)) << "beyond the junction nothing changes, " << x;
 }
 
+TEST_F(OneWayRoad, ASavedCityKeepsItsOneWayDirections) {
+    std::map<uint32, uint8> before;
+    {
+        OpenOneWay();
+        Build(4, 6, 12, 6);
+        Build(9, 6, 9, 10); // a branch: a junction at 9,6
+        before = Directions();
+        ASSERT_EQ(before.size(), 13u);
+        oneWay->Shutdown();
+        ASSERT_TRUE(Save(city.get()));
+        city->Shutdown();
+        city = nullptr;
+    }
+    Deliver();
+    city = Load();
+    ASSERT_TRUE(city);
+    ASSERT_TRUE(city->Init());
+    Attach();
+    EXPECT_EQ(Directions(), before);
+    oneWay = manager->GetNetworkTool(kOneWay, false);
+    ASSERT_TRUE(oneWay->Init());
+    Build(2, 6, 4, 6); // onto the loaded road's west end, the same way: nothing contradicts
+    EXPECT_EQ(Directions().at(VX9PackNetworkCellId(6, 6)), Bits(1, 0, 1, 0));
+}
+
 TEST_F(OneWayRoad, DirectionsThatMeetHeadOnAreClearedOnBothSidesAndTheNeighbourSolvedAgain) {
     OpenOneWay();
     ASSERT_TRUE(oneWay->DrawNetworkLine({20, 20}, {20, 20}, false, kOneWay));
