@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/core/qp_pointers.h"
+#include "networks/network_bench_ground.h"
 #include "networks/tool/heights/vx9_vertex_ht_constraint_satisfier.h"
 #include "networks/tool/rules/vx9_tile_rules.h"
 #include "networks/tool/vx9_network_tool.h"
@@ -24,35 +25,7 @@ const char* const kBenchRoadRules = "#Transmogrify\n1,0,0,0,0\n3,0,0x4B50,0,0\n1
                                     "1,2,0,2,0\n3,0,0x4B10,0,0\n1,2,2,0,0\n3,0,0x4B20,0,0\n"
                                     "1,2,2,2,0\n3,0,0x4B30,0,0\n1,2,2,2,2\n3,0,0x4B40,0,0\n";
 
-class BenchGround final : public cILNDTerrain {
-public:
-    BenchGround(int32 cells, bool hilly) : mCells(cells), mHeights(size_t((cells + 1) * (cells + 1)), 100.0f) {
-        if (hilly)
-            for (int32 z = 0; z <= cells; ++z)
-                for (int32 x = 0; x <= cells; ++x)
-                    mHeights[size_t(x + z * (cells + 1))] = 100.0f + 12.0f * std::sin(float(x) * 0.35f) * std::cos(float(z) * 0.3f);
-    }
-    bool QueryInterface(uint32, void**) override { return false; }
-    uint32 AddRef() override { return 2; }
-    uint32 Release() override { return 1; }
-    int32 CellCountX() const override { return mCells; }
-    int32 CellCountZ() const override { return mCells; }
-    float GetAltitude(float x, float z) const override {
-        const int32 vx = std::clamp(int32(x / 16.0f), 0, mCells), vz = std::clamp(int32(z / 16.0f), 0, mCells);
-        return mHeights[size_t(vx + vz * (mCells + 1))];
-    }
-    float GetAltitude(int32 v) const override { return v >= 0 && size_t(v) < mHeights.size() ? mHeights[size_t(v)] : 0; }
-    void SetAltitude(int32 v, float h) override {
-        if (v >= 0 && size_t(v) < mHeights.size())
-            mHeights[size_t(v)] = h;
-    }
-    float MaxAllowedHeight() const override { return 1000.0f; }
-    float GetWaterLevel(float, float) const override { return 0.0f; }
-
-private:
-    int32 mCells;
-    std::vector<float> mHeights;
-};
+using BenchGround = cNetworkBenchGround;
 
 struct BenchCity {
     BenchCity(int32 cells, bool hilly) : ground(cells, hilly) {

@@ -98,6 +98,7 @@ TEST_F(TerrainTextures, RoadPiecesOpenOntoTheirEdgesAtEveryZoom) {
             EXPECT_EQ(alpha(0, 0), 0u) << "a corner is clear";
         }
     }
+    uint32 headsSeen = 0;
     for (uint32 arrow : {0x0BE35EB0u, 0x0BE35EC0u}) {
         for (uint32 zoom = 0; zoom < 5; ++zoom) {
             const cY3DTextureBufferInfo* info = Texture(arrow + zoom, kVXSharedTextureGroup);
@@ -105,8 +106,18 @@ TEST_F(TerrainTextures, RoadPiecesOpenOntoTheirEdgesAtEveryZoom) {
             const uint32 w = info->width;
             EXPECT_EQ(load_le32(info->pixels[0] + 4 * (w / 2 * w + w / 2)) >> 24, 0xFFu) << "the arrow's middle";
             EXPECT_EQ(load_le32(info->pixels[0]) >> 24, 0u);
+            if (arrow == 0x0BE35EB0u && w >= 32) {
+                // The head towards v = 0: wide a little above the middle, only the shaft below it.
+                auto alphaAt = [&](float u, float v) {
+                    return load_le32(info->pixels[0] + 4 * (uint32(v * float(w)) * w + uint32(u * float(w)))) >> 24;
+                };
+                EXPECT_EQ(alphaAt(0.6f, 0.35f), 0xFFu) << "zoom " << zoom;
+                EXPECT_EQ(alphaAt(0.6f, 0.65f), 0u) << "zoom " << zoom;
+                ++headsSeen;
+            }
         }
     }
+    EXPECT_GT(headsSeen, 0u) << "the larger arrows show which way they point";
     EXPECT_NE(Texture(0x00004A05, kVXSharedTextureGroup), nullptr) << "the road bed, one for all zooms";
     for (uint32 zoom = 0; zoom < 5; ++zoom)
         EXPECT_NE(Texture(0x5000 + zoom, kVXNetworkShadowGroup), nullptr) << "the overpass's shadow, zoom " << zoom;

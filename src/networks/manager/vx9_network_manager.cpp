@@ -7,6 +7,7 @@
 
 #include "city/city/vx9_city_interface.h"
 #include "framework/core/qp_pointers.h"
+#include "networks/crews/vx9_network_construction_crew.h"
 #include "networks/pieces/vx9_network_occupant.h"
 #include "networks/placement/vx9_network_filters.h"
 #include "networks/tool/vx9_network_tool.h"
@@ -50,6 +51,8 @@ bool ManagerPieceMoved(cIVX9NetworkOccupant* piece, cILNDTerrain* terrain, uint3
 cVX9NetworkManager::cVX9NetworkManager() = default;
 
 cVX9NetworkManager::~cVX9NetworkManager() {
+    if (VX9CurrentNetworkRemapTables() == &mRemaps)
+        VX9SetCurrentNetworkRemapTables(nullptr);
     ReleaseTools();
 }
 
@@ -99,6 +102,8 @@ bool cVX9NetworkManager::Init() {
     mTerrainOperation = false;
     Subscribe(true);
     nVX9NetworkTypes::ReloadRules();
+    mRemaps.Reload();
+    VX9SetCurrentNetworkRemapTables(&mRemaps);
     for (uint32 type = 0; type < 13; ++type)
         if (ManagerToolTypeBuilt(type)) {
             mTools[type] = new cVX9NetworkTool(type);
@@ -111,6 +116,9 @@ bool cVX9NetworkManager::Shutdown() {
     if (!mInitialized)
         return true;
     mInitialized = false;
+    nVX9ConstructionCrews::FinishAllConstruction();
+    if (VX9CurrentNetworkRemapTables() == &mRemaps)
+        VX9SetCurrentNetworkRemapTables(nullptr);
     mManaged.clear();
     mQueue.clear();
     ReleaseTools();
@@ -185,11 +193,12 @@ bool cVX9NetworkManager::DoMessage(cIKWMessage2* message) {
         mTerrainOperation = false;
         break;
     case kMsgCityShuttingDown:
+        nVX9ConstructionCrews::FinishAllConstruction();
         ReleaseTools();
         break;
     case kMsgCityInited:
         // A city read from its file (0; 1 for a new city) may hold pieces saved while they were
-        // being built: no crew is saved to finish them.
+        // being built: crews are not saved, so what it left unfinished opens now.
         if (m->GetData1() == 0)
             FinishLoadedConstruction();
         ReplayDragSwitch();
@@ -265,28 +274,7 @@ void cVX9NetworkManager::ProcessTerrainChange(cIKWMessage2Standard* m) {
     occupants->ReleaseOccupantList(list);
 }
 
-uint32 cVX9NetworkManager::FinishLoadedConstruction() {
-    cIVX9OccupantManager* occupants = QP::spOccupantManager;
-    if (!occupants)
-        return 0;
-    cJNAutoRefCount<cVX9NetworkORFilter> filter(new cVX9NetworkORFilter(0x1FFF));
-    tVX9OccupantList list;
-    occupants->GetOccupantsByStandardCityCells(list, nullptr, nullptr, filter.get(), 0xFFFFFFFF);
-    uint32 finished = 0;
-    for (cIVX9Occupant* o : list) {
-        cJNAutoRefCount<cIVX9NetworkOccupant> face;
-        if (!o->QueryInterface(kIVX9NetworkOccupantIID, face.AsPPVoidParam()))
-            continue;
-        auto* piece = dynamic_cast<cVX9NetworkOccupant*>(face.get());
-        if (!piece || piece->IsUsable() || piece->HasAnyNetworkFlag(kVX9NetworkPiecePreview))
-            continue;
-        piece->ClearNetworkFlag(kVX9NetworkPieceTranslucent);
-        piece->SetUsable(true);
-        ++finished;
-    }
-    occupants->ReleaseOccupantList(list);
-    return finished;
-}
+uint32 cVX9NetworkManager::FinishLoadedConstruction() { return nVX9ConstructionCrews::OpenUnfinishedPieces(); }
 
 void cVX9NetworkManager::ReplayDragSwitch() {
     cIKWFrameWork* fw = JNGetFramework();
@@ -299,18 +287,23 @@ void cVX9NetworkManager::ReplayDragSwitch() {
     const char* at = text.data();
     const char* end = text.data() + text.size();
     bool ok = true;
+    // Four cell numbers, then optionally the network's name (a road without one).
+    int32 type = 0;
     for (int i = 0; i < 4 && ok; ++i) {
         const auto [next, error] = std::from_chars(at, end, c[i]);
-        ok = error == std::errc() && (i == 3 ? next == end : next < end && *next == ',');
+        ok = error == std::errc() && (i == 3 ? next == end || *next == ',' : next < end && *next == ',');
+        if (ok && i == 3 && next != end)
+            type = nVX9NetworkTypes::NetworkNameToID(std::string(next + 1, end));
         at = next + 1;
     }
-    cVX9NetworkTool* tool = mTools[0];
+    cVX9NetworkTool* tool = ok && type >= 0 ? mTools[type] : nullptr;
     if (!ok || !tool) {
-        MacDebug::MessageToConsole("RoadDrag: \"%s\" is not four cell numbers x1,z1,x2,z2.", text.c_str());
+        MacDebug::MessageToConsole("RoadDrag: \"%s\" is not four cell numbers x1,z1,x2,z2 and a network with a tool.",
+                                   text.c_str());
         return;
     }
     tool->Init();
-    cVX9NetworkToolUI ui(tool, 0);
+    cVX9NetworkToolUI ui(tool, uint32(type));
     ui.OnPress(c[0], c[1]);
     ui.OnMove(c[2], c[3]);
     const std::string shown = ui.GetCursorText();

@@ -16,6 +16,7 @@
 
 #include <vector>
 
+#include "networks/remap/vx9_network_remap_tables.h"
 #include "city/city/vx9_city_component.h"
 #include "framework/messages/kw_message2.h"
 #include "ground/auto_ref_count.h"
@@ -48,6 +49,8 @@ public:
     bool Init() override;
     bool Shutdown() override;
     bool IsInitialized() const { return mInitialized; }
+    // The texture, shadow and path rewrites of the network ini, read at Init.
+    cVX9NetworkRemapTables& RemapTables() { return mRemaps; }
     cVX9NetworkTool* GetNetworkTool(uint32 type, bool create) override;
     void DestroyNetworkOccupants(const std::vector<cIVX9Occupant*>& occupants) override;
     void QueueRemovals(bool on) override;
@@ -79,6 +82,7 @@ private:
     std::vector<cJNAutoRefCount<cIVX9NetworkOccupant>> mManaged;
     std::vector<cJNAutoRefCount<cIVX9Occupant>> mQueue;
     cVX9NetworkTool* mTools[13] = {};
+    cVX9NetworkRemapTables mRemaps;
 };
 
 cIKWUnknown* KWCOM_CreatecVX9NetworkManager();

@@ -5,6 +5,7 @@
 #include "framework/core/qp_pointers.h"
 #include "networks/pieces/vx9_edge_connection_store.h"
 #include "networks/pieces/vx9_network_occupant_with_prebuilt_model.h"
+#include "networks/remap/vx9_network_remap_tables.h"
 #include "occupants/vx9_occupant_interface.h"
 #include "persist/interfaces/kw_persist_resource_key.h"
 #include "props/rules/vx9_render_properties.h"
@@ -27,10 +28,10 @@ int32 ShadowSetting() {
     return properties != nullptr ? properties->IntValue(kShadowQualityProperty) : 0;
 }
 
-// What the texture remapping makes of a shadow texture: until the network manager's remapping
-// exists, the texture itself.
-uint32 MapPieceShadowTexture(uint32 instance, uint8, uint32, uint32) {
-    return instance;
+// What the network manager's shadow remapping makes of a shadow texture and its turn.
+uint32 MapPieceShadowTexture(uint32 instance, uint8& turn, uint32 flags, uint32 edges) {
+    const cVX9NetworkRemapTables* remaps = VX9CurrentNetworkRemapTables();
+    return remaps ? remaps->MapShadowTexture(instance, turn, flags, edges) : instance;
 }
 
 } // namespace

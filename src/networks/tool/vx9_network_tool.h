@@ -36,6 +36,8 @@ class cVX9NetworkOccupant;
 class cVX9NetworkOccupantWithPreBuiltModel;
 class cIVXResExemplar;
 class cVX9NetworkPreview;
+class cVX9NetworkConstructionCrew;
+struct cVX9NetworkSupportStructInfo;
 class cILNDTerrain;
 
 inline constexpr uint32 kIVX9NetworkToolIID = 0x0A74CA15;
@@ -161,9 +163,17 @@ public:
     cVX9VertexHtConstraintSatisfier& NetworkSatisfier() { return mNetworkHeights; }
     cVX9VertexHtConstraintSatisfier& TerrainSatisfier() { return mTerrainHeights; }
     int32 VertexId(uint32 x, uint32 z) const { return int32(x + z * uint32(mVertsX)); }
+    // The one-way value (1 towards +x or +z, 2 towards -x or -z, 0 none) a drag in direction
+    // `direction` (eighths of a turn) gives an edge.
+    static uint8 OneWayTypeForEdge(uint32 edge, uint32 direction);
+    // The support structure of a piece id in the tool's network type; null when it has none.
+    const cVX9NetworkSupportStructInfo* GetSupportStructureInfo(uint32 pieceId) const;
+    // 0 on the ground, 1 a little above it (walls), 2 higher (a column).
+    int32 DetermineSupportType(const cVX9NetworkCellInfo& cell) const;
 
 private:
     friend class cVX9NetworkToolTestAccess;
+    friend class cVX9UndergroundNetworkTool;
 
     bool InCity(int64 x, int64 z) const { return x >= 0 && z >= 0 && x < mCellsX && z < mCellsZ; }
     cIVX9NetworkOccupant* NetworkPieceAt(uint32 x, uint32 z) const; // no reference added; null when none
@@ -177,6 +187,8 @@ private:
     void DestroyHilightedOccupants();
     void CreateCellInfosForCurrentPlacementTiles(uint32 type);
     void AssignEdgeMajorTypes(uint32 type);
+    void AddGroupingInfo(uint32 type);
+    void ResolveOneWayConflicts(uint32 type);
     void BuildSetOfCellsToBeSolved();
     void ExpandToSolveSetBasedOnConnectivity(std::vector<uint32> list, int32 rounds);
     void BuildPaddedNetworkSet(const std::set<uint32>& source, std::set<uint32>& destination, uint32 pad);
@@ -211,6 +223,8 @@ private:
     bool AdjacentToOtherTypes(uint32 x, uint32 z, uint32 flags, bool alongX) const;
     // Straight pieces and ends (by their edge word) whose model bends along the other diagonal.
     static bool IsShearedAlongItself(uint32 edges);
+    const cVX9NetworkSupportStructInfo* SupportOfCell(const cVX9NetworkCellInfo& cell) const;
+    void AddSupportStructuresToPiece(cVX9NetworkOccupant& piece, const cVX9NetworkCellInfo& cell, uint32 pieceId);
     void SetTerrainHilight();
     float TerrainAltitude(int32 vertex) const;
 
@@ -251,4 +265,5 @@ private:
     int32 mViewZoom = 0;
     int64 mBuiltCost = 0;
     int32 mLastRadius = -1;
+    cVX9NetworkConstructionCrew* mCrew = nullptr; // the crew of the building pass under way
 };

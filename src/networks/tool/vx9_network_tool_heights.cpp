@@ -275,7 +275,12 @@ bool cVX9NetworkTool::CanTilesBeSupportedOnTerrain(uint32 type) {
                 continue;
             }
             float hi = std::min(t + p.valueD, n), lo = t - p.valueE;
-            if (!c->immovable) {
+            if (SupportOfCell(*c)) {
+                // A piece on a support structure may stand above the ground by at most M.
+                lo = std::max(lo, n - p.valueM);
+                if (lo > hi)
+                    return false;
+            } else if (!c->immovable) {
                 // No piece here carries a support structure: the ground must meet the piece, and
                 // may rise by at most D and sink by at most E to do so.
                 if (n > hi || n < lo)

@@ -3,10 +3,12 @@
 #include <limits>
 
 #include "framework/core/qp_pointers.h"
+#include "networks/crews/vx9_network_construction_crew.h"
 #include "networks/pieces/vx9_network_occupant.h"
 #include "networks/pieces/vx9_network_occupant_with_prebuilt_model.h"
 #include "networks/placement/vx9_network_filters.h"
 #include "networks/placement/vx9_network_routines.h"
+#include "networks/remap/vx9_network_remap_tables.h"
 #include "networks/tool/preview/vx9_network_preview.h"
 #include "networks/tool/vx9_network_tool.h"
 #include "occupants/filters/vx9_occupant_filter.h"
@@ -64,6 +66,10 @@ int32 SupportCurveSixteenths(uint32 e, uint8 orientation) {
         p += 16;
     return p + q + 8;
 }
+
+struct tPlacementPens {
+    int32 straight, diagonal;
+};
 
 void MarkPiecesUsable(const std::vector<cVX9NetworkOccupant*>& pieces) {
     for (cVX9NetworkOccupant* p : pieces) {
@@ -182,11 +188,23 @@ void cVX9NetworkTool::DestroyHilightedOccupants() {
 void cVX9NetworkTool::PlaceAllSegments(bool placing, bool snap, bool, uint32 type) {
     if (placing)
         mBuiltCost = 0;
+    // Surface networks open behind a construction crew.
+    cJNAutoRefCount<cVX9NetworkConstructionCrew> crew;
+    if (placing && type < kVX9NetworkTypeTotal && ((kVX9SurfaceNetworkMask >> type) & 1)) {
+        const cVX9NetworkTypeInfo& info = nVX9NetworkTypes::TypeInfo(type);
+        crew = new cVX9NetworkConstructionCrew;
+        crew->Init(uint32(std::max(1, info.straightPenWidth)), info.params.valueV, info.params.valueW,
+                   info.params.valueX, info.params.valueY, info.params.valueZ);
+    }
+    mCrew = crew.get();
     for (size_t i = 0; i + 1 < mAnchors.size(); ++i) {
         DrawNetworkLine(mAnchors[i], mAnchors[i + 1], snap, type);
         ClearCellPreviews();
         PlaceNetwork(placing, snap, type);
     }
+    mCrew = nullptr;
+    if (crew)
+        crew->BeginConstruction();
 }
 
 bool cVX9NetworkTool::PlaceNetwork(bool placing, bool, uint32 type) {
@@ -219,7 +237,10 @@ bool cVX9NetworkTool::PlaceNetwork(bool placing, bool, uint32 type) {
         mCache.ResetSolvedCellIDs();
         CreateCellInfosForCurrentPlacementTiles(type);
         AssignEdgeMajorTypes(type);
+        AddGroupingInfo(type);
         BuildSetOfCellsToBeSolved();
+        if (type == 10)
+            ResolveOneWayConflicts(type);
         n = SolveNetwork(int32(type));
         if (n < mValidSteps) {
             mFailure = kVX9NetworkFailRules;
@@ -276,6 +297,14 @@ bool cVX9NetworkTool::PlaceNetwork(bool placing, bool, uint32 type) {
         if (mPreviewUpdate)
             SetTerrainHilight();
     } else {
+        const tPlacementPens pens{nVX9NetworkTypes::TypeInfo(type).straightPenWidth,
+                                           nVX9NetworkTypes::TypeInfo(type).diagonalPenWidth};
+        if (mCrew && (mStraightSteps >= mValidSteps || mStraightSteps == 0 || (pens.straight == 1 && pens.diagonal == 1))) {
+            std::vector<cVX9NetworkConstructionCrew::tStep> steps;
+            for (int32 i = 0; i < mValidSteps && size_t(i) < mSteps.size(); ++i)
+                steps.push_back({mSteps[size_t(i)].first, mSteps[size_t(i)].last, mSteps[size_t(i)].kind});
+            mCrew->AddNetworkSegment(made, steps, mDraggedCells);
+        }
         MarkPiecesUsable(made);
     }
     for (cVX9NetworkOccupant* m : made)
@@ -563,8 +592,12 @@ void cVX9NetworkTool::AddCellPreview(const cVX9NetworkCellInfo& c, const tSolved
     while (type < kVX9NetworkTypeTotal && !(c.networkTypes & (1u << type)))
         ++type;
     type = std::min(type, kVX9NetworkTypeTotal - 1);
-    mPreview->AddTexturedSelection(c.x, c.z, colour, c.heights, s.pieceId + uint32(mViewZoom), s.orientation & 3,
-                                   (s.orientation & 0x80) != 0, kPlacementAltitude[type], c.connectionNode);
+    uint8 turn = uint8(s.orientation & 0x83);
+    uint32 texture = s.pieceId + uint32(mViewZoom);
+    if (const cVX9NetworkRemapTables* remaps = VX9CurrentNetworkRemapTables())
+        texture = remaps->MapPreviewTexture(texture, turn);
+    mPreview->AddTexturedSelection(c.x, c.z, colour, c.heights, texture, turn & 3, (turn & 0x80) != 0,
+                                   kPlacementAltitude[type], c.connectionNode);
 }
 
 void cVX9NetworkTool::ClearNetworkOccsFromCell(uint32 x, uint32 z) {
@@ -631,8 +664,8 @@ void cVX9NetworkTool::InsertNetworkOccupant(cVX9NetworkCellInfo& c, const tSolve
         const float origin[3] = {0, 0, 0};
         modelled->AddModel(exemplar.get(), origin, s.orientation);
     } else {
-        // Without support structures both triangles of the quad are drawn.
         piece->SetNetworkFlag(kVX9NetworkPieceFirstTriangle | kVX9NetworkPieceSecondTriangle);
+        AddSupportStructuresToPiece(*piece, c, s.pieceId);
     }
     piece->ClearNetworkFlag(kVX9NetworkPieceImmovable);
     ClearNetworkOccsFromCell(c.x, c.z);

@@ -147,8 +147,9 @@ bool TerrainPaintNetworkTexel(const std::string& shape, int32 x, int32 y, int32 
         if (road)
             paint(std::max(du, dv));
     } else if (shape == "arrow" || shape == "arrow-diagonal") {
-        // Towards +v; the diagonal one towards the corner (1, 1).
-        float along = v - 0.5f, across = du;
+        // Towards -v (v = 0), which the arrow's turns bring round to the way traffic runs (a turn
+        // of one takes v = 0 to the +x edge); the diagonal one towards the corner (1, 1).
+        float along = 0.5f - v, across = du;
         if (shape == "arrow-diagonal") {
             along = ((u - 0.5f) + (v - 0.5f)) * 0.70710678f;
             across = std::fabs((u - 0.5f) - (v - 0.5f)) * 0.70710678f;

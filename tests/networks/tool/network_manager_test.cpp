@@ -315,6 +315,14 @@ TEST_F(NetworkManagerCity, TheStartSwitchReplaysADragOnceTheCityHasStarted) {
     Send(cVX9NetworkManager::kMsgCityInited, nullptr);
     EXPECT_EQ(Pieces().size(), 8u) << "three numbers are refused";
     cmd->EraseArgument(at);
+    ASSERT_TRUE(cmd->InsertArgument(cJNString("-RoadDrag:4,9,11,9,Boat"), at));
+    Send(cVX9NetworkManager::kMsgCityInited, nullptr);
+    EXPECT_EQ(Pieces().size(), 8u) << "a network without a name is refused";
+    cmd->EraseArgument(at);
+    ASSERT_TRUE(cmd->InsertArgument(cJNString("-RoadDrag:4,9,11,9,road"), at));
+    Send(cVX9NetworkManager::kMsgCityInited, nullptr);
+    EXPECT_EQ(Pieces().size(), 16u) << "the network named (letter case aside)";
+    cmd->EraseArgument(at);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "networks/bridges/vx9_network_structure_tables.h"
 #include "networks/tool/data/vx9_network_resources.h"
 #include "os/alerts.h"
 #include "props/vx_property_help.h"
@@ -230,6 +231,7 @@ void ClearAll() {
         gTypeRows[t].ComputeDerivedValues();
     }
     gMixedTypes.clear();
+    nVX9NetworkStructures::Clear();
 }
 
 void ReadMixedTypeRules(cJNIniFile& ini) {
@@ -292,6 +294,7 @@ uint32 ReloadRules() {
         std::unique_ptr<cJNIniFile> ini = VX9MakeIniFromText(text);
         ReadMixedTypeRules(*ini);
     }
+    nVX9NetworkStructures::Reload();
     return refused;
 }
 
