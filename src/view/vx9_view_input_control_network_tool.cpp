@@ -20,6 +20,7 @@
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
 #include "view/interfaces/vx9_view3d_win_interface.h"
+#include "view/tools/vx9_view_input_control_zone.h"
 #include "view/vx9_cost_indicator.h"
 
 namespace {
@@ -251,6 +252,15 @@ bool VX9TakeStartTool(cIVX9View3DWin* view) {
     cJNString value;
     if (cmd == nullptr || !cmd->IsSwitchPresent(cJNString("Tool"), value, true))
         return false;
+    int32 zoneType = 0;
+    if (VX9ZoneTypeOfToolName(value.str(), zoneType)) {
+        if (!VX9TakeZoneTool(view, zoneType)) {
+            MacDebug::MessageToConsole("Tool: \"%s\" needs a city that zones.", value.str().c_str());
+            return false;
+        }
+        MacDebug::MessageToConsole("Tool: %s taken.", value.str().c_str());
+        return true;
+    }
     uint32 type = 0;
     if (!VX9NetworkTypeOfName(value.str(), type) || !VX9TakeNetworkTool(view, type)) {
         MacDebug::MessageToConsole("Tool: \"%s\" names no tool of this city.", value.str().c_str());

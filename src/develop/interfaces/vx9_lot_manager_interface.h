@@ -26,6 +26,12 @@ public:
     // Every lot of the city (no references added), taken at once so that a walk over them may
     // change lots; none from a manager that cannot list them.
     virtual void GetAllLots(std::vector<cIVX9Lot*>& out) const { out.clear(); }
+    // Whether a lot of width x depth cells could be made with its corner at (x, z): 8 when it
+    // could, smaller codes for worse reasons (0 outside the city), the worst of its cells. A manager
+    // that makes no lots answers 0.
+    virtual int32 CanCreateLot(int32 x, int32 z, int32 width, int32 depth, bool allowUnzoned, bool waterOK) const {
+        return 0;
+    }
 
 protected:
     ~cIVX9LotManager() = default;

@@ -78,7 +78,7 @@ public:
     int32 GetLotCount() const { return static_cast<int32>(mLots.Size()); }
     tLotList::tIterator* GetSafeLotIterator() { return mLots.NewIterator(); }
     int32 CanCreateLotOnCell(int32 x, int32 z, bool allowUnzoned, bool waterOK) const;
-    int32 CanCreateLot(int32 x, int32 z, int32 width, int32 depth, bool allowUnzoned, bool waterOK) const;
+    int32 CanCreateLot(int32 x, int32 z, int32 width, int32 depth, bool allowUnzoned, bool waterOK) const override;
     // `out` receives the lot with a reference for the caller; facing -1 faces a road.
     bool CreateLotIfPossible(int32 x, int32 z, int32 width, int32 depth, int32 facing, cIVX9Lot*& out,
                              bool allowUnzoned, bool waterOK);
