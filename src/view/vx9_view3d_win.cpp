@@ -64,6 +64,7 @@
 #include "view/vx9_view_input_control_city_scroll.h"
 #include "view/vx9_view_input_control_network_tool.h"
 #include "view/vx9_view_input_control_interface.h"
+#include "view/vx9_zone_overlay_view.h"
 
 namespace {
 
@@ -585,6 +586,11 @@ void cVX9View3DWin::Stop() {
     mGraphics2 = nullptr;
     RemoveStarterProps();
     StopAnimationAndModels();
+    if (mZoneOverlay != nullptr) {
+        mRenderer->RemoveViewObject(mZoneOverlay);
+        mZoneOverlay->Release();
+        mZoneOverlay = nullptr;
+    }
     if (QP::spLightingManager == mRenderer->GetLightingManager())
         QP::spLightingManager = nullptr;
     mRenderer->Shutdown();
@@ -604,6 +610,24 @@ void cVX9View3DWin::Stop() {
     }
 }
 
+void cVX9View3DWin::ShowZones() {
+    // Drawn with the ground's overlays, before the tools' previews.
+    constexpr int32 kZoneOverlayStage = 3;
+    constexpr uint32 kZoneOverlayPriority = 800;
+    if (mRenderer == nullptr || mZoneOverlay != nullptr || QP::spZoneManager == nullptr)
+        return;
+    mZoneOverlay = new cVX9ZoneOverlayView();
+    mZoneOverlay->AddRef();
+    if (!mRenderer->AddViewObject(mZoneOverlay, kZoneOverlayStage, kZoneOverlayPriority)) {
+        mZoneOverlay->Release();
+        mZoneOverlay = nullptr;
+    }
+}
+
+size_t cVX9View3DWin::ZoneCellsDrawn() const {
+    return mZoneOverlay != nullptr ? mZoneOverlay->CellsDrawn() : 0;
+}
+
 bool cVX9View3DWin::Draw() {
     // The start switch's tool, for a view that came up after its city was set up.
     if (mRenderer != nullptr && mStartToolPending && QP::spCity != nullptr &&
@@ -613,6 +637,7 @@ bool cVX9View3DWin::Draw() {
     }
     if (mRenderer == nullptr || QP::spGDriver == nullptr)
         return false;
+    ShowZones();
     Step();
     if (mGraphics != nullptr && QP::spGS == mGraphics) {
         // A frame only when the city's picture may have changed: a still city draws nothing, and the

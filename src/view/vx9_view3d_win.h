@@ -53,6 +53,7 @@ class cVX9PropOccupant;
 class cVX93DRender;
 class cVX9CameraControl;
 class cVX9CursorTextWin;
+class cVX9ZoneOverlayView;
 class cY3DCamera;
 
 inline constexpr uint32 kVX9View3DWinID = 0x9A47B417;
@@ -88,6 +89,10 @@ public:
     // One idle pass: the view's own steps and the animations' tick, then a frame when something
     // changed; false when nothing runs.
     bool Draw();
+    // The zones over the ground, handed to the renderer once a city zones.
+    void ShowZones();
+    // How many zoned cells the last frame drew.
+    size_t ZoneCellsDrawn() const;
     bool IsRunning() const { return mRenderer != nullptr; }
     cVX93DRender* GetRenderer3D() const { return mRenderer; }
     cVX9CameraControl* GetCameraControl() const { return mControl; }
@@ -281,6 +286,7 @@ private:
     cVX9ModelMaker* mModelMaker = nullptr;
     bool mStarterPropsAsked = false;
     bool mStartToolPending = false; // -Tool: once the terrain shows
+    cVX9ZoneOverlayView* mZoneOverlay = nullptr; // one reference; with the renderer while a zone manager runs
     bool mStarterPropsPlaced = false;
     bool mStarterPropsReported = false;
     uint32 mStarterPropPasses = 0;

@@ -186,6 +186,8 @@ TEST_F(CityViewZoneTool, ADragMarksItsCellsWithTheirCostAndZonesThemPaidFromTheF
     EXPECT_EQ(view->CostIndicator().GetState(), cVX9CostIndicator::kFading) << "the paid figure rises";
     EXPECT_EQ(tool->MarkedCells(), 0u);
     EXPECT_EQ(view->GetCurrentViewInputControl(), tool) << "the tool stays for the next drag";
+    Run(2);
+    EXPECT_EQ(view->ZoneCellsDrawn(), 12u) << "the zoned cells show over the ground";
 
     // The same rectangle again is zoned already: nothing more to pay.
     Move(from[0], from[1], 0);
