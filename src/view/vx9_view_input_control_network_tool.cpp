@@ -20,6 +20,7 @@
 #include "util/text/jn_cmd_line.h"
 #include "util/text/jn_string.h"
 #include "view/interfaces/vx9_view3d_win_interface.h"
+#include "view/tools/vx9_view_input_control_demolish.h"
 #include "view/tools/vx9_view_input_control_zone.h"
 #include "view/vx9_cost_indicator.h"
 
@@ -252,6 +253,11 @@ bool VX9TakeStartTool(cIVX9View3DWin* view) {
     cJNString value;
     if (cmd == nullptr || !cmd->IsSwitchPresent(cJNString("Tool"), value, true))
         return false;
+    if (JNStricmpAImp(value.str().c_str(), "Demolish") == 0) {
+        const bool taken = VX9TakeDemolishTool(view);
+        MacDebug::MessageToConsole(taken ? "Tool: %s taken." : "Tool: %s was not taken.", value.str().c_str());
+        return taken;
+    }
     int32 zoneType = 0;
     if (VX9ZoneTypeOfToolName(value.str(), zoneType)) {
         if (!VX9TakeZoneTool(view, zoneType)) {

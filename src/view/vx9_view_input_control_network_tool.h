@@ -75,6 +75,6 @@ bool VX9NetworkTypeOfName(const std::string& name, uint32& type);
 // Makes the tool of the type current on the view (pushed on its stack); false when the city has no
 // such tool.
 bool VX9TakeNetworkTool(cIVX9View3DWin* view, uint32 type);
-// -Tool:<name>: takes the named tool (a network's, or a zone tool's: see the zone tool); a name no tool has is said on the console. False when the
+// -Tool:<name>: takes the named tool (a network's, a zone tool's, see the zone tool, or Demolish); a name no tool has is said on the console. False when the
 // switch is absent or names no tool.
 bool VX9TakeStartTool(cIVX9View3DWin* view);

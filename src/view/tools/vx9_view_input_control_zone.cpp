@@ -19,6 +19,7 @@
 #include "terrain/interfaces/lnd_terrain_interface.h"
 #include "terrain/interfaces/lnd_terrain_view_interface.h"
 #include "util/text/jn_string.h"
+#include "view/tools/vx9_tool_cell_pick.h"
 #include "view/interfaces/vx9_view3d_win_interface.h"
 
 namespace {
@@ -120,20 +121,7 @@ bool cVX9ViewInputControlZone::Shutdown() {
 }
 
 bool cVX9ViewInputControlZone::CellAt(int32 x, int32 y, VX9Point<int32>& cell) const {
-    cIVX9View3DWin* view = GetView();
-    cILNDTerrain* terrain = QP::spTerrain;
-    if (view == nullptr || terrain == nullptr || terrain->CellCountX() <= 0 || terrain->CellCountZ() <= 0)
-        return false;
-    float point[3] = {0.0f, 0.0f, 0.0f};
-    if (!view->PickTerrain(x, y, point, false))
-        return false;
-    const float width = terrain->CellWidth() > 0.0f ? terrain->CellWidth() : 16.0f;
-    const float fx = std::floor(point[0] / width), fz = std::floor(point[2] / width);
-    // Off the city's edge (or not a number at all) is no cell.
-    if (!(fx >= 0.0f && fz >= 0.0f && fx < float(terrain->CellCountX()) && fz < float(terrain->CellCountZ())))
-        return false;
-    cell = VX9Point<int32>(int32(fx), int32(fz));
-    return true;
+    return VX9ToolCellAt(GetView(), x, y, cell);
 }
 
 bool cVX9ViewInputControlZone::TestCell(VX9Point<int32> cell, VX9Point<int32> start) const {
