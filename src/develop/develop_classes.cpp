@@ -1,6 +1,7 @@
 #include "develop/develop_classes.h"
 
 #include "develop/configurations/vx9_lot_configuration_manager.h"
+#include "develop/lot_developer/vx9_lot_developer.h"
 #include "develop/lots/vx9_business_unit.h"
 #include "develop/lots/vx9_lot.h"
 #include "develop/parcels/vx9_zone_developer.h"
@@ -15,5 +16,6 @@ bool VX9RegisterDevelopClasses() {
     all &= director->ReplaceCls(kVX9ZoneDeveloperCLSID, &KWCOM_CreatecVX9ZoneDeveloper);
     all &= director->ReplaceCls(kVX9BusinessUnitCLSID, &KWCOM_CreatecVX9BusinessUnit);
     all &= director->ReplaceCls(kVX9LotConfigurationManagerCLSID, &KWCOM_CreatecVX9LotConfigurationManager);
+    all &= director->ReplaceCls(kVX9LotDeveloperCLSID, &KWCOM_CreatecVX9LotDeveloper);
     return all;
 }

@@ -16,7 +16,10 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message2.h"
 #include "framework/object/game_class_ids.h"
+#include "occupants/filters/vx9_occupant_filter.h"
+#include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/timers/stored_references.h"
+#include "occupants/vx9_occupant_interface.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
 #include "terrain/interfaces/lnd_terrain_view_interface.h"
@@ -606,4 +609,17 @@ uint32 KWCOM_cVX9LotCLSID() {
 
 cIKWUnknown* KWCOM_CreatecVX9Lot() {
     return static_cast<cIVX9Lot*>(new cVX9Lot);
+}
+
+cIVX9Occupant* cVX9Lot::GetBuilding() const {
+    cIVX9OccupantManager* manager = QP::spOccupantManager;
+    VX9Rect<int32> cells;
+    if (!manager || !GetBoundingRect(cells))
+        return nullptr;
+    const int32 lo[2] = {cells.left, cells.top}, hi[2] = {cells.right, cells.bottom};
+    cIVX9Occupant* found = nullptr;
+    if (!manager->GetFirstOccupantByStandardCityCells(found, lo, hi, kVX9OccupantTypeBuilding) || !found)
+        return nullptr;
+    found->Release();
+    return found;
 }

@@ -70,6 +70,8 @@ public:
     float GetOccupancy() const override { return 0.0f; }
     uint32 GetOccupantWealth() const override { return mWealth; }
     cIVX9LotConfiguration* GetLotConfiguration() const override { return mConfiguration.get(); }
+    // The first building filed on the lot's cells; null without one or without an occupant manager.
+    cIVX9Occupant* GetBuilding() const override;
     bool GetBoundingRect(VX9Rect<int32>& cells) const override;
     float GetAltitude() const override { return mAltitude; }
     uint32 GetFlags() const override { return mFlags; }
