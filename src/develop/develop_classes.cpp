@@ -1,5 +1,6 @@
 #include "develop/develop_classes.h"
 
+#include "develop/buildings/vx9_building_development_simulator.h"
 #include "develop/configurations/vx9_lot_configuration_manager.h"
 #include "develop/lots/vx9_business_unit.h"
 #include "develop/lots/vx9_lot.h"
@@ -15,5 +16,6 @@ bool VX9RegisterDevelopClasses() {
     all &= director->ReplaceCls(kVX9ZoneDeveloperCLSID, &KWCOM_CreatecVX9ZoneDeveloper);
     all &= director->ReplaceCls(kVX9BusinessUnitCLSID, &KWCOM_CreatecVX9BusinessUnit);
     all &= director->ReplaceCls(kVX9LotConfigurationManagerCLSID, &KWCOM_CreatecVX9LotConfigurationManager);
+    all &= director->ReplaceCls(kVX9BuildingDevelopmentSimulatorCLSID, &KWCOM_CreatecVX9BuildingDevelopmentSimulator);
     return all;
 }
