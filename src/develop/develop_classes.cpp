@@ -1,5 +1,6 @@
 #include "develop/develop_classes.h"
 
+#include "develop/buildings/vx9_building_development_simulator.h"
 #include "develop/configurations/vx9_lot_configuration_manager.h"
 #include "develop/lot_developer/vx9_lot_developer.h"
 #include "develop/lots/vx9_business_unit.h"
@@ -17,5 +18,6 @@ bool VX9RegisterDevelopClasses() {
     all &= director->ReplaceCls(kVX9BusinessUnitCLSID, &KWCOM_CreatecVX9BusinessUnit);
     all &= director->ReplaceCls(kVX9LotConfigurationManagerCLSID, &KWCOM_CreatecVX9LotConfigurationManager);
     all &= director->ReplaceCls(kVX9LotDeveloperCLSID, &KWCOM_CreatecVX9LotDeveloper);
+    all &= director->ReplaceCls(kVX9BuildingDevelopmentSimulatorCLSID, &KWCOM_CreatecVX9BuildingDevelopmentSimulator);
     return all;
 }

@@ -125,6 +125,7 @@ TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
         {kVX9ZoneDeveloperCLSID, &VX9RegisterDevelopClasses},
         {kVX9LotConfigurationManagerCLSID, &VX9RegisterDevelopClasses},
         {kVX9LotDeveloperCLSID, &VX9RegisterDevelopClasses},
+        {kVX9BuildingDevelopmentSimulatorCLSID, &VX9RegisterDevelopClasses},
         {KWCOM_cVX9WeatherSimulatorCLSID(), &VX9RegisterSimClasses},
         {KWCOM_cVX9LandValueSimulatorCLSID(), &VX9RegisterSimClasses},
     };
