@@ -7,7 +7,7 @@
 #include "develop/configurations/vx9_lot_configuration.h"
 #include "develop/interfaces/vx9_lot_manager_interface.h"
 #include "develop/interfaces/vx9_zone_manager_interface.h"
-#include "develop/lot_developer/new_building_maker.h"
+#include "develop/interfaces/vx9_building_development_simulator_interface.h"
 #include "develop/lot_developer/vx9_lot_developer.h"
 #include "develop/lots/vx9_lot.h"
 #include "develop/parcels/vx9_zone_developer.h"
@@ -58,6 +58,12 @@ template <typename Face> Face* FaceOf(cIKWUnknown* object, uint32 iid) {
     if (!object || !object->QueryInterface(iid, face.AsPPVoidParam()))
         return nullptr;
     return face.get();
+}
+
+// The building made and filed by the keeper of the building types; null without it.
+cIVX9BuildingOccupant* MakeBuilding(uint32 type, float position[3], int32 orientation) {
+    cIVX9BuildingDevelopmentSimulator* simulator = QP::spBuildingDevelopmentSim;
+    return simulator ? simulator->AddNewBuildingOccupant(type, position, orientation) : nullptr;
 }
 
 } // namespace
@@ -212,7 +218,7 @@ bool cVX9LotDeveloper::StartConstruction(cIVX9Lot* face, cIVX9LotConfiguration* 
         float position[3] = {0.0f, 0.0f, 0.0f};
         int32 orientation = 0;
         GetPositionForBuilding(lot, position, orientation);
-        cIVX9BuildingOccupant* building = VX9MakeNewBuilding(buildingType, position, orientation);
+        cIVX9BuildingOccupant* building = MakeBuilding(buildingType, position, orientation);
         made = building != nullptr;
         if (building && doConstruction) {
             cJNAutoRefCount<cIVX9ConstructionOccupant> site;
@@ -261,7 +267,7 @@ void cVX9LotDeveloper::ChangeBuilding(cIVX9Lot* face, uint32 buildingType) {
     float position[3] = {0.0f, 0.0f, 0.0f};
     int32 orientation = 0;
     GetPositionForBuilding(lot, position, orientation);
-    if (!VX9MakeNewBuilding(buildingType, position, orientation)) {
+    if (!MakeBuilding(buildingType, position, orientation)) {
         ClearLot(lot);
         return;
     }

@@ -6,7 +6,7 @@
 
 #include "develop/configurations/vx9_lot_configuration.h"
 #include "develop/develop_world.h"
-#include "develop/lot_developer/new_building_maker.h"
+#include "develop/development_stand_in.h"
 #include "develop/lot_developer/vx9_lot_developer.h"
 #include "city/grid/vx9_sim_grid_interface.h"
 #include "develop/lots/vx9_lot.h"
@@ -80,29 +80,15 @@ public:
     cIVX9PropOccupant::PropProfile profile;
 };
 
-// A building of the type at the place, filed, as the building registry makes one.
-cIVX9BuildingOccupant* MakeTestBuilding(uint32 type, float position[3], int32 orientation) {
-    if (type == 0xBAD)
-        return nullptr;
-    cJNAutoRefCount<cVX9BuildingOccupant> building(new cVX9BuildingOccupant);
-    building->SetBuildingType(type);
-    const float lo[3] = {-8, 0, -8}, hi[3] = {8, 12, 8};
-    building->SetBoundingBox(lo, hi);
-    building->SetPosition(position);
-    building->SetOrientation(orientation);
-    building->Init();
-    if (!QP::spOccupantManager->InsertOccupant(building->AsOccupant(), 0))
-        return nullptr;
-    return building.get();
-}
-
 class LotDeveloperWorld : public devtest::DevelopWorld {
 protected:
     LotDeveloperWorld() {
         EXPECT_TRUE(VX9RegisterPropOccupantClasses());
         StartDevelopment();
         QP::spPropManager = &props;
-        VX9SetNewBuildingMaker(&MakeTestBuilding);
+        for (uint32 type : {0x5001u, 0x5002u})
+            development.AddType(type, 1, 1, 10);
+        QP::spBuildingDevelopmentSim = &development;
         cVX9LotDeveloper::SeedRandom(7);
         developer2 = new cVX9LotDeveloper;
         developer2->AddRef();
@@ -132,7 +118,7 @@ protected:
         developer2->Shutdown();
         developer2->Release();
         Deliver();
-        VX9SetNewBuildingMaker(nullptr);
+        QP::spBuildingDevelopmentSim = nullptr;
         QP::spPropManager = nullptr;
     }
 
@@ -162,6 +148,7 @@ protected:
     }
 
     LotProps props;
+    devtest::StandInDevelopment development;
     cVX9LotDeveloper* developer2 = nullptr;
     cJNAutoRefCount<cVX9LotConfiguration> configuration;
 };
