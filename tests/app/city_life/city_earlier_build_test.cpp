@@ -126,6 +126,7 @@ TEST_F(CityEarlierBuild, ItsCityLoadsSavesAsTheSameRecordsAndRunsOn) {
         {kVX9LotConfigurationManagerCLSID, &VX9RegisterDevelopClasses},
         {kVX9LotDeveloperCLSID, &VX9RegisterDevelopClasses},
         {kVX9BuildingDevelopmentSimulatorCLSID, &VX9RegisterDevelopClasses},
+        {kVX9TractDeveloperCLSID, &VX9RegisterDevelopClasses},
         {KWCOM_cVX9WeatherSimulatorCLSID(), &VX9RegisterSimClasses},
         {KWCOM_cVX9LandValueSimulatorCLSID(), &VX9RegisterSimClasses},
     };
