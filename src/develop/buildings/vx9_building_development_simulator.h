@@ -171,6 +171,10 @@ public:
     void ClearMarks(DeveloperType type) { mGrowthMarks.erase(type); }
     const tGrowthMarks& GetGrowthMarks() const { return mGrowthMarks; }
 
+    // ---- The schedule: 0 idle, 1 map update asked, 2 waiting for the maps, 3 maps done, 4 planning ----
+    int32 GetPlanningState() const { return mPlanningState; }
+    const std::list<Plan>& GetDeclinePlans() const { return mDeclinePlans; }
+
     // ---- The schedule's seams ----
     // The generator the schedule draws with; tests seed it.
     static void SetRandomSeed(uint32 seed);
@@ -215,6 +219,9 @@ private:
     void DoMonthlyStart();
     void DoPlanningStep(uint32 budget);
     void DoDailyWork(uint32 day);
+    void Grow();
+    void PlanDecline();
+    void ExecuteDeclinePlan();
 
     uint32 mRefCount = 0;
     bool mLoaded = false;
