@@ -13,6 +13,7 @@
 #include "develop/tracts/vx9_tract_developer.h"
 #include "develop/zones/vx9_network_on_cell.h"
 #include "framework/core/qp_pointers.h"
+#include "framework/object/game_class_ids.h"
 #include "ground/auto_ref_count.h"
 #include "networks/interfaces/vx9_network_occupant_interface.h"
 #include "occupants/buildings/vx9_building_profile.h"

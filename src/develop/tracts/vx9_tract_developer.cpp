@@ -22,6 +22,7 @@
 #include "persist/interfaces/kw_persist_resource_manager.h"
 #include "props/vx_property_help.h"
 #include "props/vx_res_exemplar_interfaces.h"
+#include "sim/services/vx9_demand_interface.h"
 #include "util/text/jn_string.h"
 
 namespace {
