@@ -412,7 +412,10 @@ bool cVX9BuildingDevelopmentSimulator::LocationIsOKForNewBuilding(uint32 buildin
     else
         cx = int32(std::floor(x / 16.0f)), cz = int32(std::floor(z / 16.0f));
     cIVX9Occupant* found = nullptr;
-    return !occupants->GetFirstOccupantByStandardCityCell(found, cx, cz, kVX9OccupantTypeBuilding) || !found;
+    if (!occupants->GetFirstOccupantByStandardCityCell(found, cx, cz, kVX9OccupantTypeBuilding) || !found)
+        return true;
+    found->Release(); // the search adds a reference
+    return false;
 }
 
 bool cVX9BuildingDevelopmentSimulator::AddNewBuildingOccupant(cIVX9BuildingOccupant* building) {

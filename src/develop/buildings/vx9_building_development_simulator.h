@@ -145,6 +145,8 @@ public:
     // Sets the month's total from the city's demand: the supplies of channels 0x1001, 0x3001 and
     // 0x4001 times the resources per unit of demand, within the tuned minimum and maximum.
     void SetConstructionResourcesFromDemand();
+    // The counter channel itself (no reference added).
+    cIVX9Demand* GetConstructionResourcesChannel() const { return mResources; }
     uint32 GetDayOfLastSuccessfulBuild(DeveloperType type) const override;
     void SetDayOfLastSuccessfulBuild(DeveloperType type, uint32 day) { mDayOfLastBuild[type] = day; }
     float GetStagePopulationMultiplier() const override;
