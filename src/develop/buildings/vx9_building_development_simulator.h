@@ -208,9 +208,9 @@ private:
     void DoBuildingChanged(cIKWUnknown* lotObject, WealthType wealth, bool built);
     void DoTerrainChanged(uint32 data1, uint32 data2, uint32 kind);
     void DoSpecialOccupant(cIKWUnknown* object, bool inserted);
-    // The highest ground of the footprint (metres), water surfaces included.
-    float HighestGround(const float footprint[4]) const;
-    float LowestGround(const float footprint[4]) const;
+    // The highest ground of the footprint (x1, z1, x2, z2 in metres), water surfaces included, or
+    // the lowest.
+    float GroundOf(const float footprint[4], bool highest) const;
     void ReleaseAll();
 
     // The schedule (vx9_development_schedule.cpp).

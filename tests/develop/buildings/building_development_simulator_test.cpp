@@ -334,6 +334,10 @@ TEST_F(Development, TheRecordReadsBackAndRefusesOtherVersions) {
     sim->MarkTract(0x1010, 1, 2);
     sim->MarkTract(0x3110, 0, 0);
     Send(kKWCheatCodeMessageType, kVX9CheatIgnorePower);
+    Send(kKWCheatCodeMessageType, kVX9CheatCoffeeBar);
+    EXPECT_TRUE(sim->CheatCoffeeBar());
+    Send(kKWCheatCodeMessageType, kVX9CheatCoffeeBar);
+    EXPECT_FALSE(sim->CheatCoffeeBar());
     sim->GetBuildingMap()->SetTractValue(2, 3, 6);
 
     cVX9SimGrid<uint8>* map = static_cast<cVX9SimGrid<uint8>*>(sim->GetBuildingMap());
@@ -362,6 +366,15 @@ TEST_F(Development, TheRecordReadsBackAndRefusesOtherVersions) {
     ASSERT_TRUE(again->Write(twice));
     EXPECT_EQ(std::vector<uint8>(twice.GetData(), twice.GetData() + twice.GetSize()),
               std::vector<uint8>(out.GetData(), out.GetData() + out.GetSize()));
+    // Started after it was read, as the city does it: what it read stays, and each developer it
+    // read is started again from its exemplar.
+    auto* r = static_cast<StandInDeveloper*>(sim->GetDeveloper(0x1010));
+    const int inits = r->inits;
+    ASSERT_TRUE(again->Init());
+    EXPECT_EQ(r->inits, inits + 1);
+    EXPECT_EQ(again->GetBuildingMap()->GetCellValue(2, 3), 6u);
+    EXPECT_EQ(again->GetDevelopers(), sim->GetDevelopers());
+    again->Shutdown();
     again->Release();
 
     // Versions 3 and 5, and every cut of the record, are refused and leave a fresh simulator as it was.
