@@ -34,8 +34,13 @@ template <typename T> bool RecordReference(cIKWIStream& stream, uint32 iid, cJNA
     return true;
 }
 
+// The stored face of an object (null when it has none): references are written under it.
 const cIKWUnknown* RecordSerial(cIKWUnknown* object) {
-    return object;
+    cIKWSerializable* serial = nullptr;
+    if (!object || !object->QueryInterface(kIKWSerializableIID, reinterpret_cast<void**>(&serial)) || !serial)
+        return nullptr;
+    serial->Release(); // the object holds itself
+    return serial;
 }
 
 } // namespace

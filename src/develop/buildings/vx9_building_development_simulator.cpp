@@ -412,7 +412,10 @@ bool cVX9BuildingDevelopmentSimulator::LocationIsOKForNewBuilding(uint32 buildin
     else
         cx = int32(std::floor(x / 16.0f)), cz = int32(std::floor(z / 16.0f));
     cIVX9Occupant* found = nullptr;
-    return !occupants->GetFirstOccupantByStandardCityCell(found, cx, cz, kVX9OccupantTypeBuilding) || !found;
+    if (!occupants->GetFirstOccupantByStandardCityCell(found, cx, cz, kVX9OccupantTypeBuilding) || !found)
+        return true;
+    found->Release(); // the search adds a reference
+    return false;
 }
 
 bool cVX9BuildingDevelopmentSimulator::AddNewBuildingOccupant(cIVX9BuildingOccupant* building) {
@@ -420,14 +423,15 @@ bool cVX9BuildingDevelopmentSimulator::AddNewBuildingOccupant(cIVX9BuildingOccup
     return building && occupants && occupants->InsertOccupant(building->AsOccupant(), 0);
 }
 
-float cVX9BuildingDevelopmentSimulator::HighestGround(const float footprint[4]) const {
+float cVX9BuildingDevelopmentSimulator::GroundOf(const float footprint[4], bool highest) const {
     cILNDTerrain* terrain = QP::spTerrain;
     if (!terrain)
         return 0.0f;
-    // The corners, the middle, and every vertex of the cells beneath.
-    float highest = -1.0e30f;
+    // The corners, the middle, and every vertex of the cells beneath; the highest counts water.
+    float found = highest ? -1.0e30f : 1.0e30f;
     const auto at = [&](float x, float z) {
-        highest = std::max({highest, terrain->GetAltitude(x, z), terrain->GetWaterLevel(x, z)});
+        found = highest ? std::max({found, terrain->GetAltitude(x, z), terrain->GetWaterLevel(x, z)})
+                        : std::min(found, terrain->GetAltitude(x, z));
     };
     at(footprint[0], footprint[1]);
     at(footprint[2], footprint[1]);
@@ -437,23 +441,7 @@ float cVX9BuildingDevelopmentSimulator::HighestGround(const float footprint[4]) 
     for (float x = std::ceil(footprint[0] / 16.0f) * 16.0f; x <= footprint[2]; x += 16.0f)
         for (float z = std::ceil(footprint[1] / 16.0f) * 16.0f; z <= footprint[3]; z += 16.0f)
             at(x, z);
-    return highest;
-}
-
-float cVX9BuildingDevelopmentSimulator::LowestGround(const float footprint[4]) const {
-    cILNDTerrain* terrain = QP::spTerrain;
-    if (!terrain)
-        return 0.0f;
-    float lowest = 1.0e30f;
-    const auto at = [&](float x, float z) { lowest = std::min(lowest, terrain->GetAltitude(x, z)); };
-    at(footprint[0], footprint[1]);
-    at(footprint[2], footprint[1]);
-    at(footprint[0], footprint[3]);
-    at(footprint[2], footprint[3]);
-    for (float x = std::ceil(footprint[0] / 16.0f) * 16.0f; x <= footprint[2]; x += 16.0f)
-        for (float z = std::ceil(footprint[1] / 16.0f) * 16.0f; z <= footprint[3]; z += 16.0f)
-            at(x, z);
-    return lowest;
+    return found;
 }
 
 cIVX9BuildingOccupant* cVX9BuildingDevelopmentSimulator::AddNewBuildingOccupant(uint32 buildingType, float* position,
@@ -475,7 +463,7 @@ cIVX9BuildingOccupant* cVX9BuildingDevelopmentSimulator::AddNewBuildingOccupant(
     const float footprint[4] = {position[0] - dx / 2 + 0.5f, position[2] - dz / 2 + 0.5f,
                                 position[0] + dx / 2 - 0.5f, position[2] + dz / 2 - 0.5f};
     if (position[1] < 0.0f)
-        position[1] = HighestGround(footprint);
+        position[1] = GroundOf(footprint, true);
     building->SetPosition(position);
     building->SetOrientation(orientation);
     building->Init();
@@ -569,8 +557,8 @@ bool cVX9BuildingDevelopmentSimulator::AddNewFoundationOccupant(uint32 foundatio
     const float footprint[4] = {position[0] - sizeX / 2 + 0.5f, position[2] - sizeZ / 2 + 0.5f,
                                 position[0] + sizeX / 2 - 0.5f, position[2] + sizeZ / 2 - 0.5f};
     if (position[1] < 0.0f)
-        position[1] = HighestGround(footprint);
-    const float base = bottom >= 0.0f ? bottom : LowestGround(footprint);
+        position[1] = GroundOf(footprint, true);
+    const float base = bottom >= 0.0f ? bottom : GroundOf(footprint, false);
     const float size[3] = {sizeX, std::max(position[1] - base, 0.5f), sizeZ};
     foundation->SetPosition(position);
     foundation->SetSize(size);

@@ -145,6 +145,8 @@ public:
     // Sets the month's total from the city's demand: the supplies of channels 0x1001, 0x3001 and
     // 0x4001 times the resources per unit of demand, within the tuned minimum and maximum.
     void SetConstructionResourcesFromDemand();
+    // The counter channel itself (no reference added).
+    cIVX9Demand* GetConstructionResourcesChannel() const { return mResources; }
     uint32 GetDayOfLastSuccessfulBuild(DeveloperType type) const override;
     void SetDayOfLastSuccessfulBuild(DeveloperType type, uint32 day) { mDayOfLastBuild[type] = day; }
     float GetStagePopulationMultiplier() const override;
@@ -210,9 +212,9 @@ private:
     void DoBuildingChanged(cIKWUnknown* lotObject, WealthType wealth, bool built);
     void DoTerrainChanged(uint32 data1, uint32 data2, uint32 kind);
     void DoSpecialOccupant(cIKWUnknown* object, bool inserted);
-    // The highest ground of the footprint (metres), water surfaces included.
-    float HighestGround(const float footprint[4]) const;
-    float LowestGround(const float footprint[4]) const;
+    // The highest ground of the footprint (x1, z1, x2, z2 in metres), water surfaces included, or
+    // the lowest.
+    float GroundOf(const float footprint[4], bool highest) const;
     void ReleaseAll();
 
     // The schedule (vx9_development_schedule.cpp).

@@ -287,28 +287,29 @@ void cVX9BuildingTypeRegistry::CalculateMaxCapacity() {
     }
 }
 
-bool cVX9BuildingTypeRegistry::GetBuildingKey(uint32 type, cKWPersistResourceKey& key) const {
-    const auto found = mBuildingKeys.find(type);
-    if (found == mBuildingKeys.end())
+namespace {
+
+bool RegistryKeyOf(const std::unordered_map<uint32, cKWPersistResourceKey>& keys, uint32 type,
+                   cKWPersistResourceKey& key) {
+    const auto found = keys.find(type);
+    if (found == keys.end())
         return false;
     key = found->second;
     return true;
+}
+
+} // namespace
+
+bool cVX9BuildingTypeRegistry::GetBuildingKey(uint32 type, cKWPersistResourceKey& key) const {
+    return RegistryKeyOf(mBuildingKeys, type, key);
 }
 
 bool cVX9BuildingTypeRegistry::GetFoundationKey(uint32 type, cKWPersistResourceKey& key) const {
-    const auto found = mFoundationKeys.find(type);
-    if (found == mFoundationKeys.end())
-        return false;
-    key = found->second;
-    return true;
+    return RegistryKeyOf(mFoundationKeys, type, key);
 }
 
 bool cVX9BuildingTypeRegistry::GetLotRetainingWallKey(uint32 type, cKWPersistResourceKey& key) const {
-    const auto found = mWallKeys.find(type);
-    if (found == mWallKeys.end())
-        return false;
-    key = found->second;
-    return true;
+    return RegistryKeyOf(mWallKeys, type, key);
 }
 
 uint32 cVX9BuildingTypeRegistry::GetAllBuildingTypes(uint32* types, uint32& count) const {
