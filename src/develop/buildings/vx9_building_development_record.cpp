@@ -201,8 +201,10 @@ bool cVX9BuildingDevelopmentSimulator::Read(cIKWIStream& stream) {
         developer.Detach();
     mDevelopers = std::move(developers);
     mPlanningCursor = mDevelopers.end();
-    for (auto& occupant : specials)
-        mSpecialBuildings.push_back(occupant.Detach());
+    for (auto& occupant : specials) {
+        mSpecialBuildings.push_back(occupant.get());
+        occupant.Detach(); // the list's reference
+    }
     mHighestStage = std::move(stages);
     // The tracts of the saved cycle join this simulator's own marks.
     for (auto& [type, set] : marks)

@@ -241,13 +241,16 @@ void cVX9BuildingDevelopmentSimulator::CreateDeveloper(const cIVXPropertyHolder*
     if (const auto found = mDevelopers.find(type); found != mDevelopers.end()) {
         found->second->Init(holder);
     } else {
-        cIVX9GrowthDeveloper* developer = nullptr;
+        cIVX9GrowthDeveloper* made = nullptr;
         cIKWCOM* com = KWCOM();
         if (com && com->GetClassObject(kVX9GrowthDeveloperCLSID, kDevInterfaceGrowthDeveloper,
-                                       reinterpret_cast<void**>(&developer)) &&
-            developer) {
+                                       reinterpret_cast<void**>(&made)) &&
+            made) {
+            cJNAutoRefCount<cIVX9GrowthDeveloper> developer(made);
+            made->Release(); // `developer` holds it
             developer->Init(holder);
-            mDevelopers[type] = developer;
+            mDevelopers[type] = developer.get();
+            developer.Detach(); // the map's reference
         }
     }
     mDayOfLastBuild[type] = QP::spSimulator ? QP::spSimulator->GetSimDateNumber() : 0;
@@ -258,13 +261,12 @@ void cVX9BuildingDevelopmentSimulator::CreateDevelopers() {
     cIKWPersistResourceManager* resources = QP::spRM;
     if (!resources)
         return;
-    cIKWPersistResourceKeyList* keys = nullptr;
-    resources->GetAvailableResourceListForType(&keys, kExemplarTypeID);
+    cJNAutoRefCount<cIKWPersistResourceKeyList> keys;
+    resources->GetAvailableResourceListForType(keys.AsPPTypeParam(), kExemplarTypeID);
     if (!keys)
         return;
     DevEnumContext context{resources, {}};
     keys->EnumKeys(&DevCollectDeveloperExemplar, &context);
-    keys->Release();
     // By instance, so that which exemplar wins a developer type does not hang on the listing order.
     std::sort(context.developers.begin(), context.developers.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -313,6 +315,17 @@ bool cVX9BuildingDevelopmentSimulator::Init() {
     if (mInitialised)
         return true;
     mInitialised = true;
+    try {
+        Start();
+    } catch (...) {
+        // Out of memory part way: undo what was done, so that nothing stays registered.
+        Shutdown();
+        throw;
+    }
+    return true;
+}
+
+void cVX9BuildingDevelopmentSimulator::Start() {
     Registry().StaticInit(QP::spRM);
     CreateDevelopers();
     ReadTuning();
@@ -355,7 +368,6 @@ bool cVX9BuildingDevelopmentSimulator::Init() {
         for (int32 interval : kDevAgentIntervals)
             clock->AddAgent(this, interval, cJNString("cVX9BuildingDevelopmentSimulator"), 2);
     RegisterCheats(true);
-    return true;
 }
 
 void cVX9BuildingDevelopmentSimulator::ReleaseAll() {
@@ -713,8 +725,8 @@ void cVX9BuildingDevelopmentSimulator::DoSpecialOccupant(cIKWUnknown* object, bo
         !(occupant->IsOccupantGroup(kDevSpecialGroupA) || occupant->IsOccupantGroup(kDevSpecialGroupB)))
         return;
     if (inserted) {
-        occupant->AddRef();
         mSpecialBuildings.push_back(occupant.get());
+        occupant.Detach(); // the list's reference
         return;
     }
     const auto found = std::find(mSpecialBuildings.begin(), mSpecialBuildings.end(), occupant.get());

@@ -203,6 +203,8 @@ public:
 
 private:
 
+    // What Init does once the flag is set.
+    void Start();
     void CreateDevelopers();
     void CreateDeveloper(const cIVXPropertyHolder* exemplar, uint32 instance);
     void Subscribe(bool on);

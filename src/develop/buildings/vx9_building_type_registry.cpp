@@ -117,15 +117,25 @@ bool cVX9BuildingTypeRegistry::StaticInit(cIKWPersistResourceManager* resources)
     if (mInitialized)
         return true;
     mInitialized = true;
+    try {
+        Fill(resources);
+    } catch (...) {
+        // Out of memory part way: a half-read registry would stand for the whole run.
+        StaticShutdown();
+        throw;
+    }
+    return true;
+}
+
+void cVX9BuildingTypeRegistry::Fill(cIKWPersistResourceManager* resources) {
     if (QP::spVX9)
         QP::spVX9->RegisterShutdownCallbackFunction(&RegistryShutdownCallback, nullptr);
     if (resources) {
-        cIKWPersistResourceKeyList* keys = nullptr;
-        resources->GetAvailableResourceListForType(&keys, kExemplarTypeID);
+        cJNAutoRefCount<cIKWPersistResourceKeyList> keys;
+        resources->GetAvailableResourceListForType(keys.AsPPTypeParam(), kExemplarTypeID);
         if (keys) {
             RegistryLoad load{resources, this};
             keys->EnumKeys(&RegistryEnterExemplar, &load);
-            keys->Release();
         }
     }
     InstallSource(true);
@@ -137,7 +147,6 @@ bool cVX9BuildingTypeRegistry::StaticInit(cIKWPersistResourceManager* resources)
         server->MessagePost(message, false);
     }
     CalculateMaxCapacity();
-    return true;
 }
 
 void cVX9BuildingTypeRegistry::StaticShutdown() {

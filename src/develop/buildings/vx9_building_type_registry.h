@@ -118,6 +118,7 @@ private:
         std::sort(out.begin(), out.end());
     }
     void InstallSource(bool on);
+    void Fill(cIKWPersistResourceManager* resources);
 
     bool mInitialized = false;
     std::unordered_map<uint32, cKWPersistResourceKey> mBuildingKeys;
