@@ -62,7 +62,9 @@ constexpr uint32 kDevMostTracts = uint32(kVX9MaxCityCellCount) * uint32(kVX9MaxC
 
 const uint32 kDevSubscriptions[] = {kVX9MsgLotStateChanged, kVX9MsgTerrainChanged, kVX9MsgOccupantInserted,
                                     kVX9MsgOccupantRemoved, kVX9CommandPlaceBuilding};
-const int32 kDevAgentIntervals[] = {0, 4, 6, 10};
+// Not the simulation's begin: an agent of it that runs only once the city is established holds the
+// date of a city that is not (the first month starts the schedule instead).
+const int32 kDevAgentIntervals[] = {4, 6, 10};
 
 cJNRandom& DevRandom() {
     static cJNRandom generator(static_cast<uint32>(std::time(nullptr)) ^ kDevSeedSalt);

@@ -148,7 +148,9 @@ bool cVX9LotDeveloper::Init() {
     if (QP::spSimulator && !mOnClock) {
         const cJNString name("cVX9LotDeveloper");
         auto* self = static_cast<cIKWMessageTarget2*>(this);
-        for (int32 interval : {int32(kVX9IntervalBegin), int32(kVX9IntervalDay), int32(kVX9IntervalMonth)})
+        // Not the simulation's begin, where it has nothing to do: an agent of it that runs only in
+        // an established city would hold the date of one that is not.
+        for (int32 interval : {int32(kVX9IntervalDay), int32(kVX9IntervalMonth)})
             QP::spSimulator->AddAgent(self, interval, name, kVX9AgentWhenEstablished);
         mOnClock = true;
     }
