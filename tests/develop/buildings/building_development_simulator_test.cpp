@@ -205,7 +205,19 @@ TEST_F(Development, ConstructionResourcesClaimedReleasedAndSetFromDemand) {
         demands.SetSupply(0x4001, m.i);
         Send(kVX9MsgSimulatorMonth);
         EXPECT_EQ(sim->GetTotalConstructionResources(), m.total) << m.r;
+        // The month's cycle runs out over idle time before the next month starts another.
+        EXPECT_EQ(sim->GetPlanningState(), 1);
+        for (int step = 0; step < 3; ++step)
+            Send(kVX9MsgSimulatorIdle);
+        EXPECT_EQ(sim->GetPlanningState(), 0);
     }
+    // A month while the cycle is under way changes nothing.
+    demands.SetSupply(0x1001, 1000);
+    Send(kVX9MsgSimulatorMonth);
+    const int32 total = sim->GetTotalConstructionResources();
+    demands.SetSupply(0x1001, 3000);
+    Send(kVX9MsgSimulatorMonth);
+    EXPECT_EQ(sim->GetTotalConstructionResources(), total);
 }
 
 TEST_F(Development, SpecialBuildingsFromTheOccupantMessages) {
