@@ -221,7 +221,9 @@ void cVX9LotDeveloper::SwitchAll(bool lit) {
 
 void cVX9LotDeveloper::OnDayNightTransition(bool daybreak) {
     mLightsOnForNew = !daybreak;
-    mNightMode = daybreak ? kNightChangeToDay : kNightChangeToNight;
+    // With no building to switch the change is over at once (a city without buildings stores no
+    // change under way).
+    mNightMode = mNightList.empty() ? kNightChangeNone : daybreak ? kNightChangeToDay : kNightChangeToNight;
     std::shuffle(mNightList.begin(), mNightList.end(), NightShuffleRandom());
     mNightCursor = 0;
 }
