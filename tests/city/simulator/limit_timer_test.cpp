@@ -19,12 +19,20 @@ uint64 LimitTestClock() {
 
 class LimitTimer : public ::testing::Test {
 protected:
-    LimitTimer() {
+    // The coefficients are the program's: a simulator run by another test may have calibrated them.
+    LimitTimer() : mToCycles(cVX9LimitTimer::sMillisecsToCyclesCoeff), mToMs(cVX9LimitTimer::sCyclesToMillisecsCoeff) {
         gLimitTestNow = 1'000'000'000;
         gLimitTestReads = 0;
+        cVX9LimitTimer::sMillisecsToCyclesCoeff = 1e6;
+        cVX9LimitTimer::sCyclesToMillisecsCoeff = 1e-6;
         platform::SetMonotonicClock(&LimitTestClock);
     }
-    ~LimitTimer() override { platform::SetMonotonicClock(nullptr); }
+    ~LimitTimer() override {
+        platform::SetMonotonicClock(nullptr);
+        cVX9LimitTimer::sMillisecsToCyclesCoeff = mToCycles;
+        cVX9LimitTimer::sCyclesToMillisecsCoeff = mToMs;
+    }
+    double mToCycles, mToMs;
 
     // One slice of `items` items against a deadline `ms` ahead; the items done before it stopped.
     static uint32 Slice(tVX9TimerHistory& history, double ms, uint32 items) {
