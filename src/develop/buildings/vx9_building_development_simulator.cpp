@@ -364,9 +364,13 @@ void cVX9BuildingDevelopmentSimulator::Start() {
     if (!mTractDeveloper)
         mTractDeveloper = QP::spTractDeveloper;
     Subscribe(true);
+    // The begin agent runs whether or not the city is established: the clock holds the date
+    // until every begin agent has been served.
     if (cIVX9Simulator* clock = QP::spSimulator)
         for (int32 interval : kDevAgentIntervals)
-            clock->AddAgent(this, interval, cJNString("cVX9BuildingDevelopmentSimulator"), 2);
+            clock->AddAgent(this, interval, cJNString("cVX9BuildingDevelopmentSimulator"),
+                            interval == kVX9IntervalBegin ? kVX9AgentBeforeEstablished | kVX9AgentWhenEstablished
+                                                          : kVX9AgentWhenEstablished);
     RegisterCheats(true);
 }
 
