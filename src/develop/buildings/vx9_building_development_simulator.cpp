@@ -62,7 +62,11 @@ constexpr uint32 kDevMostTracts = uint32(kVX9MaxCityCellCount) * uint32(kVX9MaxC
 
 const uint32 kDevSubscriptions[] = {kVX9MsgLotStateChanged, kVX9MsgTerrainChanged, kVX9MsgOccupantInserted,
                                     kVX9MsgOccupantRemoved, kVX9CommandPlaceBuilding};
-const int32 kDevAgentIntervals[] = {0, 4, 6, 10};
+// Day, month and idle. No begin agent: the clock holds the date while a begin agent waits, so a
+// city read from its file would run one tick behind the city that kept running; the first monthly
+// start comes with the first month (a new city starts with the resources Init gives it, a read one
+// with those it saved).
+const int32 kDevAgentIntervals[] = {4, 6, 10};
 
 cJNRandom& DevRandom() {
     static cJNRandom generator(static_cast<uint32>(std::time(nullptr)) ^ kDevSeedSalt);
@@ -364,13 +368,9 @@ void cVX9BuildingDevelopmentSimulator::Start() {
     if (!mTractDeveloper)
         mTractDeveloper = QP::spTractDeveloper;
     Subscribe(true);
-    // The begin agent runs whether or not the city is established: the clock holds the date
-    // until every begin agent has been served.
     if (cIVX9Simulator* clock = QP::spSimulator)
         for (int32 interval : kDevAgentIntervals)
-            clock->AddAgent(this, interval, cJNString("cVX9BuildingDevelopmentSimulator"),
-                            interval == kVX9IntervalBegin ? kVX9AgentBeforeEstablished | kVX9AgentWhenEstablished
-                                                          : kVX9AgentWhenEstablished);
+            clock->AddAgent(this, interval, cJNString("cVX9BuildingDevelopmentSimulator"), kVX9AgentWhenEstablished);
     RegisterCheats(true);
 }
 
