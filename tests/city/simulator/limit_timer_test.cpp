@@ -19,12 +19,21 @@ uint64 LimitTestClock() {
 
 class LimitTimer : public ::testing::Test {
 protected:
-    LimitTimer() {
+    // A cycle is a nanosecond here, whatever a scheduler another test ran calibrated.
+    LimitTimer()
+        : mCyclesToMs(cVX9LimitTimer::sCyclesToMillisecsCoeff), mMsToCycles(cVX9LimitTimer::sMillisecsToCyclesCoeff) {
         gLimitTestNow = 1'000'000'000;
         gLimitTestReads = 0;
         platform::SetMonotonicClock(&LimitTestClock);
+        cVX9LimitTimer::sCyclesToMillisecsCoeff = 1e-6;
+        cVX9LimitTimer::sMillisecsToCyclesCoeff = 1e6;
     }
-    ~LimitTimer() override { platform::SetMonotonicClock(nullptr); }
+    ~LimitTimer() override {
+        platform::SetMonotonicClock(nullptr);
+        cVX9LimitTimer::sCyclesToMillisecsCoeff = mCyclesToMs;
+        cVX9LimitTimer::sMillisecsToCyclesCoeff = mMsToCycles;
+    }
+    const double mCyclesToMs, mMsToCycles;
 
     // One slice of `items` items against a deadline `ms` ahead; the items done before it stopped.
     static uint32 Slice(tVX9TimerHistory& history, double ms, uint32 items) {
