@@ -62,8 +62,10 @@ constexpr uint32 kDevMostTracts = uint32(kVX9MaxCityCellCount) * uint32(kVX9MaxC
 
 const uint32 kDevSubscriptions[] = {kVX9MsgLotStateChanged, kVX9MsgTerrainChanged, kVX9MsgOccupantInserted,
                                     kVX9MsgOccupantRemoved, kVX9CommandPlaceBuilding};
-// Not the simulation's begin: an agent of it that runs only once the city is established holds the
-// date of a city that is not (the first month starts the schedule instead).
+// Day, month and idle. No begin agent: the clock holds the date while a begin agent waits, so a
+// city read from its file would run one tick behind the city that kept running; the first monthly
+// start comes with the first month (a new city starts with the resources Init gives it, a read one
+// with those it saved).
 const int32 kDevAgentIntervals[] = {4, 6, 10};
 
 cJNRandom& DevRandom() {
@@ -368,7 +370,7 @@ void cVX9BuildingDevelopmentSimulator::Start() {
     Subscribe(true);
     if (cIVX9Simulator* clock = QP::spSimulator)
         for (int32 interval : kDevAgentIntervals)
-            clock->AddAgent(this, interval, cJNString("cVX9BuildingDevelopmentSimulator"), 2);
+            clock->AddAgent(this, interval, cJNString("cVX9BuildingDevelopmentSimulator"), kVX9AgentWhenEstablished);
     RegisterCheats(true);
 }
 

@@ -13,7 +13,7 @@
 // then 1.
 //
 // The clock's day, month and idle messages run the growth and decline schedule
-// (vx9_development_schedule.cpp).
+// (vx9_development_schedule.cpp); the simulator is no agent of the begin interval (see Init).
 //
 // Stored form, version 4 (little-endian): u16 version, the building map and the construction
 // resources (object references), u32 n and n × (u32 developer type, developer reference) in

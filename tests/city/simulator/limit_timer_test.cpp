@@ -19,20 +19,21 @@ uint64 LimitTestClock() {
 
 class LimitTimer : public ::testing::Test {
 protected:
-    // The coefficients are the program's: a simulator run by another test may have calibrated them.
-    LimitTimer() : mToCycles(cVX9LimitTimer::sMillisecsToCyclesCoeff), mToMs(cVX9LimitTimer::sCyclesToMillisecsCoeff) {
+    // A cycle is a nanosecond here, whatever a scheduler another test ran calibrated.
+    LimitTimer()
+        : mCyclesToMs(cVX9LimitTimer::sCyclesToMillisecsCoeff), mMsToCycles(cVX9LimitTimer::sMillisecsToCyclesCoeff) {
         gLimitTestNow = 1'000'000'000;
         gLimitTestReads = 0;
-        cVX9LimitTimer::sMillisecsToCyclesCoeff = 1e6;
-        cVX9LimitTimer::sCyclesToMillisecsCoeff = 1e-6;
         platform::SetMonotonicClock(&LimitTestClock);
+        cVX9LimitTimer::sCyclesToMillisecsCoeff = 1e-6;
+        cVX9LimitTimer::sMillisecsToCyclesCoeff = 1e6;
     }
     ~LimitTimer() override {
         platform::SetMonotonicClock(nullptr);
-        cVX9LimitTimer::sMillisecsToCyclesCoeff = mToCycles;
-        cVX9LimitTimer::sCyclesToMillisecsCoeff = mToMs;
+        cVX9LimitTimer::sCyclesToMillisecsCoeff = mCyclesToMs;
+        cVX9LimitTimer::sMillisecsToCyclesCoeff = mMsToCycles;
     }
-    double mToCycles, mToMs;
+    const double mCyclesToMs, mMsToCycles;
 
     // One slice of `items` items against a deadline `ms` ahead; the items done before it stopped.
     static uint32 Slice(tVX9TimerHistory& history, double ms, uint32 items) {
