@@ -80,15 +80,6 @@ protected:
             Run(1);
         ASSERT_NE(static_cast<cVX924HourClock*>(hours)->GetTimeOfDay(), before);
     }
-    // The game quit and started again, so that the framework counts its idle calls from the start.
-    void Restart() {
-        started.reset();
-        started.emplace(folder, CommandLine());
-        fw = started->fw;
-        app = started->app;
-        ASSERT_TRUE(started->started);
-        app->SetPopupDialogsEnabled(false);
-    }
 };
 
 // The same records with the same bytes; each that differs is shown with the places it differs.

@@ -101,14 +101,8 @@ TEST_F(CityGrowth, TheSameCityGrownTwiceForTwoYearsSavesTheSameRecords) {
     std::vector<citylife::SavedRecords> grown;
     uint32 serial = 0;
     for (int round = 0; round < 2; ++round) {
-        if (round > 0) {
-            started.reset();
-            started.emplace(folder, CommandLine());
-            fw = started->fw;
-            app = started->app;
-            ASSERT_TRUE(started->started);
-            app->SetPopupDialogsEnabled(false);
-        }
+        if (round > 0)
+            Restart();
         const GrowthSeeds seeds;
         app->GetNewCitySpecification()->citySize = 1024.0f;
         cIVX9City* city = MakeCity();
