@@ -90,7 +90,7 @@ protected:
     }
     void TearDown() override { started.reset(); }
     // Ends this run of the game and starts another on the same folders.
-    virtual void Restart() {
+    void StartGameAgain() {
         started.reset();
         started.emplace(folder, CommandLine());
         fw = started->fw;

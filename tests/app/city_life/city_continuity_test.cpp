@@ -242,7 +242,7 @@ TEST_F(CityContinuity, TheSameCityMadeTwiceTheSameWayEndsTheSame) {
     uint32 serial = 0;
     for (int round = 0; round < 2; ++round) {
         if (round > 0)
-            Restart();
+            StartGameAgain();
         LNDSetTerrainSeed(42);
         app->GetNewCitySpecification()->citySize = 1024.0f;
         cIVX9City* city = MakeCity();
@@ -369,7 +369,7 @@ TEST_F(CityContinuity, ASaveInTheMiddleChangesNothingLater) {
     std::vector<SavedRecords> ended;
     for (const bool saveHalfway : {false, true}) {
         if (saveHalfway)
-            Restart();
+            StartGameAgain();
         LNDSetTerrainSeed(42);
         app->GetNewCitySpecification()->citySize = 1024.0f;
         cIVX9City* city = MakeCity();

@@ -102,7 +102,7 @@ TEST_F(CityGrowth, TheSameCityGrownTwiceForTwoYearsSavesTheSameRecords) {
     uint32 serial = 0;
     for (int round = 0; round < 2; ++round) {
         if (round > 0)
-            Restart();
+            StartGameAgain();
         const GrowthSeeds seeds;
         app->GetNewCitySpecification()->citySize = 1024.0f;
         cIVX9City* city = MakeCity();

@@ -41,8 +41,8 @@ protected:
     // Delivers what was posted to the application (the deferred quit among it): a frame.
     void Deliver() { Run(1); }
     // Ends this run of the game and starts another on the same folders, the test's region with it.
-    void Restart() override {
-        CityAppTest::Restart();
+    void Restart() {
+        StartGameAgain();
         RegisterTestRegionalCity();
     }
 
