@@ -73,8 +73,8 @@ void Place(BoxOccupant* o, std::mt19937& rng) {
     std::copy(box, box + 6, o->mBox);
 }
 
-struct World {
-    World() {
+struct OccupantBenchWorld {
+    OccupantBenchWorld() {
         manager = new cVX9OccupantManager;
         manager->AddRef();
         manager->SetCitySize(kCity, kCity);
@@ -88,7 +88,7 @@ struct World {
             all.push_back(o);
         }
     }
-    ~World() {
+    ~OccupantBenchWorld() {
         manager->Release();
         for (BoxOccupant* o : all)
             o->Release();
@@ -97,8 +97,8 @@ struct World {
     std::vector<BoxOccupant*> all;
 };
 
-World& TheWorld() {
-    static World world;
+OccupantBenchWorld& TheOccupantBenchWorld() {
+    static OccupantBenchWorld world;
     return world;
 }
 
@@ -116,7 +116,7 @@ std::vector<std::pair<std::array<float, 3>, std::array<float, 3>>> Boxes(int sid
 }
 
 void BM_BoxQuery(benchmark::State& state) {
-    World& world = TheWorld();
+    OccupantBenchWorld& world = TheOccupantBenchWorld();
     const auto boxes = Boxes(int(state.range(0)));
     tVX9OccupantList list;
     size_t i = 0, found = 0;
@@ -133,7 +133,7 @@ BENCHMARK(BM_BoxQuery)->Arg(1)->Arg(4)->Arg(8)->ArgName("cells_per_side");
 
 // The same boxes answered by testing every occupant's bounding box.
 void BM_BoxQuery_ScanAll(benchmark::State& state) {
-    World& world = TheWorld();
+    OccupantBenchWorld& world = TheOccupantBenchWorld();
     const auto boxes = Boxes(int(state.range(0)));
     tVX9OccupantList list;
     size_t i = 0, found = 0;
@@ -158,7 +158,7 @@ void BM_BoxQuery_ScanAll(benchmark::State& state) {
 BENCHMARK(BM_BoxQuery_ScanAll)->Arg(1)->Arg(4)->Arg(8)->ArgName("cells_per_side");
 
 void BM_FirstOccupantAtPoint(benchmark::State& state) {
-    World& world = TheWorld();
+    OccupantBenchWorld& world = TheOccupantBenchWorld();
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> at(0.0f, kCity);
     std::vector<std::pair<float, float>> points(1024);
@@ -177,7 +177,7 @@ BENCHMARK(BM_FirstOccupantAtPoint);
 
 // Filing 10,000 occupants into the full city and taking them out again.
 void BM_InsertRemove(benchmark::State& state) {
-    World& world = TheWorld();
+    OccupantBenchWorld& world = TheOccupantBenchWorld();
     std::mt19937 rng(11);
     std::vector<BoxOccupant*> extra;
     for (int i = 0; i < 10000; ++i) {
@@ -200,7 +200,7 @@ BENCHMARK(BM_InsertRemove)->Unit(benchmark::kMillisecond);
 
 // Occupants nudged by up to 8 units, as vehicles and moving props are.
 void BM_Move(benchmark::State& state) {
-    World& world = TheWorld();
+    OccupantBenchWorld& world = TheOccupantBenchWorld();
     std::mt19937 rng(13);
     std::uniform_real_distribution<float> step(-8.0f, 8.0f);
     std::uniform_int_distribution<size_t> pick(0, world.all.size() - 1);
@@ -266,7 +266,7 @@ std::vector<BoxOccupant*> NewOccupants(int count, uint32 seed) {
 }
 
 // Page faults of the process so far.
-double PageFaults() {
+double OccupantBenchPageFaults() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_minflt + usage.ru_majflt);
@@ -299,10 +299,10 @@ void ScaleFill(benchmark::State& state, bool fresh) {
             VX9FreeSpareLargeBlocks();
             state.ResumeTiming();
         }
-        const double before = PageFaults();
+        const double before = OccupantBenchPageFaults();
         cVX9OccupantManager* manager = fill();
         state.PauseTiming();
-        faults += PageFaults() - before;
+        faults += OccupantBenchPageFaults() - before;
         if (manager->GetOccupantCount() != occupants.size())
             state.SkipWithError("an occupant was not filed");
         manager->Release();
@@ -662,7 +662,7 @@ void BM_Scale_InsertRemove(benchmark::State& state) {
     const std::vector<BoxOccupant*> extra = NewOccupants(10000, 11);
     std::vector<BoxOccupant*> leaving = extra;
     std::shuffle(leaving.begin(), leaving.end(), std::mt19937(5));
-    const double before = PageFaults();
+    const double before = OccupantBenchPageFaults();
     for (auto _ : state) {
         for (BoxOccupant* o : extra)
             world.manager->InsertOccupant(o, 0);
@@ -670,7 +670,7 @@ void BM_Scale_InsertRemove(benchmark::State& state) {
             world.manager->RemoveOccupant(o, false, 0);
     }
     state.SetItemsProcessed(state.iterations() * int64_t(extra.size()) * 2);
-    state.counters["faults"] = benchmark::Counter(PageFaults() - before, benchmark::Counter::kAvgIterations);
+    state.counters["faults"] = benchmark::Counter(OccupantBenchPageFaults() - before, benchmark::Counter::kAvgIterations);
     for (BoxOccupant* o : extra)
         o->Release();
 }
@@ -973,7 +973,7 @@ BENCHMARK(BM_Scale_MoveOverFloor)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterat
 // The duplicate set of a query over several cells against the standard library's hash set, for the
 // 40 multi-cell occupants a typical 16-cell query meets.
 void BM_DuplicateSet(benchmark::State& state) {
-    World& world = TheWorld();
+    OccupantBenchWorld& world = TheOccupantBenchWorld();
     cVX9OccupantHashSet set;
     for (auto _ : state) {
         for (int i = 0; i < 40; ++i)
@@ -984,7 +984,7 @@ void BM_DuplicateSet(benchmark::State& state) {
 BENCHMARK(BM_DuplicateSet);
 
 void BM_DuplicateSet_StdUnorderedSet(benchmark::State& state) {
-    World& world = TheWorld();
+    OccupantBenchWorld& world = TheOccupantBenchWorld();
     std::unordered_set<const cIVX9Occupant*> set;
     for (auto _ : state) {
         for (int i = 0; i < 40; ++i)

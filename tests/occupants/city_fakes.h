@@ -25,6 +25,7 @@
 #include "framework/object/kw_com_interface.h"
 #include "ground/auto_ref_count.h"
 #include "model3d/interfaces/y3d_texture_binding.h"
+#include "occupants/buildings/vx9_building_profile.h"
 #include "occupants/filters/occupant_filter_classes.h"
 #include "occupants/manager/vx9_occupant_manager.h"
 #include "occupants/neutral_lighting.h"
@@ -216,6 +217,8 @@ private:
 class FakeBuildingDevelopment : public Static<cIVX9BuildingDevelopmentSimulator> {
 public:
     bool LoadLotRetainingWallProperties(cIVX9LotRetainingWallOccupant* wall, uint32 type) override;
+    const cVX9BuildingProfile& GetBuildingProfile(uint32) const override { return profile; }
+    cVX9BuildingProfile profile;
     std::map<uint32, cIVXResExemplar*> exemplars;
     std::vector<uint32> loads;
 };

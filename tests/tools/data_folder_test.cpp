@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "develop/buildings/vx9_building_development_simulator.h"
+#include "develop/buildings/vx9_building_type_registry.h"
+#include "develop/configurations/vx9_lot_configuration_manager.h"
 #include "framework/core/framework_fixture.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/game_directors.h"
@@ -239,6 +242,50 @@ TEST_F(DataFolder, SimulatorTuningAndWallHoldValuesOfTheRightShape) {
     EXPECT_EQ(textures.size(), 5u);
     float repeat = 0;
     EXPECT_TRUE(cVXPropertyHelp::GetPropertyValue(wall->AsIVXPropertyHolder(), 0x295961F3, repeat));
+}
+
+// The development content as a city's development simulator takes it: every developer and the
+// tuning taken, every lot template's building family holding buildings that fit it, and a capacity
+// for each kind of building in its zones.
+TEST_F(DataFolder, TheDevelopmentContentIsTakenWhole) {
+    cVX9BuildingTypeRegistry& registry = cVX9BuildingTypeRegistry::Get();
+    registry.StaticShutdown();
+    cVX9LotConfigurationManager::StaticShutdown();
+    cVX9LotConfigurationManager::StaticInit(3);
+    cJNAutoRefCount<cVX9BuildingDevelopmentSimulator> sim(new cVX9BuildingDevelopmentSimulator);
+    ASSERT_TRUE(sim->Init());
+    EXPECT_TRUE(sim->GetDeveloperFaults().empty()) << sim->GetDeveloperFaults().front();
+    EXPECT_EQ(sim->GetTuningFault(), "");
+    EXPECT_FLOAT_EQ(sim->GetStagePopulationMultiplier(), 1.25f);
+
+    for (const auto& [id, configuration] : cVX9LotConfigurationManager::GetLotConfigurationMap()) {
+        const cVX9LotConfigurationObject* building = configuration->GetPrimaryConfigurationObject(0);
+        ASSERT_NE(building, nullptr) << std::hex << id;
+        for (uint32 family : building->candidates) {
+            std::vector<uint32> members;
+            EXPECT_GT(registry.GetBuildingTypesByFamily(members, family), 0u) << std::hex << family;
+        }
+    }
+    const struct {
+        int32 zone;
+        uint32 purpose, wealth;
+    } kinds[] = {{1, 1, 1}, {2, 1, 2}, {3, 1, 3}, {4, 2, 1}, {5, 2, 2}, {8, 6, 2}, {9, 7, 2}};
+    for (const auto& k : kinds)
+        EXPECT_GE(sim->GetMaxCapacity(k.zone, k.purpose, k.wealth), 1.0f) << k.zone << " " << k.purpose;
+    for (uint32 rubble : {0x1DCF0000u, 0x1DD00000u, 0x1DD10000u, 0x1DD20000u, 0x1DD30000u}) {
+        cJNAutoRefCount<cIVXResExemplar> prop;
+        EXPECT_TRUE(rm->GetResource(Key(kExemplarTypeID, 0x6B0D4C00, rubble), kIVXResExemplarIID,
+                                    prop.AsPPVoidParam(), 0, nullptr))
+            << std::hex << rubble;
+    }
+    std::vector<uint32> foundations, walls;
+    sim->GetAllFoundationTypes(foundations);
+    sim->GetAllLotRetainingWallTypes(walls);
+    EXPECT_EQ(foundations, std::vector<uint32>{0x890B7312});
+    EXPECT_FALSE(walls.empty());
+    sim->Shutdown();
+    registry.StaticShutdown();
+    cVX9LotConfigurationManager::StaticShutdown();
 }
 
 TEST_F(DataFolder, TheRendererExemplarGivesEveryHighlightColour) {

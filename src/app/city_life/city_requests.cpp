@@ -17,6 +17,7 @@
 
 #include "app/city_life/city_life_ids.h"
 #include "app/city_life/city_message_pumps.h"
+#include "app/city_life/city_start_switches.h"
 #include "app/city_life/starter_pieces.h"
 #include "app/city_life/starter_site.h"
 #include "app_interface/vx9_new_city_specification.h"
@@ -169,6 +170,9 @@ bool cVX9App::NewCity() {
         // The start ends with its messages delivered: one that could not be delivered to every
         // listener leaves the city half started (a paused scheduler never told to run).
         VX9PumpCityMessages();
+        // A city rebuilt from its landscape stays as the obliteration leaves it.
+        if (mpObliterationSegment == nullptr)
+            VX9ApplyCityStartSwitches(mpCity);
         if (const int32 rotation = VX9StarterPiecesRotation(); rotation >= 0) {
             VX9LayStarterPieces();
             if (QP::spView3D != nullptr)

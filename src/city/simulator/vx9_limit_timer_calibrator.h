@@ -4,6 +4,7 @@
 // elsewhere expect.
 #pragma once
 
+#include "city/simulator/vx9_limit_timer.h"
 #include "ground/types.h"
 
 class cVX9LimitTimerCalibrator {
@@ -25,10 +26,4 @@ private:
     // mSecondStartCycles on, mSecondCycles of them (a comparison in place of a division per tick).
     uint64 mSecondStartCycles = 0;
     uint64 mSecondCycles;
-};
-
-// The coefficients the work-limited loops use.
-struct cVX9LimitTimer {
-    static inline double sCyclesToMillisecsCoeff = 1e-6;
-    static inline double sMillisecsToCyclesCoeff = 1e6;
 };

@@ -88,6 +88,19 @@ public:
     const std::vector<uint32>& GetFenceIDArray() const { return mFences; }
     const std::vector<VX9Rect<int8>>& GetFenceSegmentPositionArray() const { return mFenceSegments; }
     void SetZoneTypes(std::initializer_list<int32> zones);
+    void SetWealthTypes(std::initializer_list<int32> wealths) {
+        mWealths.reset();
+        for (int32 w : wealths)
+            if (w >= 0 && w < 4)
+                mWealths.set(size_t(w));
+    }
+    void SetPurposeTypes(std::initializer_list<int32> purposes) {
+        mPurposes.reset();
+        for (int32 p : purposes)
+            if (p >= 0 && p < 9)
+                mPurposes.set(size_t(p));
+    }
+    void SetGrowthStage(uint8 stage) { mGrowthStage = stage; }
 
     // Keeps every object 0.04 inside the rectangle (far x, far z, near x, near z), bounds moving
     // with it; true when one moved.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "app_interface/vx9_app_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/object/game_class_ids.h"
 #include "occupants/timers/stored_references.h"
@@ -37,6 +38,13 @@ void TemplateEnum(const cKWPersistResourceKey& key, void* context) {
     cJNAutoRefCount<cVX9LotConfiguration> configuration(new cVX9LotConfiguration);
     if (configuration->Load(key, *static_cast<uint8*>(context)))
         cVX9LotConfigurationManager::AddLotConfiguration(configuration.get(), true);
+}
+
+// The templates are those of the game data the application started with: they go when it shuts
+// down, so an application started again in the same process reads its own.
+bool LotTemplatesShutdownCallback(void*) {
+    cVX9LotConfigurationManager::StaticShutdown();
+    return true;
 }
 
 } // namespace
@@ -94,6 +102,8 @@ void cVX9LotConfigurationManager::StaticInit(uint8 detail) {
         StaticShutdown();
     table.loaded = true;
     table.detail = detail;
+    if (QP::spVX9)
+        QP::spVX9->RegisterShutdownCallbackFunction(&LotTemplatesShutdownCallback, nullptr);
     if (!QP::spRM)
         return;
     cIKWPersistResourceKeyList* keys = nullptr;
@@ -115,6 +125,8 @@ void cVX9LotConfigurationManager::StaticInit(uint8 detail) {
 
 void cVX9LotConfigurationManager::StaticShutdown() {
     tTemplateTable& table = Templates();
+    if (table.loaded && QP::spVX9)
+        QP::spVX9->UnregisterShutdownCallbackFunction(&LotTemplatesShutdownCallback, nullptr);
     FlushCachedLotConfigurationSearches();
     table.loaded = false;
     for (auto& [id, configuration] : table.byId)

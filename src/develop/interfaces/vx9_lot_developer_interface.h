@@ -1,7 +1,9 @@
-// The lot developer as other components see it: it places the props of a lot's configuration and
-// keeps the foundations under buildings on sloping ground. Absent (QP::spLotDeveloper null) until
-// the zoning and development subsystem exists; callers then get no lot prop made for any slot, lot
-// ground textures are not forced to follow the terrain, and no building gets a foundation.
+// The lot developer as other components see it (QP::spLotDeveloper): it starts construction on
+// lots, places the props of a lot's configuration, keeps the foundations under buildings on sloping
+// ground and takes buildings off lots again. While it is absent callers get no lot prop made for any
+// slot, no construction is started, lot ground textures are not forced to follow the terrain, and
+// no building gets a foundation. The operations with bodies here answer those failure values for a
+// developer that does not implement them.
 #pragma once
 
 #include "ground/kw_unknown.h"
@@ -10,11 +12,15 @@
 class cIVX9BuildingOccupant;
 class cIVX9Lot;
 class cIVX9LotBaseTextureOccupant;
+class cIVX9LotConfiguration;
 class cIVX9Occupant;
 class cIVX9PropOccupant;
 struct cVX9LotConfigurationObject;
 
 inline constexpr uint32 kIVX9LotDeveloperIID = 0x4818E5D2;
+
+// What a lot developer answers for GetSimulatorType.
+inline constexpr uint32 kVX9LotDeveloperSimulatorType = 0x6818E5C9;
 
 class cIVX9LotDeveloper : public cIKWUnknown {
 public:
@@ -44,6 +50,28 @@ public:
         out = nullptr;
         return false;
     }
+
+    // Lays the configuration onto the lot and makes its building of `buildingType` (0: none), with
+    // a building site when `doConstruction`, else occupied at once. True when the building was made
+    // or none was asked for; a building that cannot be made leaves the lot empty again.
+    virtual bool StartConstruction(cIVX9Lot* lot, cIVX9LotConfiguration* configuration, uint32 buildingType,
+                                   bool doConstruction) {
+        return false;
+    }
+    // As StartConstruction; a building type of 0 takes the first type the configuration's building
+    // object names.
+    virtual bool ConstructDefaultLot(cIVX9Lot* lot, cIVX9LotConfiguration* configuration, uint32 buildingType,
+                                     bool doConstruction) {
+        return false;
+    }
+    // Takes the lot's buildings, props and connection nodes away at the start of its demolition.
+    virtual void StartDemolishLot(cIVX9Lot* lot) {}
+    // Finishes a demolition: the lot is cleared to empty, and deleted when it belongs to no zone.
+    virtual void EndDemolishLot(cIVX9Lot* lot) {}
+    // The first building standing on the lot's cells (no reference added); null without one.
+    virtual cIVX9BuildingOccupant* GetFirstBuilding(cIVX9Lot* lot) { return nullptr; }
+    // Always false: a developed area is never reported.
+    virtual bool IsLotDeveloped(cIVX9Lot* lot) { return false; }
 
 protected:
     ~cIVX9LotDeveloper() = default;

@@ -8,6 +8,7 @@
 #include "city/grid/city_cell_extent.h"
 #include "city/simulator/vx9_simulator_interface.h"
 #include "develop/configurations/vx9_lot_configuration_manager.h"
+#include "develop/interfaces/vx9_building_development_simulator_interface.h"
 #include "develop/interfaces/vx9_zone_developer_interface.h"
 #include "develop/interfaces/vx9_zone_manager_interface.h"
 #include "develop/lots/vx9_business_unit_interface.h"
@@ -16,7 +17,12 @@
 #include "framework/messages/jn_message2_standard.h"
 #include "framework/messages/kw_message2.h"
 #include "framework/object/game_class_ids.h"
+#include "occupants/buildings/building_type_source.h"
+#include "occupants/buildings/vx9_building_profile.h"
+#include "occupants/filters/vx9_occupant_filter.h"
+#include "occupants/manager/vx9_occupant_manager_interface.h"
 #include "occupants/timers/stored_references.h"
+#include "occupants/vx9_occupant_interface.h"
 #include "persist/savegame/vx9_serializable_refs.h"
 #include "terrain/interfaces/lnd_terrain_interface.h"
 #include "terrain/interfaces/lnd_terrain_view_interface.h"
@@ -266,12 +272,40 @@ void cVX9Lot::PostSnapshot(uint32 type, uint32 data1, uint32 data2, uint32 data4
     server->MessagePost(message, false);
 }
 
+namespace {
+const cVX9BuildingProfile* LotProfileOf(uint32 buildingType) {
+    if (buildingType == 0)
+        return nullptr;
+    if (cIVX9BuildingDevelopmentSimulator* simulator = QP::spBuildingDevelopmentSim)
+        return simulator->GetBuildingProfilePtr(buildingType);
+    const tVX9BuildingTypeSource* types = VX9GetBuildingTypeSource();
+    return types && types->profile ? types->profile(buildingType) : nullptr;
+}
+} // namespace
+
 void cVX9Lot::SetState(uint32 state, uint32 wealth, uint32 vacateReason) {
     if (state == mState)
         return;
     const uint32 old = mState;
     mState = static_cast<uint8>(state);
     mLastStateChangeDay = QP::spSimulator ? QP::spSimulator->GetSimDateNumber() : 0;
+    const cVX9BuildingProfile* profile = LotProfileOf(mBuildingType);
+    if (old == kVX9LotStateConstructing && profile && profile->purposeType != 0) {
+        // The construction is over: its resources go back, and a finished building fills up.
+        if (QP::spBuildingDevelopmentSim)
+            QP::spBuildingDevelopmentSim->ReleaseConstructionResources(profile->capacity);
+        if (state == kVX9LotStateOccupied) {
+            const uint32 type = cIVX9BuildingDevelopmentSimulator::StaticGetDeveloperType(profile->purposeType,
+                                                                                          profile->wealthType);
+            SetPopulation(type, GetCapacity(type, true));
+        }
+    }
+    if (state == kVX9LotStateConstructing && profile) {
+        mPopulations.assign(profile->capacityList.begin(), profile->capacityList.end());
+        for (tPopulationMap& map : mPopulations)
+            for (auto& entry : map)
+                entry.second = 0;
+    }
     if (state == kVX9LotStateVacant)
         mVacateReason = static_cast<uint8>(vacateReason);
     if (!HasCapacity())
@@ -300,6 +334,62 @@ void cVX9Lot::SetCondition(uint32 condition) {
     if (mState == kVX9LotStateVacant && QP::spSimulator)
         mLastStateChangeDay = QP::spSimulator->GetSimDateNumber();
     PostSnapshot(kVX9MsgLotConditionChanged, old, condition, 0);
+}
+
+
+uint16 cVX9Lot::GetCapacity(uint32 developerType, bool includeAll) const {
+    if (!includeAll && !HasCapacity())
+        return 0;
+    const cVX9BuildingProfile* profile = LotProfileOf(GetBuildingType(true));
+    if (!profile)
+        return 0;
+    for (const auto& map : profile->capacityList)
+        if (const auto at = map.find(developerType); at != map.end())
+            return at->second;
+    return 0;
+}
+
+uint16 cVX9Lot::GetAvailableCapacity(uint32 developerType, bool includeVacant) const {
+    if (mState != kVX9LotStateOccupied && !(includeVacant && mState == kVX9LotStateVacant))
+        return 0;
+    const cVX9BuildingProfile* profile = LotProfileOf(GetBuildingType(true));
+    if (!profile)
+        return 0;
+    for (size_t i = 0; i < profile->capacityList.size(); ++i) {
+        const auto& capacities = profile->capacityList[i];
+        const auto own = capacities.find(developerType);
+        if (own == capacities.end())
+            continue;
+        double free = 1.0;
+        if (i < mPopulations.size())
+            for (const auto& [type, count] : mPopulations[i])
+                if (type != developerType && count != 0) {
+                    const auto cap = capacities.find(type);
+                    if (cap != capacities.end() && cap->second != 0)
+                        free -= double(count) / double(cap->second);
+                }
+        if (free == 1.0)
+            return own->second;
+        if (profile->sharing == 0 || free <= 0.0)
+            return 0;
+        return static_cast<uint16>(std::lround(double(own->second) * free));
+    }
+    return 0;
+}
+
+bool cVX9Lot::SetPopulation(uint32 developerType, uint16 count) {
+    const cVX9BuildingProfile* profile = LotProfileOf(GetBuildingType(true));
+    if (!profile)
+        return false;
+    count = std::min(count, GetAvailableCapacity(developerType, false));
+    for (size_t i = 0; i < profile->capacityList.size(); ++i)
+        if (profile->capacityList[i].count(developerType)) {
+            if (mPopulations.size() <= i)
+                mPopulations.resize(i + 1);
+            mPopulations[i][developerType] = count;
+            return true;
+        }
+    return false;
 }
 
 uint16 cVX9Lot::GetPopulation(uint32 developerType) const {
@@ -606,4 +696,17 @@ uint32 KWCOM_cVX9LotCLSID() {
 
 cIKWUnknown* KWCOM_CreatecVX9Lot() {
     return static_cast<cIVX9Lot*>(new cVX9Lot);
+}
+
+cIVX9Occupant* cVX9Lot::GetBuilding() const {
+    cIVX9OccupantManager* manager = QP::spOccupantManager;
+    VX9Rect<int32> cells;
+    if (!manager || !GetBoundingRect(cells))
+        return nullptr;
+    const int32 lo[2] = {cells.left, cells.top}, hi[2] = {cells.right, cells.bottom};
+    cIVX9Occupant* found = nullptr;
+    if (!manager->GetFirstOccupantByStandardCityCells(found, lo, hi, kVX9OccupantTypeBuilding) || !found)
+        return nullptr;
+    found->Release();
+    return found;
 }

@@ -70,6 +70,8 @@ public:
     float GetOccupancy() const override { return 0.0f; }
     uint32 GetOccupantWealth() const override { return mWealth; }
     cIVX9LotConfiguration* GetLotConfiguration() const override { return mConfiguration.get(); }
+    // The first building filed on the lot's cells; null without one or without an occupant manager.
+    cIVX9Occupant* GetBuilding() const override;
     bool GetBoundingRect(VX9Rect<int32>& cells) const override;
     float GetAltitude() const override { return mAltitude; }
     uint32 GetFlags() const override { return mFlags; }
@@ -105,6 +107,14 @@ public:
     uint8 GetRandomValue() const { return mRandom; }
     void SetRandomValue(uint8 value) { mRandom = value; }
 
+    // Capacity of the developer type: that of the first map of the building profile's capacity list
+    // holding it. Without `includeAll`, 0 unless the lot holds capacity (constructing or occupied).
+    uint16 GetCapacity(uint32 developerType, bool includeAll) const;
+    // What the type may still move in: the lot must be occupied (or, with `includeVacant`, vacant);
+    // the share other types of the same map leave free, all of it without sharing only when none.
+    uint16 GetAvailableCapacity(uint32 developerType, bool includeVacant) const;
+    // Sets the type's population, at most its available capacity; false when no map holds it.
+    bool SetPopulation(uint32 developerType, uint16 count);
     // Population: the sum of the type's entries over every map (16-bit, wrapping).
     uint16 GetPopulation(uint32 developerType) const;
     const std::vector<tPopulationMap>& GetPopulations() const { return mPopulations; }

@@ -10,6 +10,8 @@
 #include "develop/interfaces/vx9_lot_manager_interface.h"
 #include "develop/interfaces/vx9_zone_developer_interface.h"
 #include "develop/zones/vx9_network_on_cell.h"
+#include "develop/zones/zone_drag_switch.h"
+#include "os/alerts.h"
 #include "framework/commands/command_set_services.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
@@ -191,8 +193,10 @@ bool cVX9ZoneManager::Init() {
         return true;
     mInitialised = true;
     ReadTuning();
-    if (cIKWMessageServer2* server = QP::spMS2)
+    if (cIKWMessageServer2* server = QP::spMS2) {
         server->AddNotification(this, kVX9MsgOccupantInserted);
+        server->AddNotification(this, kVX9MsgZoneCityStarted);
+    }
     tVX9CityCellExtent extent;
     const bool city = VX9GetCityCellExtent(extent);
     if (!mLoaded) {
@@ -221,8 +225,10 @@ bool cVX9ZoneManager::Shutdown() {
     if (!mInitialised)
         return true;
     mInitialised = false;
-    if (cIKWMessageServer2* server = QP::spMS2)
+    if (cIKWMessageServer2* server = QP::spMS2) {
         server->RemoveNotification(this, kVX9MsgOccupantInserted);
+        server->RemoveNotification(this, kVX9MsgZoneCityStarted);
+    }
     cKWCommandSetServices services = KWGetCommandSetServices();
     if (mCommand && services.zoneManager == mCommand) {
         services.zoneManager = nullptr;
@@ -450,9 +456,44 @@ void cVX9ZoneManager::DezoneUnderNetwork(cIKWUnknown* object) {
 
 bool cVX9ZoneManager::DoMessage(cIKWMessage2* message) {
     auto* standard = static_cast<cIKWMessage2Standard*>(message);
-    if (standard->GetType() == kVX9MsgOccupantInserted)
+    switch (standard->GetType()) {
+    case kVX9MsgOccupantInserted:
         DezoneUnderNetwork(static_cast<cIKWUnknown*>(standard->GetVoid1()));
+        break;
+    case kVX9MsgZoneCityStarted:
+        // After the other start switches (a road dragged at the same moment comes first).
+        if (std::string value; VX9GetZoneDragSwitch(value) && QP::spMS2) {
+            cJNAutoRefCount<cJNMessage2Standard> later(new cJNMessage2Standard);
+            later->SetType(kVX9MsgZoneDragReplay);
+            QP::spMS2->GeneralMessagePostToTarget(later, static_cast<cIKWMessageTarget2*>(this));
+        }
+        break;
+    case kVX9MsgZoneDragReplay:
+        ReplayZoneDragSwitch();
+        break;
+    default:
+        break;
+    }
     return true;
+}
+
+void cVX9ZoneManager::ReplayZoneDragSwitch() {
+    std::string value;
+    if (!VX9GetZoneDragSwitch(value))
+        return;
+    const std::optional<tVX9ZoneDrag> drag = VX9ParseZoneDrag(value);
+    if (!drag) {
+        MacDebug::MessageToConsole("ZoneDrag: \"%s\" is not a zone type and four cell numbers z,x1,z1,x2,z2.",
+                                   value.c_str());
+        return;
+    }
+    VX9CellRegion<int32> region(drag->cells, true);
+    int64 cost = 0;
+    int32 failure = 0;
+    const bool zoned = PlaceZone(region, drag->zoneType, true, false, true, false, false, &cost, &failure, nullptr);
+    MacDebug::MessageToConsole("ZoneDrag: zone %d over %d,%d to %d,%d: %s (failure %d, cost %lld).", drag->zoneType,
+                               drag->cells.left, drag->cells.top, drag->cells.right, drag->cells.bottom,
+                               zoned ? "zoned" : "not zoned", failure, static_cast<long long>(cost));
 }
 
 // ---- Stored form ----

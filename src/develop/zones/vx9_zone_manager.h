@@ -37,6 +37,10 @@ inline constexpr uint32 kVX9ZoneTuningInstance = 0xE9482490;
 inline constexpr uint32 kVX9ZoneMapTypeTag = 0x49B9E603;
 inline constexpr uint32 kVX9ZoneOverlayTextureType = 0x7AB50E44;
 inline constexpr uint32 kVX9ZoneOverlayTextureGroup = 0x1ABE787D;
+// The city has run its Init (the start switches take their turn).
+inline constexpr uint32 kVX9MsgZoneCityStarted = 0x26D31EC1;
+// The zone manager's own, posted to itself: the -ZoneDrag start switch's turn.
+inline constexpr uint32 kVX9MsgZoneDragReplay = 0x8C1D5E90;
 
 class cVX9ZoneManager final : public cIVX9ZoneManager,
                               public cIKWMessageTarget2,
@@ -81,6 +85,8 @@ public:
     const std::string& GetTuningFault() const { return mTuningFault; }
     // Reads the tuning exemplar from the resource manager (Init does so).
     void ReadTuning();
+    // Zones what the -ZoneDrag start switch names, as a player's drag would.
+    void ReplayZoneDragSwitch();
 
     bool DoMessage(cIKWMessage2* message) override;
     // The zone map read must have one value per cell of the city.

@@ -18,4 +18,9 @@ struct cVX9BuildingProfile {
     uint8 footprintDepth = 0;
     // One map per entry: developer type to capacity.
     std::vector<std::map<uint32, uint16>> capacityList;
+    // Bit i: the building is in the i-th occupant group the registry knows.
+    uint32 occupantGroupFlags = 0;
+    float size[3] = {0.0f, 0.0f, 0.0f}; // x, y, z in metres
+    int64 amount = 0;                   // carried for its readers
+    int64 monthlyCost = 0;              // the sum of the building's budget items
 };

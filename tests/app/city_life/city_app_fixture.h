@@ -89,6 +89,15 @@ protected:
         regionsFolder = regions.str();
     }
     void TearDown() override { started.reset(); }
+    // Ends this run of the game and starts another on the same folders.
+    void StartGameAgain() {
+        started.reset();
+        started.emplace(folder, CommandLine());
+        fw = started->fw;
+        app = started->app;
+        ASSERT_TRUE(started->started);
+        app->SetPopupDialogsEnabled(false);
+    }
 
     // The game's command line.
     virtual const char* CommandLine() const { return "-AllowMultipleInstances"; }

@@ -37,10 +37,12 @@ TEST_F(CityBudget, TheBudgetRunsWithTheCityAndComesBackFromItsFile) {
     EXPECT_EQ(Demand()->GetContentProblems(), std::vector<std::string>{}) << "every channel the game reads is made";
     cIVX9Demand* lowWealthHomes = Demand()->GetDemand(0x1010, kVX9DemandRegionScope);
     ASSERT_NE(lowWealthHomes, nullptr);
-    // Jobs of low wealth want workers, which is demand for low-wealth homes.
+    // Jobs of low wealth want workers, which is demand for low-wealth homes (beyond the demand a new
+    // city starts with).
+    const float initial = lowWealthHomes->QueryDemandValue();
     Demand()->GetDemand(0x3110, 0)->AddToSupplyValue(400);
     Demand()->DoDemandIndexLinks();
-    EXPECT_EQ(lowWealthHomes->QueryDemandValue(), 400.0f);
+    EXPECT_EQ(lowWealthHomes->QueryDemandValue(), initial + 400.0f);
     EXPECT_GT(lowWealthHomes->QueryActiveDemandValue(), 0.0f);
 
     cIVX9DepartmentBudget* department = Budget()->CreateDepartmentBudget(0x51000001, 0x4A357EAF);
@@ -74,7 +76,7 @@ TEST_F(CityBudget, TheBudgetRunsWithTheCityAndComesBackFromItsFile) {
     EXPECT_EQ(loaded->GetLineItem(7)->GetCurrentExpenses(), 50);
     ASSERT_NE(Demand(), nullptr);
     ASSERT_NE(Demand()->GetDemand(0x21010, 0), nullptr);
-    EXPECT_EQ(Demand()->GetDemand(0x21010, 0)->QueryDemandValue(), 400.0f) << "the channels come back";
+    EXPECT_EQ(Demand()->GetDemand(0x21010, 0)->QueryDemandValue(), initial + 400.0f) << "the channels come back";
     EXPECT_EQ(Demand()->GetDemand(0x3110, 0)->QuerySupplyValue(), 400.0f);
     ASSERT_TRUE(app->SaveCity(false));
     ExpectSameRecords(first, SavedRecordsOf(CityPath()));

@@ -80,15 +80,6 @@ protected:
             Run(1);
         ASSERT_NE(static_cast<cVX924HourClock*>(hours)->GetTimeOfDay(), before);
     }
-    // The game quit and started again, so that the framework counts its idle calls from the start.
-    void Restart() {
-        started.reset();
-        started.emplace(folder, CommandLine());
-        fw = started->fw;
-        app = started->app;
-        ASSERT_TRUE(started->started);
-        app->SetPopupDialogsEnabled(false);
-    }
 };
 
 // The same records with the same bytes; each that differs is shown with the places it differs.
@@ -251,7 +242,7 @@ TEST_F(CityContinuity, TheSameCityMadeTwiceTheSameWayEndsTheSame) {
     uint32 serial = 0;
     for (int round = 0; round < 2; ++round) {
         if (round > 0)
-            Restart();
+            StartGameAgain();
         LNDSetTerrainSeed(42);
         app->GetNewCitySpecification()->citySize = 1024.0f;
         cIVX9City* city = MakeCity();
@@ -378,7 +369,7 @@ TEST_F(CityContinuity, ASaveInTheMiddleChangesNothingLater) {
     std::vector<SavedRecords> ended;
     for (const bool saveHalfway : {false, true}) {
         if (saveHalfway)
-            Restart();
+            StartGameAgain();
         LNDSetTerrainSeed(42);
         app->GetNewCitySpecification()->citySize = 1024.0f;
         cIVX9City* city = MakeCity();

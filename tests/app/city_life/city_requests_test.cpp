@@ -40,14 +40,9 @@ protected:
     }
     // Delivers what was posted to the application (the deferred quit among it): a frame.
     void Deliver() { Run(1); }
-    // Ends this run of the game and starts another on the same folders.
+    // Ends this run of the game and starts another on the same folders, the test's region with it.
     void Restart() {
-        started.reset();
-        started.emplace(folder, CommandLine());
-        fw = started->fw;
-        app = started->app;
-        ASSERT_TRUE(started->started);
-        app->SetPopupDialogsEnabled(false);
+        StartGameAgain();
         RegisterTestRegionalCity();
     }
 
