@@ -55,6 +55,8 @@
 #include "gfx2d/system/kw_graphic_system.h"
 #include "gfx2d/system/kw_graphic_system_interface.h"
 #include "ground/auto_ref_count.h"
+#include "occupants/signs/vx9_signpost_occupant.h"
+#include "occupants/signs/vx9_text_decal_occupant.h"
 #include "os/alerts.h"
 #include "os/clock.h"
 #include "os/fake_clock.h"
@@ -63,6 +65,7 @@
 #include "platform/loop/frame_loop.h"
 #include "os/preferences_store.h"
 #include "region/screen/vx9_win_region_screen.h"
+#include "render/glyphs/vx9_font_text_rasterizer.h"
 #include "scoped_locale.h"
 #include "ui/base/host/win_clock.h"
 #include "ui/base/manager/kw_win_mgr.h"
@@ -440,6 +443,40 @@ TEST_F(GameWindow, ControlManagerHasTheColoursFontsBitmapsAndTexts) {
     EXPECT_EQ(cJNString(*wcm->DefaultText(0x5301814a)).str(), "OK");
     ASSERT_NE(wcm->DefaultText(0x5377be31), nullptr);
     EXPECT_EQ(cJNString(*wcm->DefaultText(0x5377be31)).str(), "\xE2\x80\xA6");
+}
+
+// The letters of signposts' boards and of texts laid on the ground come from two styles of the
+// packed FontStyle.ini through the window control manager; a style it lacks gives every sign a
+// blank board and lays no ground text at all. Both styles draw opaque white letters on a
+// transparent picture, as the glyph textures take them.
+TEST_F(GameWindow, TheSignAndGroundTextStylesDrawOpaqueLetters) {
+    Start("-AllowMultipleInstances -intro:off");
+    cVX9FontTextRasterizer rasterizer;
+    const struct {
+        const char* what;
+        uint32 style;
+    } styles[] = {{"signposts' boards", kVX9SignpostFontStyle}, {"texts on the ground", kVX9TextDecalFontStyle}};
+    const std::string text = "Veldrane";
+    for (const auto& s : styles) {
+        SCOPED_TRACE(s.what);
+        int32 w = 0, h = 0;
+        ASSERT_TRUE(rasterizer.MeasureText(s.style, text.data(), uint32(text.size()), w, h));
+        ASSERT_GT(w, 0);
+        ASSERT_GT(h, 0);
+        const int32 width = w + 4, height = h + 4;
+        std::vector<uint32> pixels(size_t(width) * size_t(height), 0u);
+        ASSERT_TRUE(rasterizer.DrawText(s.style, text.data(), uint32(text.size()), pixels.data(), width, height, 2, 2));
+        size_t opaque = 0, clear = 0;
+        for (uint32 p : pixels) {
+            if (p >> 24 >= 0xC0) {
+                ++opaque;
+                EXPECT_GE(p & 0xFF, 0xC0u) << "letters drawn in white";
+            }
+            clear += p >> 24 == 0 ? 1 : 0;
+        }
+        EXPECT_GT(opaque, size_t(width) * size_t(height) / 20) << "the letters cover the picture";
+        EXPECT_GT(clear, pixels.size() / 3) << "the ground shows between the letters";
+    }
 }
 
 TEST_F(GameWindow, PaintsCountAndMeasureTheFrameRateWithoutDividingByZero) {
