@@ -399,8 +399,12 @@ bool cVX9PropManager::CreateGenericProp(const cKWPersistResourceKey& key, cIVX9P
 
 bool cVX9PropManager::DoMessage(cIKWMessage2* message) {
     auto* standard = static_cast<cIKWMessage2Standard*>(message);
-    if (standard->GetType() == kVX9CommandTextDecal)
-        DoTextDecalCommand(static_cast<cIKWCommandParameterSet*>(standard->GetVoid1()));
+    if (standard->GetType() == kVX9CommandTextDecal) {
+        // The caller learns whether a decal was laid: a command that lays nothing has failed.
+        const bool laid = DoTextDecalCommand(static_cast<cIKWCommandParameterSet*>(standard->GetVoid1()));
+        if (auto* output = static_cast<cIKWCommandParameterSet*>(standard->GetVoid2()))
+            output->SetStatusParameterValue(laid ? kKWCommandStatusDone : kKWCommandStatusFailed);
+    }
     // The view and view-filter messages change nothing the manager keeps.
     return true;
 }

@@ -3,10 +3,13 @@
 // stored record.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "framework/commands/kw_command_parameter_set.h"
+#include "framework/commands/kw_command_server.h"
+#include "framework/messages/jn_message2_standard.h"
 #include "framework/object/game_directors.h"
 #include "occupants/city_fakes.h"
 #include "occupants/props/prop_occupant_classes.h"
@@ -394,6 +397,26 @@ TEST_F(PropManagerTest, TextDecalCommandReadsItsParameters) {
     ASSERT_TRUE(m.DoTextDecalCommand(Parameters(longText.c_str(), {10, 20}).get()));
     EXPECT_EQ(FakeTextDecal::sLast->text.size(), cVX9PropManager::kMaxTextDecalLength);
     FakeTextDecal::sEnabled = false;
+}
+
+TEST_F(PropManagerTest, TheTextDecalCommandTellsItsCallerWhetherADecalWasLaid) {
+    cVX9PropManager& m = Start();
+    FakeTextDecal::sEnabled = true;
+    const auto statusOf = [&m](cKWCommandParameterSet* input) {
+        cJNAutoRefCount<cKWCommandParameterSet> output(new cKWCommandParameterSet);
+        cJNMessage2Standard message;
+        message.SetType(kVX9CommandTextDecal);
+        message.SetVoid1(input);
+        message.SetVoid2(output.get());
+        m.DoMessage(&message);
+        cIKWVariant* status = output->GetParameter(kKWCommandStatusParameterID);
+        return status ? status->GetValSint32() : -1;
+    };
+    EXPECT_EQ(statusOf(Parameters("Main St", {10, 20}).get()), kKWCommandStatusDone);
+    EXPECT_EQ(statusOf(Parameters("Main St", {10}).get()), kKWCommandStatusFailed) << "no place given";
+    EXPECT_EQ(statusOf(Parameters("Main St", {std::nanf(""), 20}).get()), kKWCommandStatusFailed);
+    FakeTextDecal::sEnabled = false;
+    EXPECT_EQ(statusOf(Parameters("Main St", {10, 20}).get()), kKWCommandStatusFailed) << "no decal made";
 }
 
 TEST_F(PropManagerTest, StoredRecordKeepsTheManagersAndRefusesOtherVersions) {
