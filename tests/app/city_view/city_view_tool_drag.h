@@ -21,6 +21,7 @@
 #include "render/context/vx9_draw_context.h"
 #include "render/renderer/vx9_3d_render.h"
 #include "view/vx9_view3d_win.h"
+#include "view/vx9_view_input_control_interface.h"
 
 namespace cityviewtools {
 
