@@ -37,7 +37,7 @@
 namespace sitedrawing {
 
 constexpr uint32 kStarterGroup = 0x6B0D4A00;
-constexpr uint32 kSiteBarrels = 0x20; // data/models/site_barrels.model
+constexpr uint32 kSiteBarrels = 0x40; // data/models/site_barrels.model
 
 // The site's lot: cells 14..17 in x and z, holding the building.
 class DrawnSiteLot final : public cIVX9Lot {
