@@ -19,6 +19,7 @@
 #include "develop/interfaces/vx9_lot_interface.h"
 #include "develop/interfaces/vx9_lot_manager_interface.h"
 #include "framework/core/qp_pointers.h"
+#include "networks/crews/vx9_network_construction_crew.h"
 #include "terrain/lnd_terrain_tuning.h"
 #include "util/system/random/jn_random_clock.h"
 
@@ -107,6 +108,9 @@ TEST_F(CityGrowth, TheSameCityGrownTwiceForTwoYearsSavesTheSameRecords) {
         app->GetNewCitySpecification()->citySize = 1024.0f;
         cIVX9City* city = MakeCity();
         ASSERT_NE(city, nullptr);
+        // A road crew opens its pieces by the clock on the wall, not by the city's days: the road
+        // is opened at once, so that how fast the machine draws cannot show in the records.
+        nVX9ConstructionCrews::FinishAllConstruction();
         RunDays(2 * 365);
         city->GetSimulator()->Pause();
         EXPECT_GT(CountLots().occupied, 0) << "round " << round << " grew nothing";
