@@ -3,7 +3,7 @@
 // and 256 x 256 cells, beside a plain loop over the same plants that reads each one's type data,
 // works out its maturity state and scores its place. A month visits a sixth of the tracts, so its
 // cost should follow the plants (a sixth of them a month) with the bigger map adding no more than a
-// plain pass over its tracts.
+// plain pass over its tracts, the month's tracts walked in a shuffled order as the reference.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -20,6 +20,7 @@
 #include "terrain/lnd_terrain.h"
 #include "terrain/lnd_terrain_seams.h"
 #include "terrain/water/lnd_surface_water.h"
+#include "util/data/random_iterator.h"
 
 namespace {
 
@@ -115,8 +116,38 @@ void BM_PlainLoopOverPlants(benchmark::State& state) {
     state.counters["plants"] = double(land.all.size());
 }
 
+// The plain reference for the map's share: the month's tracts (as many as the simulator visits in
+// a month), each one's standard city cells worked out and a word of a per-tract table read.
+void BM_PlainLoopOverTracts(benchmark::State& state) {
+    FloraLand land(int32(state.range(0)), int32(state.range(1)));
+    const int32 side = int32(state.range(0)) / 2;
+    const uint32 month = land.flora->State().tractsPerMonth;
+    std::vector<uint32> table(size_t(side) * size_t(side), 1);
+    const cJNRect rect(0, 0, side - 1, side - 1);
+    RandomIterator walk;
+    walk.SetSeed(1);
+    walk.SetPrimeMode(false);
+    walk.SetRect(rect);
+    for (auto _ : state) {
+        uint32 sum = 0;
+        for (uint32 n = 0; n < month; ++n) {
+            int32 tx = 0, tz = 0;
+            if (!walk.Next(tx, tz)) {
+                walk.SetRect(rect);
+                walk.Next(tx, tz);
+            }
+            const int32 lo[2] = {2 * tx, 2 * tz};
+            benchmark::DoNotOptimize(lo);
+            sum += table[size_t(tx) * size_t(side) + size_t(tz)];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["tracts"] = double(month);
+}
+
 } // namespace
 
 // Cells a side and plants.
 BENCHMARK(BM_FloraMonth)->Args({64, 500})->Args({64, 2000})->Args({256, 500})->Args({256, 2000})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainLoopOverPlants)->Args({64, 500})->Args({64, 2000})->Args({256, 500})->Args({256, 2000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainLoopOverTracts)->Args({64, 500})->Args({64, 2000})->Args({256, 500})->Args({256, 2000})->Unit(benchmark::kMicrosecond);

@@ -3,6 +3,7 @@
 // networks arriving, the ground moving, the cheat, the record and an obliterated city's flora.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -399,6 +400,71 @@ TEST_F(FloraSim, RecordRoundTripAndRefusals) {
     wider[14] = 64;
     EXPECT_FALSE(ReadRecord(*fresh, wider));
     EXPECT_EQ(Record(*fresh), constructed);
+}
+
+// A city saved part way through a pass of the tract walk (its plants' stored forms and the
+// simulator's record) and loaded into a fresh simulator carries on as the one that went on
+// unsaved: after the rest of the pass and a month of the next, the records and the plants agree.
+TEST_F(FloraSim, MidPassSaveLoadsEqual) {
+    StartFlora({{kA, 200, 0, 0, 0, 0.3f, 1.0f, false}, {kB, 150, 0, 0, 0, 0.3f, 0.8f, false}}, 32);
+    flora->SetSeed(77);
+    ASSERT_TRUE(flora->DoFloraCheat("Greenwood blast 3 10 40"));
+    const auto plantRecords = [this] {
+        std::vector<std::vector<uint8>> out;
+        for (const auto& p : Plants())
+            out.push_back(Record(*static_cast<cVX9FloraOccupant*>(p.get())));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto month = [this](cVX9FloraSimulator& sim, uint32 m) {
+        sim.SetCurrentDate(2451545 + 30 * m);
+        sim.DoMonthlySimulation();
+        Deliver();
+    };
+    // 16 x 16 tracts: saved after three months, then on past the end of the pass into the next.
+    const uint32 perMonth = flora->State().tractsPerMonth;
+    ASSERT_GT(perMonth, 0u);
+    ASSERT_LT(3 * perMonth, 256u);
+    const uint32 savedAt = 4, end = savedAt + 256 / perMonth + 1;
+    for (uint32 m = 1; m < savedAt; ++m)
+        month(*flora, m);
+    const std::vector<uint8> savedRecord = Record(*flora);
+    const auto savedPlants = plantRecords();
+    ASSERT_FALSE(savedPlants.empty());
+    for (uint32 m = savedAt; m <= end; ++m)
+        month(*flora, m);
+    const std::vector<uint8> wentOn = Record(*flora);
+    const auto wentOnPlants = plantRecords();
+    EXPECT_NE(wentOnPlants, savedPlants) << "the rest of the pass changed no plant";
+
+    // The saved city: its plants filed again from their stored forms, a simulator from its record.
+    ASSERT_TRUE(manager->RemoveOccupants(kVX9OccupantTypeFlora, true, 0));
+    Deliver();
+    ASSERT_TRUE(Plants().empty());
+    flora->Shutdown();
+    cJNAutoRefCount<cVX9FloraSimulator> loaded(new cVX9FloraSimulator);
+    flora = loaded; // the fixture shuts it down, whatever fails below
+    QP::spFloraSim = loaded.get();
+    AddSimFloraType(loaded->Types(), {kA, 200, 0, 0, 0, 0.3f, 1.0f, false});
+    AddSimFloraType(loaded->Types(), {kB, 150, 0, 0, 0, 0.3f, 0.8f, false});
+    ASSERT_TRUE(loaded->Init());
+    ASSERT_TRUE(ReadRecord(*loaded, savedRecord));
+    EXPECT_EQ(Record(*loaded), savedRecord);
+    for (const std::vector<uint8>& bytes : savedPlants) {
+        cJNAutoRefCount<cVX9FloraOccupant> plant(new cVX9FloraOccupant);
+        ASSERT_TRUE(ReadRecord(*plant, bytes));
+        // As the city's loading files a plant: its type's data, out of any manager, started.
+        plant->SetStaticFloraData(loaded->GetStaticFloraData(plant->GetFloraType()));
+        plant->ClearFlag(kVX9OccupantFlagInManager);
+        plant->Init();
+        ASSERT_TRUE(loaded->AddNewFloraOccupant(plant.get()));
+    }
+    Deliver();
+    EXPECT_EQ(plantRecords(), savedPlants);
+    for (uint32 m = savedAt; m <= end; ++m)
+        month(*loaded, m);
+    EXPECT_EQ(Record(*loaded), wentOn);
+    EXPECT_EQ(plantRecords(), wentOnPlants);
 }
 
 // An obliterated city's plants come back in the next city founded on its tile.
