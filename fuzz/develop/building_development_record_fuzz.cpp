@@ -14,6 +14,7 @@
 
 #include "city/grid/city_cell_extent.h"
 #include "city/grid/vx9_sim_grid.h"
+#include "common/fuzz_seed_file.h"
 #include "develop/buildings/vx9_building_development_simulator.h"
 #include "framework/object/game_class_ids.h"
 #include "occupants/buildings/vx9_building_occupant.h"
@@ -103,12 +104,7 @@ void Run(const uint8_t* data, size_t size) {
         __builtin_trap();
 }
 
-void WriteSeed(const std::string& path, const std::vector<uint8>& record) {
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(record.data(), 1, record.size(), f);
-        std::fclose(f);
-    }
-}
+using fuzzfile::WriteSeed;
 
 void Put32(std::vector<uint8>& out, uint32 v) {
     for (int b = 0; b < 4; ++b)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "city/grid/vx9_sim_grid.h"
+#include "common/fuzz_seed_file.h"
 #include "develop/lots/vx9_business_unit.h"
 #include "develop/lots/vx9_lot.h"
 #include "develop/zones/vx9_zone_manager.h"
@@ -72,12 +73,7 @@ void Run(const uint8_t* data, size_t size) {
         __builtin_trap();
 }
 
-void WriteSeed(const std::string& path, const std::vector<uint8>& record) {
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(record.data(), 1, record.size(), f);
-        std::fclose(f);
-    }
-}
+using fuzzfile::WriteSeed;
 
 void WriteSeeds(const std::string& folder) {
     Referred referred;

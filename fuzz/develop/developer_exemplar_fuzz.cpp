@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fuzz_seed_file.h"
 #include "develop/buildings/vx9_building_development_simulator.h"
 #include "develop/buildings/vx9_building_type_registry.h"
 #include "framework/core/qp_pointers.h"
@@ -104,12 +105,7 @@ void Run(const uint8_t* data, size_t size) {
     registry.StaticShutdown();
 }
 
-void WriteSeed(const std::string& path, const std::vector<uint8>& record) {
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(record.data(), 1, record.size(), f);
-        std::fclose(f);
-    }
-}
+using fuzzfile::WriteSeed;
 
 void WriteSeeds(const std::string& folder) {
     DeveloperWorld& w = TheDeveloperWorld();

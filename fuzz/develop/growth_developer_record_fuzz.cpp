@@ -14,6 +14,7 @@
 
 #include "city/grid/city_cell_extent.h"
 #include "city/grid/vx9_sim_grid.h"
+#include "common/fuzz_seed_file.h"
 #include "develop/growth/vx9_growth_developer.h"
 #include "persist/savegame/reference_streams.h"
 
@@ -87,12 +88,7 @@ void Run(const uint8_t* data, size_t size) {
         __builtin_trap();
 }
 
-void WriteSeed(const std::string& path, const std::vector<uint8>& record) {
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(record.data(), 1, record.size(), f);
-        std::fclose(f);
-    }
-}
+using fuzzfile::WriteSeed;
 
 void WriteSeeds(const std::string& folder) {
     // No grids, then every grid named (ids 1 u8, 2 s16, 3 u16 as the developer keeps them).

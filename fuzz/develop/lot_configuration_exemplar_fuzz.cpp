@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fuzz_seed_file.h"
 #include "develop/configurations/vx9_lot_configuration.h"
 #include "framework/core/qp_pointers.h"
 #include "ground/auto_ref_count.h"
@@ -90,12 +91,7 @@ void Run(const uint8_t* data, size_t size) {
         __builtin_trap();
 }
 
-void WriteSeed(const std::string& path, const std::vector<uint8>& record) {
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(record.data(), 1, record.size(), f);
-        std::fclose(f);
-    }
-}
+using fuzzfile::WriteSeed;
 
 void WriteSeeds(const std::string& folder) {
     TemplateWorld& w = TheTemplateWorld();

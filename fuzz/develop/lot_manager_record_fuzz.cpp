@@ -14,6 +14,7 @@
 
 #include "city/grid/city_cell_extent.h"
 #include "city/grid/vx9_sim_grid.h"
+#include "common/fuzz_seed_file.h"
 #include "develop/lots/vx9_lot.h"
 #include "develop/parcels/vx9_zone_developer.h"
 #include "develop/zones/vx9_zone_manager.h"
@@ -92,12 +93,7 @@ void Run(const uint8_t* data, size_t size) {
         __builtin_trap();
 }
 
-void WriteSeed(const std::string& path, const std::vector<uint8>& record) {
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(record.data(), 1, record.size(), f);
-        std::fclose(f);
-    }
-}
+using fuzzfile::WriteSeed;
 
 // The map written cell by cell: u16 version, rows, columns, then each cell's reference.
 std::vector<uint8> LotMapRecord(const Referred& referred, bool withStrip) {

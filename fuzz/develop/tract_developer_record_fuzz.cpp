@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fuzz_seed_file.h"
 #include "develop/tracts/vx9_tract_developer.h"
 #include "util/io/jn_mem_stream.h"
 
@@ -37,12 +38,7 @@ void Run(const uint8_t* data, size_t size) {
         __builtin_trap();
 }
 
-void WriteSeed(const std::string& path, const std::vector<uint8>& record) {
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(record.data(), 1, record.size(), f);
-        std::fclose(f);
-    }
-}
+using fuzzfile::WriteSeed;
 
 void WriteSeeds(const std::string& folder) {
     cJNAutoRefCount<cVX9TractDeveloper> developer(new cVX9TractDeveloper);

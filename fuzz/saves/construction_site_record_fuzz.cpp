@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "city/simulator/vx9_simulator_interface.h"
+#include "common/fuzz_seed_file.h"
 #include "develop/interfaces/vx9_lot_interface.h"
 #include "framework/core/qp_pointers.h"
 #include "framework/messages/jn_message2_standard.h"
@@ -128,12 +129,7 @@ void Run(const uint8_t* data, size_t size) {
         __builtin_trap();
 }
 
-void WriteSeed(const std::string& path, const std::vector<uint8>& record) {
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(record.data(), 1, record.size(), f);
-        std::fclose(f);
-    }
-}
+using fuzzfile::WriteSeed;
 
 void WriteSeeds(const std::string& folder) {
     Referred referred;

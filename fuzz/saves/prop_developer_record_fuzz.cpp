@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fuzz_seed_file.h"
 #include "ground/auto_ref_count.h"
 #include "occupants/developer/vx9_prop_developer.h"
 #include "occupants/developer/vx9_wealth_requester.h"
@@ -112,12 +113,7 @@ void Ref(cMemReferenceOStream& out, const Referred& referred, size_t i) {
     VX9WriteKWSerializable(out, static_cast<const cIKWUnknown*>(referred.addresses[i]));
 }
 
-void WriteSeed(const std::string& path, const std::vector<uint8>& record) {
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(record.data(), 1, record.size(), f);
-        std::fclose(f);
-    }
-}
+using fuzzfile::WriteSeed;
 
 // Records of a developer holding the referred objects, through its own reader (a hand-made record
 // read, then written), one with a switch part-way.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fuzz_seed_file.h"
 #include "ground/auto_ref_count.h"
 #include "occupants/signs/sign_text_cap.h"
 #include "occupants/signs/vx9_text_decal_occupant.h"
@@ -43,12 +44,7 @@ void Run(const uint8_t* data, size_t size) {
         __builtin_trap();
 }
 
-void WriteSeed(const std::string& path, const std::vector<uint8>& record) {
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(record.data(), 1, record.size(), f);
-        std::fclose(f);
-    }
-}
+using fuzzfile::WriteSeed;
 
 void WriteSeeds(const std::string& folder) {
     cJNAutoRefCount<cVX9TextDecalOccupant> plain(new cVX9TextDecalOccupant);
